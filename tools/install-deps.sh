@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package Chompo needs to build, play and test.
+# Usage: tools/install-deps.sh [--test]   (--test adds what the test suites use)
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    qtbase5-dev libprotobuf-dev protobuf-compiler libenet-dev
+    # Phonon with a real back end in one go: the dev package alone pulls the
+    # silent null back end, which conflicts with every real one.
+    libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+)
+if [ "${1:-}" = "--test" ]; then
+    packages+=(
+        xvfb xdotool x11-apps imagemagick
+        pulseaudio pulseaudio-utils sox libsox-fmt-all
+        phonon4qt5-backend-vlc vlc-plugin-base
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q "${missing[@]}"
