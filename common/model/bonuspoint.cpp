@@ -1,0 +1,38 @@
+#include "model/bonuspoint.h"
+
+#include "model/actor.h"
+#include "model/globals.h"
+
+namespace {
+
+constexpr int bonusValue = 100;
+// The sheet holds four 16 x 16 pictures, 20 pixels apart behind a 2-pixel margin.
+constexpr int pictureCount = 4;
+constexpr int framePitch = 20;
+constexpr int frameMargin = 2;
+
+}
+
+BonusPoint::BonusPoint(QGraphicsItem *parent)
+    : GameEntity(parent)
+{
+    setType(Type);
+    if (serverMode)
+        return;
+    // Shared by all bonus points for the life of the process.
+    static const QPixmap *const sheet = new QPixmap(QStringLiteral(":/bonuspoints"));
+    setPixmap(*sheet);
+    const int picture = randomIndex(pictureCount);
+    setSourceRect(picture * framePitch + frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
+}
+
+EnterResult BonusPoint::enter(Actor *actor)
+{
+    actor->addRoundPoints(bonusValue);
+    return EnterResult::Consumed;
+}
+
+void BonusPoint::onEntered(Actor *actor)
+{
+    actor->playBonusSound();
+}

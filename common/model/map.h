@@ -1,0 +1,44 @@
+#ifndef MAP_H
+#define MAP_H
+
+#include "model/color.h"
+
+#include <QtGlobal>
+
+// The one playing field: 35 columns by 17 rows of 16-pixel cells.
+constexpr int MAP_WIDTH = 35;
+constexpr int MAP_HEIGHT = 17;
+constexpr int CELL_SIZE = 16;
+
+// The bits of a cell word. The colour bits (ColorMask) say whose block,
+// actor or event it is; 0 means nothing happens to the cell.
+namespace Cell {
+constexpr quint32 Block = 0x10;
+constexpr quint32 Point = 0x20;
+constexpr quint32 BonusPoint = 0x40;
+constexpr quint32 Actor = 0x80;
+constexpr quint32 Eaten = 0x100;
+constexpr quint32 Death = 0x200;
+}
+
+// A grid of cell words addressed map[x][y]: MAP_WIDTH column arrays of
+// MAP_HEIGHT words. Flattened it runs column by column, cell (x, y) at
+// x * MAP_HEIGHT + y. The creator frees it with deleteMap.
+typedef quint32 **Map;
+
+// A grid with undefined contents.
+Map createMap();
+// A grid of zero words.
+Map createEmptyMap();
+// The built-in maze: walls as Cell::Block, the three inner boxes as
+// Cell::Point, everything else 0.
+Map createDefaultMap();
+// Every 0 word becomes value and every word that is exactly Cell::Point
+// becomes 0; all other words stay.
+void fillEmptyCells(Map map, quint32 value);
+// Writes colors[i] | Cell::Actor into count distinct empty cells that lie
+// apart from each other, coming closer only when the maze runs out of room.
+void placeActors(Map map, unsigned count, const Color *colors);
+void deleteMap(Map map);
+
+#endif // MAP_H

@@ -1,0 +1,32 @@
+#include "model/point.h"
+
+#include "model/actor.h"
+#include "model/globals.h"
+
+namespace {
+
+constexpr int pointValue = 10;
+
+}
+
+Point::Point(QGraphicsItem *parent)
+    : GameEntity(parent)
+{
+    setType(Type);
+    if (serverMode)
+        return;
+    // Shared by all points for the life of the process.
+    static const QPixmap *const sheet = new QPixmap(QStringLiteral(":/points"));
+    setPixmap(*sheet);
+}
+
+EnterResult Point::enter(Actor *actor)
+{
+    actor->addRoundPoints(pointValue);
+    return EnterResult::Consumed;
+}
+
+void Point::onEntered(Actor *actor)
+{
+    actor->startEatingSound();
+}

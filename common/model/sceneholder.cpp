@@ -1,0 +1,303 @@
+#include "model/sceneholder.h"
+
+#include "model/actor.h"
+#include "model/block.h"
+#include "model/bonuspoint.h"
+#include "model/point.h"
+
+#include <QBrush>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+
+namespace {
+
+constexpr qreal overlayTextWidth = 150.0;
+constexpr qreal overlayOpacity = 0.9;
+constexpr qreal overlayZValue = 100;
+
+const QString overlayStart = QStringLiteral("<div style=\"background-color: gray;\" align=\"center\"><br />");
+const QString overlayEnd = QStringLiteral("</div>");
+
+}
+
+SceneHolder::SceneHolder(QObject *parent)
+    : QGraphicsScene(parent),
+      grid(MAP_WIDTH, QVector<GameEntity *>(MAP_HEIGHT, nullptr))
+{
+    setSceneRect(0, 0, MAP_WIDTH * CELL_SIZE, MAP_HEIGHT * CELL_SIZE);
+    setBackgroundBrush(QBrush(Qt::black, Qt::SolidPattern));
+    overlay = new QGraphicsTextItem;
+    overlay->setParent(this);
+}
+
+SceneHolder::~SceneHolder()
+{
+    // Delete the items while this object is whole: every destroyed point
+    // still reaches decrementPoints.
+    clear();
+}
+
+void SceneHolder::updateMap(const Map &map)
+{
+    processPendingEffects();
+    for (unsigned x = 0; x < MAP_WIDTH; ++x) {
+        for (unsigned y = 0; y < MAP_HEIGHT; ++y) {
+            if (map[x][y] != 0)
+                updateCell(map, x, y);
+        }
+    }
+    if (points == 0)
+        emit allPointsRemoved();
+}
+
+void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
+{
+    const quint32 word = map[x][y];
+    if (word == 0)
+        return;
+    const QList<Color> colors = cellColors(word);
+    const Color cellColor = colors.value(0, Color::None);
+
+    if (word & Cell::Eaten) {
+        if (GameEntity *eaten = grid[x][y]) {
+            grid[x][y] = nullptr;
+            itemsToDelete.append(eaten);
+            if (Actor *eater = actors.value(cellColor))
+                eaten->onEntered(eater);
+        }
+    }
+
+    GameEntity *created = nullptr;
+    if (word & Cell::Block) {
+        created = new Block(cellColor, blockNeighbours(map, x, y));
+    } else if (word & Cell::BonusPoint) {
+        created = new BonusPoint;
+    } else if (word & Cell::Point) {
+        created = new Point;
+        connect(created, &QObject::destroyed, this, &SceneHolder::decrementPoints);
+        ++points;
+    }
+
+    if (word & Cell::Actor) {
+        const QPoint position = cellToPos(x, y);
+        for (Color color : colors) {
+            // Only a player colour has an actor.
+            if (color == Color::None)
+                continue;
+            Actor *actor = actors.value(color);
+            if (actor) {
+                if (word & Cell::Death) {
+                    for (Color other : colors) {
+                        Actor *eater = actors.value(other);
+                        if (other != color && eater && eater->canEat(actor, eatingCycle)) {
+                            pendingEffects[other] = actor;
+                            break;
+                        }
+                    }
+                }
+                if (actor->takeSnapNext())
+                    actor->setPos(position);
+                else
+                    actor->moveTo(position.x(), position.y());
+                if (!(word & Cell::Eaten))
+                    actor->stopEatingSound();
+            } else {
+                actor = new Actor(color, color == localColor);
+                actors.insert(color, actor);
+                forgetWhenDeleted(actor);
+                addItem(actor);
+                actor->setPos(position);
+                actor->takeSnapNext();
+            }
+            if ((word & Cell::Death) && grid[x][y])
+                pendingEffects[color] = grid[x][y];
+        }
+    }
+
+    if (created) {
+        if (GameEntity *old = grid[x][y]) {
+            removeItem(old);
+            delete old;
+        }
+        addItem(created);
+        created->setPos(cellToPos(x, y));
+        grid[x][y] = created;
+        forgetWhenDeleted(created, x, y);
+    }
+}
+
+void SceneHolder::processPendingEffects()
+{
+    const QList<GameEntity *> eaten = itemsToDelete;
+    itemsToDelete.clear();
+    for (GameEntity *item : eaten) {
+        removeItem(item);
+        delete item;
+    }
+
+    const QMap<Color, QPointer<GameEntity>> effects = pendingEffects;
+    pendingEffects.clear();
+    for (auto effect = effects.cbegin(); effect != effects.cend(); ++effect) {
+        Actor *actor = actors.value(effect.key());
+        if (effect.value() && actor)
+            effect.value()->onEntered(actor);
+    }
+}
+
+void SceneHolder::clearMap()
+{
+    processPendingEffects();
+    hideOverlay();
+    for (Actor *actor : qAsConst(actors)) {
+        actor->reset();
+        removeItem(actor);
+    }
+    clear();
+    points = 0;
+    for (QVector<GameEntity *> &column : grid)
+        column.fill(nullptr);
+    for (Actor *actor : qAsConst(actors))
+        addItem(actor);
+}
+
+void SceneHolder::setEatingOrder(const QList<Color> &order)
+{
+    eatingCycle = order;
+}
+
+const QList<Color> &SceneHolder::eatingOrder() const
+{
+    return eatingCycle;
+}
+
+void SceneHolder::setOwnColor(Color color)
+{
+    localColor = color;
+}
+
+Color SceneHolder::ownColor() const
+{
+    return localColor;
+}
+
+int SceneHolder::pointsLeft() const
+{
+    return points;
+}
+
+QPoint SceneHolder::cellToPos(int x, int y)
+{
+    return QPoint(x * CELL_SIZE, y * CELL_SIZE);
+}
+
+QPoint SceneHolder::posToCell(int px, int py)
+{
+    return QPoint(static_cast<unsigned>(px) / CELL_SIZE, static_cast<unsigned>(py) / CELL_SIZE);
+}
+
+void SceneHolder::showWaitingForPlayers()
+{
+    showOverlay(overlayStart + QStringLiteral("Waiting for other Players...<br />") + overlayEnd, 3);
+}
+
+void SceneHolder::showEatingOrder()
+{
+    QString html = overlayStart;
+    // The own actor may not exist yet when an order arrives first.
+    const Actor *own = actors.value(localColor);
+    const QString ownIcon = own ? QStringLiteral("<img src=\"%1\"/>").arg(own->iconPath()) : QString();
+    html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
+    int relations = 0;
+    for (Actor *eater : qAsConst(actors)) {
+        for (Actor *prey : qAsConst(actors)) {
+            if (eater->canEat(prey, eatingCycle)) {
+                html += QStringLiteral("<img src=\"%1\"/> &nbsp;can eat <img src=\"%2\"/><br />")
+                            .arg(eater->iconPath(), prey->iconPath());
+                ++relations;
+            }
+        }
+    }
+    html += overlayEnd;
+    showOverlay(html, 3 + relations);
+}
+
+void SceneHolder::showGameOver(bool won)
+{
+    showOverlay(overlayStart + QStringLiteral("You %1!<br />").arg(won ? QStringLiteral("won") : QStringLiteral("lost"))
+                    + overlayEnd,
+                3);
+}
+
+void SceneHolder::hideOverlay()
+{
+    if (overlay && overlay->scene() == this)
+        removeItem(overlay);
+}
+
+void SceneHolder::decrementPoints()
+{
+    --points;
+}
+
+QList<Color> SceneHolder::cellColors(quint32 word) const
+{
+    const quint32 bits = word & ColorMask;
+    if (bits == 0)
+        return {Color::None};
+    QList<Color> colors;
+    for (int seat = 0; seat < playerColorCount(); ++seat) {
+        const Color color = playerColors[seat];
+        if ((bits & colorBits(color)) && eatingCycle.contains(color))
+            colors.append(color);
+    }
+    return colors;
+}
+
+int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
+{
+    int mask = 0;
+    if (grid[x][y] && grid[x][y]->type() == Block::Type)
+        mask = static_cast<Block *>(grid[x][y])->neighbours();
+    if (x > 0 && (map[x - 1][y] & Cell::Block))
+        mask |= 1;
+    if (x < MAP_WIDTH - 1 && (map[x + 1][y] & Cell::Block))
+        mask |= 2;
+    if (y > 0 && (map[x][y - 1] & Cell::Block))
+        mask |= 4;
+    if (y < MAP_HEIGHT - 1 && (map[x][y + 1] & Cell::Block))
+        mask |= 8;
+    return mask;
+}
+
+void SceneHolder::forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y)
+{
+    connect(item, &QObject::destroyed, this, [this, item, x, y] {
+        if (grid[x][y] == item)
+            grid[x][y] = nullptr;
+        itemsToDelete.removeOne(item);
+    });
+}
+
+void SceneHolder::forgetWhenDeleted(Actor *actor)
+{
+    const Color color = actor->color();
+    connect(actor, &QObject::destroyed, this, [this, color] { actors.remove(color); });
+}
+
+void SceneHolder::showOverlay(const QString &html, int lines)
+{
+    hideOverlay();
+    // A plain QGraphicsScene::clear() deletes the overlay if it was showing.
+    if (!overlay) {
+        overlay = new QGraphicsTextItem;
+        overlay->setParent(this);
+    }
+    overlay->setDefaultTextColor(Qt::black);
+    overlay->setHtml(html);
+    overlay->setTextWidth(overlayTextWidth);
+    overlay->setOpacity(overlayOpacity);
+    const qreal lineHeight = QFontMetricsF(overlay->font()).height();
+    overlay->setPos((width() - overlay->textWidth()) * 0.5, (height() - lines * lineHeight) * 0.5);
+    overlay->setZValue(overlayZValue);
+    addItem(overlay);
+}

@@ -1,0 +1,87 @@
+#ifndef SCENEHOLDER_H
+#define SCENEHOLDER_H
+
+#include "model/color.h"
+#include "model/map.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QVector>
+
+class Actor;
+class GameEntity;
+class QGraphicsTextItem;
+
+// The game's world: the map items of every cell, the actors and the eating
+// order, driven by grids of cell words. The server applies each step's grid
+// to itself exactly as every client applies it, so both sides agree.
+class SceneHolder : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit SceneHolder(QObject *parent = nullptr);
+    ~SceneHolder() override;
+
+    // Applies a whole grid: first what the previous grid reported (eaten
+    // items go, deferred deaths happen), then every non-zero word.
+    void updateMap(const Map &map);
+    // Applies one word; its neighbours are read from the same grid.
+    void updateCell(const Map &map, unsigned x, unsigned y);
+    void processPendingEffects();
+    // Empties the map for a new round; actors and their scores stay.
+    void clearMap();
+
+    void setEatingOrder(const QList<Color> &order);
+    const QList<Color> &eatingOrder() const;
+    void setOwnColor(Color color);
+    Color ownColor() const;
+    int pointsLeft() const;
+
+    static QPoint cellToPos(int x, int y);
+    static QPoint posToCell(int px, int py);
+
+    void showWaitingForPlayers();
+    void showEatingOrder();
+    void showGameOver(bool won);
+    void hideOverlay();
+
+signals:
+    void allPointsRemoved();
+
+protected:
+    // The map item of each cell, grid[x][y], or null; the scene owns them.
+    QVector<QVector<GameEntity *>> grid;
+    // Every actor created so far, by colour; they outlive the rounds.
+    QMap<Color, Actor *> actors;
+    // The cyclic eating order: each colour eats the next, the first is
+    // repeated at the end.
+    QList<Color> eatingCycle;
+
+private slots:
+    void decrementPoints();
+
+private:
+    QList<Color> cellColors(quint32 word) const;
+    int blockNeighbours(const Map &map, unsigned x, unsigned y) const;
+    // A plain QGraphicsScene::clear() deletes items behind the scene's back;
+    // these keep the grid and the actors from pointing at them afterwards.
+    void forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y);
+    void forgetWhenDeleted(Actor *actor);
+    void showOverlay(const QString &html, int lines);
+
+    QList<GameEntity *> itemsToDelete;
+    // Deferred onEntered calls, keyed by the colour of the actor passed to
+    // them. Guarded, because a later word may replace the item first.
+    QMap<Color, QPointer<GameEntity>> pendingEffects;
+    Color localColor = Color::None;
+    int points = 0;
+    // Guarded and rebuilt on demand: a plain QGraphicsScene::clear() while a
+    // message shows deletes it.
+    QPointer<QGraphicsTextItem> overlay;
+};
+
+#endif // SCENEHOLDER_H
