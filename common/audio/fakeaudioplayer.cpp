@@ -1,0 +1,28 @@
+#include "audio/fakeaudioplayer.h"
+
+#include "model/globals.h"
+
+// The server waits this much longer than the sound itself lasts.
+static const int ServerExtraMsec = 250;
+
+FakeAudioPlayer::FakeAudioPlayer(QObject *parent)
+    : NoopAudioPlayer(parent)
+{
+    working = true;
+    connect(&timer, &QTimer::timeout, this, &FakeAudioPlayer::finished_ex);
+}
+
+void FakeAudioPlayer::play(QIODevice *, int length)
+{
+    playing = true;
+    paused = false;
+    timer.setSingleShot(true);
+    timer.setInterval(serverMode ? length + ServerExtraMsec : length);
+    timer.start();
+}
+
+void FakeAudioPlayer::finished_ex()
+{
+    playing = false;
+    emit finished();
+}

@@ -1,0 +1,76 @@
+#include "audio/gaplessaudioplayer.h"
+
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
+
+GaplessAudioPlayer::GaplessAudioPlayer(int sound, qint32 prefinishMark, QObject *parent)
+    : QObject(parent)
+    , working(AudioManager::isWorking())
+    , sound(sound)
+{
+    if (!working)
+        return;
+    AudioManager *manager = AudioManager::instance();
+    player1 = manager->createAudioPlayer(this);
+    player2 = manager->createAudioPlayer(this);
+    player2->setPrefinishMark(prefinishMark);
+    player1->setPrefinishMark(prefinishMark);
+    connect(player1, &AudioPlayer::prefinishMarkReached, this, &GaplessAudioPlayer::startPlayer2);
+    connect(player2, &AudioPlayer::prefinishMarkReached, this, &GaplessAudioPlayer::startPlayer1);
+}
+
+bool GaplessAudioPlayer::isWorking() const
+{
+    return working;
+}
+
+void GaplessAudioPlayer::setMuted(bool muted)
+{
+    if (!working)
+        return;
+    player1->setMuted(muted);
+    player2->setMuted(muted);
+}
+
+bool GaplessAudioPlayer::isMuted() const
+{
+    // Without players nothing can be heard.
+    if (!working)
+        return true;
+    return player1->isMuted() && player2->isMuted();
+}
+
+void GaplessAudioPlayer::play()
+{
+    if (!working)
+        return;
+    stopped = false;
+    if (player1->isPlaying() || player2->isPlaying())
+        return;
+    startPlayer1();
+}
+
+void GaplessAudioPlayer::pause()
+{
+    if (!working)
+        return;
+    stopped = true;
+    player1->pause();
+    player2->pause();
+}
+
+void GaplessAudioPlayer::startPlayer1()
+{
+    if (stopped)
+        return;
+    AudioManager::instance()->play(sound, player1);
+    player2->pause();
+}
+
+void GaplessAudioPlayer::startPlayer2()
+{
+    if (stopped)
+        return;
+    AudioManager::instance()->play(sound, player2);
+    player1->pause();
+}

@@ -1,0 +1,36 @@
+#ifndef GAPLESSAUDIOPLAYER_H
+#define GAPLESSAUDIOPLAYER_H
+
+#include <QObject>
+
+class AudioPlayer;
+
+// Loops one sound without a gap: two players take turns, each starting the
+// clip again when the other reaches its prefinish mark. Without working
+// audio at construction it has no players and does nothing.
+class GaplessAudioPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    GaplessAudioPlayer(int sound, qint32 prefinishMark, QObject *parent = nullptr);
+
+    bool isWorking() const;
+    void setMuted(bool muted);
+    bool isMuted() const;
+    void play();
+    void pause();
+
+protected slots:
+    void startPlayer1();
+    void startPlayer2();
+
+private:
+    const bool working;
+    bool stopped = false;
+    const int sound;
+    AudioPlayer *player1 = nullptr;
+    AudioPlayer *player2 = nullptr;
+};
+
+#endif // GAPLESSAUDIOPLAYER_H

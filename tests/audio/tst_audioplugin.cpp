@@ -1,0 +1,299 @@
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
+#include "audio/gaplessaudioplayer.h"
+#include "model/globals.h"
+#include "testtunoralog.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+// A client that finds a working audio plug-in beside itself, among files
+// that only look like one and a second plug-in that comes later by name.
+// The plug-in's players record every call into one log.
+class TestAudioPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void loadsTheFirstPluginAndTestsItsPlayer();
+    void soundsAreTheResourceFiles();
+    void soundCommandsReachThePlayer_data();
+    void soundCommandsReachThePlayer();
+    void createdPlayersTakeTheManagerState();
+    void setMutedReachesEveryPlayerOnce();
+    void operationsReachEveryPlayerInOrder_data();
+    void operationsReachEveryPlayerInOrder();
+    void destroyedPlayersLeaveTheRegistry();
+
+    void gaplessAlternatesItsPlayers();
+    void gaplessPlayWhilePlayingKeepsGoing();
+    void gaplessMutesBothPlayers();
+
+private:
+    static QString defaultName();
+    static void reachPrefinishMark(QObject *player);
+
+    AudioManager *manager = nullptr;
+    QStringList constructionLog;
+    QList<QPair<QtMsgType, QString>> constructionMessages;
+};
+
+static QList<QPair<QtMsgType, QString>> *capturedMessages = nullptr;
+
+static void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    capturedMessages->append({type, text});
+}
+
+void TestAudioPlugin::initTestCase()
+{
+    serverMode = false;
+    capturedMessages = &constructionMessages;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    manager = AudioManager::instance();
+    qInstallMessageHandler(previous);
+    capturedMessages = nullptr;
+    constructionLog = takePluginLog();
+}
+
+void TestAudioPlugin::init()
+{
+    takePluginLog();
+}
+
+QString TestAudioPlugin::defaultName()
+{
+    return QStringLiteral("testtunora#1");
+}
+
+void TestAudioPlugin::reachPrefinishMark(QObject *player)
+{
+    QVERIFY(QMetaObject::invokeMethod(player, "prefinishMarkReached_ex", Q_ARG(qint32, 100)));
+}
+
+void TestAudioPlugin::loadsTheFirstPluginAndTestsItsPlayer()
+{
+    QVERIFY(constructionMessages.isEmpty());
+    AudioPlayer *player = manager->audioPlayer();
+    QCOMPARE(player->objectName(), defaultName());
+    QCOMPARE(player->parent(), manager);
+    // The self-test player gets no mute state pushed.
+    QCOMPARE(constructionLog, QStringList({"testtunora#1 setWorking(false)",
+                                           "testtunora#1 test(:/sound/sound3,1140)"}));
+    QVERIFY(AudioManager::isWorking());
+    QVERIFY(!manager->isMuted());
+}
+
+void TestAudioPlugin::soundsAreTheResourceFiles()
+{
+    for (int id = AudioManager::RoundStart; id <= AudioManager::Ambient; ++id) {
+        auto *file = qobject_cast<QFile *>(manager->sound(id));
+        QVERIFY(file);
+        QCOMPARE(file->fileName(), QStringLiteral(":/sound/sound%1").arg(id + 1));
+        QVERIFY(file->exists());
+        QCOMPARE(file->parent(), manager);
+        QCOMPARE(manager->sound(id), file);
+    }
+    QVERIFY(!manager->sound(-1));
+    QVERIFY(!manager->sound(AudioManager::SoundCount));
+}
+
+void TestAudioPlugin::soundCommandsReachThePlayer_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("sound");
+    QTest::addColumn<QString>("call");
+
+    QTest::newRow("play round start") << "play" << int(AudioManager::RoundStart)
+                                      << "play(:/sound/sound1,4310)";
+    QTest::newRow("play ambient") << "play" << int(AudioManager::Ambient)
+                                  << "play(:/sound/sound6,1990)";
+    QTest::newRow("current source eating") << "setCurrentSource" << int(AudioManager::Eating)
+                                           << "setCurrentSource(:/sound/sound2,2090)";
+    QTest::newRow("enqueue die") << "enqueue" << int(AudioManager::Die)
+                                 << "enqueue(:/sound/sound5,1720)";
+    QTest::newRow("enqueue eat actor") << "enqueue" << int(AudioManager::EatActor)
+                                       << "enqueue(:/sound/sound4,570)";
+}
+
+void TestAudioPlugin::soundCommandsReachThePlayer()
+{
+    QFETCH(QString, command);
+    QFETCH(int, sound);
+    QFETCH(QString, call);
+
+    QObject owner;
+    AudioPlayer *given = manager->createAudioPlayer(&owner);
+    for (AudioPlayer *player : {static_cast<AudioPlayer *>(nullptr), given}) {
+        takePluginLog();
+        if (command == QLatin1String("play"))
+            manager->play(sound, player);
+        else if (command == QLatin1String("setCurrentSource"))
+            manager->setCurrentSource(sound, player);
+        else
+            manager->enqueue(sound, player);
+        const QString name = player ? player->objectName() : defaultName();
+        QCOMPARE(takePluginLog(), QStringList(name + QLatin1Char(' ') + call));
+    }
+}
+
+void TestAudioPlugin::createdPlayersTakeTheManagerState()
+{
+    QObject owner;
+    AudioPlayer *owned = manager->createAudioPlayer(&owner);
+    AudioPlayer *unowned = manager->createAudioPlayer();
+    QScopedPointer<AudioPlayer> unownedGuard(unowned);
+
+    QCOMPARE(owned->parent(), &owner);
+    QCOMPARE(unowned->parent(), manager);
+    QCOMPARE(takePluginLog(), QStringList({owned->objectName() + " setWorking(true)",
+                                           owned->objectName() + " setMuted(false)",
+                                           unowned->objectName() + " setWorking(true)",
+                                           unowned->objectName() + " setMuted(false)"}));
+}
+
+void TestAudioPlugin::setMutedReachesEveryPlayerOnce()
+{
+    QObject owner;
+    const QString a = manager->createAudioPlayer(&owner)->objectName();
+    const QString b = manager->createAudioPlayer(&owner)->objectName();
+    takePluginLog();
+    QSignalSpy spy(manager, &AudioManager::mutedChanged);
+
+    manager->setMuted(true);
+    QCOMPARE(takePluginLog(), QStringList({defaultName() + " setMuted(true)", a + " setMuted(true)",
+                                           b + " setMuted(true)"}));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().first().toBool(), true);
+    QVERIFY(manager->isMuted());
+
+    manager->setMuted(true);
+    QVERIFY(takePluginLog().isEmpty());
+    QCOMPARE(spy.count(), 1);
+
+    // A player made while muted starts muted.
+    const QString c = manager->createAudioPlayer(&owner)->objectName();
+    QCOMPARE(takePluginLog(), QStringList({c + " setWorking(true)", c + " setMuted(true)"}));
+
+    manager->setMuted(false);
+    QCOMPARE(takePluginLog(), QStringList({defaultName() + " setMuted(false)", a + " setMuted(false)",
+                                           b + " setMuted(false)", c + " setMuted(false)"}));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.last().first().toBool(), false);
+    QVERIFY(!manager->isMuted());
+}
+
+void TestAudioPlugin::operationsReachEveryPlayerInOrder_data()
+{
+    QTest::addColumn<QString>("operation");
+
+    QTest::newRow("pause") << "pause";
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("clear") << "clear";
+    QTest::newRow("clearQueue") << "clearQueue";
+}
+
+void TestAudioPlugin::operationsReachEveryPlayerInOrder()
+{
+    QFETCH(QString, operation);
+    QObject owner;
+    const QString a = manager->createAudioPlayer(&owner)->objectName();
+    const QString b = manager->createAudioPlayer(&owner)->objectName();
+    takePluginLog();
+
+    QVERIFY(QMetaObject::invokeMethod(manager, qPrintable(operation)));
+
+    const QString call = QLatin1Char(' ') + operation + QStringLiteral("()");
+    QCOMPARE(takePluginLog(), QStringList({defaultName() + call, a + call, b + call}));
+}
+
+void TestAudioPlugin::destroyedPlayersLeaveTheRegistry()
+{
+    auto *owner = new QObject;
+    AudioPlayer *unowned = manager->createAudioPlayer();
+    const QString kept = manager->createAudioPlayer(owner)->objectName();
+    delete unowned;
+    takePluginLog();
+
+    manager->pause();
+    manager->setMuted(true);
+    QCOMPARE(takePluginLog(), QStringList({defaultName() + " pause()", kept + " pause()",
+                                           defaultName() + " setMuted(true)", kept + " setMuted(true)"}));
+
+    delete owner;
+    manager->setMuted(false);
+    QCOMPARE(takePluginLog(), QStringList(defaultName() + " setMuted(false)"));
+}
+
+void TestAudioPlugin::gaplessAlternatesItsPlayers()
+{
+    GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
+    QVERIFY(gapless.isWorking());
+    const QObjectList players = gapless.children();
+    QCOMPARE(players.size(), 2);
+    QObject *first = players.at(0);
+    QObject *second = players.at(1);
+    const QString one = first->objectName() + QLatin1Char(' ');
+    const QString two = second->objectName() + QLatin1Char(' ');
+    const QString clip = QStringLiteral("play(:/sound/sound6,1990)");
+    QCOMPARE(takePluginLog(), QStringList({one + "setWorking(true)", one + "setMuted(false)",
+                                           two + "setWorking(true)", two + "setMuted(false)",
+                                           two + "setPrefinishMark(100)", one + "setPrefinishMark(100)"}));
+
+    gapless.play();
+    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+
+    reachPrefinishMark(first);
+    QCOMPARE(takePluginLog(), QStringList({two + clip, one + "pause()"}));
+
+    reachPrefinishMark(second);
+    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+
+    gapless.pause();
+    QCOMPARE(takePluginLog(), QStringList({one + "pause()", two + "pause()"}));
+
+    // A mark that arrives after the pause starts nothing.
+    reachPrefinishMark(first);
+    QVERIFY(takePluginLog().isEmpty());
+
+    // With both players paused the clip starts over on the first one.
+    gapless.play();
+    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+}
+
+void TestAudioPlugin::gaplessPlayWhilePlayingKeepsGoing()
+{
+    GaplessAudioPlayer gapless(AudioManager::Eating, 100);
+    QObject *first = gapless.children().at(0);
+    gapless.play();
+    reachPrefinishMark(first);
+    takePluginLog();
+
+    gapless.play();
+
+    QVERIFY(takePluginLog().isEmpty());
+}
+
+void TestAudioPlugin::gaplessMutesBothPlayers()
+{
+    GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
+    const QObjectList players = gapless.children();
+    auto *first = static_cast<AudioPlayer *>(players.at(0));
+    auto *second = static_cast<AudioPlayer *>(players.at(1));
+    QVERIFY(!gapless.isMuted());
+
+    gapless.setMuted(true);
+    QVERIFY(first->isMuted());
+    QVERIFY(second->isMuted());
+    QVERIFY(gapless.isMuted());
+
+    second->setMuted(false);
+    QVERIFY(!gapless.isMuted());
+}
+
+QTEST_MAIN(TestAudioPlugin)
+#include "tst_audioplugin.moc"
