@@ -1,0 +1,122 @@
+// What a single 250 ms tick costs each side: the server encodes one grid for
+// all peers, a client decodes it and applies it to its scene. Both must stay
+// far below a tick. Run: build/bin/bench_updates [-iterations N]
+#include "chompo.pb.h"
+#include "model/color.h"
+#include "model/globals.h"
+#include "model/map.h"
+#include "model/sceneholder.h"
+#include "net/mapcodec.h"
+#include "net/transport.h"
+
+#include <QtTest>
+
+namespace {
+
+const Color kPlayers[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
+
+Map roundStartGrid()
+{
+    Map map = createDefaultMap();
+    placeActors(map, 4, kPlayers);
+    fillEmptyCells(map, Cell::Point);
+    return map;
+}
+
+QList<Color> eatingOrder()
+{
+    return {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
+}
+
+} // namespace
+
+class BenchUpdates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { serverMode = true; }
+
+    void encodeUpdate()
+    {
+        Map map = roundStartGrid();
+        ProtoBuf::MapUpdate update;
+        for (int i = 0; i < 4; ++i) {
+            update.add_round_points(i * 10);
+            update.add_game_points(i * 100);
+        }
+        QBENCHMARK {
+            writeMapToUpdate(map, update);
+            SharedBytes bytes = serializeMessage(update);
+            QVERIFY(!bytes->isEmpty());
+        }
+        deleteMap(map);
+    }
+
+    void decodeUpdate()
+    {
+        Map map = roundStartGrid();
+        ProtoBuf::MapUpdate update;
+        writeMapToUpdate(map, update);
+        for (int i = 0; i < 4; ++i) {
+            update.add_round_points(0);
+            update.add_game_points(0);
+        }
+        const std::string bytes = update.SerializeAsString();
+        ProtoBuf::MapUpdate received;
+        QBENCHMARK {
+            QVERIFY(received.ParseFromString(bytes));
+            QVERIFY(readMapFromUpdate(received, map));
+        }
+        deleteMap(map);
+    }
+
+    // The heaviest grid a scene ever gets: a round's opening grid with every
+    // block and point, applied to a scene that is cleared first.
+    void applyRoundStart()
+    {
+        Map map = roundStartGrid();
+        SceneHolder scene;
+        scene.setEatingOrder(eatingOrder());
+        QBENCHMARK {
+            scene.clearMap();
+            scene.updateMap(map);
+        }
+        QCOMPARE(scene.pointsLeft(), 351);
+        deleteMap(map);
+    }
+
+    // A tick of play: four figures step along open rows and eat what they meet.
+    void applyPlayTick()
+    {
+        Map start = roundStartGrid();
+        SceneHolder scene;
+        scene.setEatingOrder(eatingOrder());
+        scene.updateMap(start);
+        Map tick = createEmptyMap();
+        int step = 0;
+        QBENCHMARK {
+            for (int x = 0; x < MAP_WIDTH; ++x)
+                for (int y = 0; y < MAP_HEIGHT; ++y)
+                    tick[x][y] = 0;
+            const int column = step++ % 10;
+            const int rows[] = {0, 2, 14, 16};
+            for (int i = 0; i < 4; ++i)
+                tick[column][rows[i]] = quint32(kPlayers[i]) | Cell::Actor | Cell::Eaten;
+            scene.updateMap(tick);
+        }
+        deleteMap(tick);
+        deleteMap(start);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The scene needs an application object, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchUpdates bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+#include "bench_updates.moc"
