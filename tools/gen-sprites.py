@@ -75,14 +75,14 @@ def render(width, height, shade):
     return img
 
 
-def lit(base, nx, ny, nz, ambient=0.38, diffuse=0.78, spec=0.55, shine=24):
+def lit(base, nx, ny, nz, ambient=0.38, diffuse=0.78, gloss=0.55, shine=24):
     d = max(0.0, nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2])
     # Blinn half vector between the light and the viewer (0, 0, 1).
     hx, hy, hz = LIGHT[0], LIGHT[1], LIGHT[2] + 1.0
     hl = math.sqrt(hx * hx + hy * hy + hz * hz)
     s = max(0.0, (nx * hx + ny * hy + nz * hz) / hl) ** shine
     col = scale(base, ambient + diffuse * d)
-    return tuple(clamp(c + 255 * spec * s, 0, 255) for c in col)
+    return tuple(clamp(c + 255 * gloss * s, 0, 255) for c in col)
 
 
 def sphere(base, cx, cy, r, x, y, **kw):
@@ -319,12 +319,12 @@ def wall_piece(mask, base, coloured):
         nl = math.sqrt(hx * hx + hy * hy + 1.0)
         nx, ny, nz = -hx / nl, -hy / nl, 1.0 / nl
         if coloured:
-            col = lit(base, nx, ny, nz, ambient=0.55, diffuse=0.62, spec=0.65, shine=18)
+            col = lit(base, nx, ny, nz, ambient=0.55, diffuse=0.62, gloss=0.65, shine=18)
             # A bright core along the centre line marks the block as charged.
             core = clamp(1.0 - d / 2.2)
             col = mix(col, mix(base, (255, 255, 255), 0.7), core * 0.85)
         else:
-            col = lit(base, nx, ny, nz, ambient=0.32, diffuse=0.8, spec=0.35, shine=14)
+            col = lit(base, nx, ny, nz, ambient=0.32, diffuse=0.8, gloss=0.35, shine=14)
         if d > TUBE_R - 0.85:
             col = scale(col, 0.55 if not coloured else 0.7)
         return col + (1.0,)
@@ -344,7 +344,7 @@ def point_picture():
     base = (255, 226, 190)
 
     def shade(x, y):
-        s = sphere(base, 8.0, 8.0, 2.3, x, y, ambient=0.6, diffuse=0.5, spec=0.6)
+        s = sphere(base, 8.0, 8.0, 2.3, x, y, ambient=0.6, diffuse=0.5, gloss=0.6)
         if s:
             return s
         d = math.hypot(x - 8.0, y - 8.0)
@@ -368,7 +368,7 @@ def cherries(x, y):
     stem = (96, 150, 40)
     leaf = (70, 170, 60)
     for cx, cy in ((5.0, 11.2), (11.0, 11.8)):
-        s = sphere((225, 20, 50), cx, cy, 3.3, x, y, spec=0.8, shine=30)
+        s = sphere((225, 20, 50), cx, cy, 3.3, x, y, gloss=0.8, shine=30)
         if s:
             return s
     if stroke(x, y, [(5.0, 8.2), (7.0, 4.5), (9.6, 2.4)], 0.55) or \
@@ -387,7 +387,7 @@ def apple(x, y):
     s = None
     for ox in (-1.7, 1.7):
         if (dx - ox) ** 2 + dy * dy <= 25.0:
-            s = sphere(base, 8.0 + ox, 9.4, 5.0, x, y, spec=0.75, shine=28)
+            s = sphere(base, 8.0 + ox, 9.4, 5.0, x, y, gloss=0.75, shine=28)
             break
     if s and abs(dx) < 0.6 and dy < -3.4:
         return scale(base, 0.5) + (1.0,)
@@ -405,7 +405,7 @@ def grapes(x, y):
     base = (150, 70, 215)
     berries = [(5.2, 6.4), (8.0, 6.0), (10.8, 6.4), (6.6, 9.2), (9.4, 9.2), (8.0, 12.0)]
     for cx, cy in reversed(berries):
-        s = sphere(base, cx, cy, 2.2, x, y, ambient=0.4, spec=0.85, shine=34)
+        s = sphere(base, cx, cy, 2.2, x, y, ambient=0.4, gloss=0.85, shine=34)
         if s:
             if math.hypot(x - cx, y - cy) > 1.75:
                 return scale(s[:3], 0.6) + (1.0,)

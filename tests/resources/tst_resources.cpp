@@ -258,8 +258,8 @@ void ResourcesTest::actorSheetLayout()
     for (int i = 0; i < frames.size(); ++i)
         QVERIFY2(coveredPixels(sheet, frames[i]) > 4, qPrintable(QString("frame %1 is empty").arg(i)));
 
-    // Each walking cycle opens and closes the mouth toward the direction of
-    // travel; the standing picture of a direction faces the same way.
+    // Each walking cycle opens its mouth toward the direction of travel; the
+    // standing picture of a direction faces the same way.
     const QPointF facing[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (int d = 0; d < 4; ++d) {
         const QImage shut = sheet.copy(frames[5 + 4 * d]);
@@ -306,7 +306,8 @@ void ResourcesTest::playerColours()
 
 void ResourcesTest::wallsAreNeutral()
 {
-    // Plain walls must not be mistaken for a player's coloured block.
+    // Plain walls must not be mistaken for a player's coloured block: they
+    // hold no strongly coloured pixel at all, whatever its hue.
     QCOMPARE(countHue(loadImage(":/block0"), playerHues[0]).coloured, 0);
 }
 
