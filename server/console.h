@@ -1,0 +1,10 @@
+#ifndef CONSOLE_H
+#define CONSOLE_H
+
+class QString;
+
+// Writes one progress line to standard output and flushes it at once, so a
+// watching process sees every line as it happens.
+void printLine(const QString &line);
+
+#endif // CONSOLE_H

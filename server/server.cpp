@@ -1,0 +1,200 @@
+#include "server.h"
+
+#include "console.h"
+#include "model/actor.h"
+#include "optionparser.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+namespace {
+
+// The critical messages keep the debug stream's spacing: every item is
+// followed by one space, a line break by none.
+void reportInvalidOption(const QString &message)
+{
+    qCritical("%s", qPrintable(message));
+}
+
+bool readUnsigned(const char *text, unsigned *result)
+{
+    bool ok = false;
+    const unsigned value = QByteArray(text).toUInt(&ok, 10);
+    if (ok)
+        *result = value;
+    return ok;
+}
+
+} // namespace
+
+Server::Server(QObject *parent)
+    : SceneHolder(parent)
+    , maxPlayers(static_cast<unsigned>(playerColorCount()))
+{
+}
+
+Server::~Server()
+{
+    closeConnections();
+}
+
+bool Server::parseCommandline()
+{
+    OptionParser parser;
+    parser.enableVerbose();
+
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QStringList help;
+    help << QStringLiteral("Usage: %1 [OPTION]").arg(name)
+         << QStringLiteral("Usage: %1 -h").arg(name)
+         << QString();
+    parser.addValue("bind", 'b');
+    help << QStringLiteral("  -b, --bind <bind_address>")
+         << QStringLiteral("  Specifies the ip address on which the server listens for connections")
+         << QStringLiteral("  Default: %1").arg(bindAddress.toString())
+         << QString();
+    parser.addValue("port", 'p');
+    help << QStringLiteral("  -p, --port <port>")
+         << QStringLiteral("  Specifies the port on which the server listens for connections")
+         << QStringLiteral("  Default: %1").arg(port)
+         << QString();
+    parser.addValue("maxplayers", 'm');
+    help << QStringLiteral("  -m, --maxplayers [1..%1]").arg(maxPlayers)
+         << QStringLiteral("  Specifies the maximum number of players/chompos")
+         << QStringLiteral("  Default: %1").arg(maxPlayers)
+         << QString();
+    parser.addValue("bots");
+    help << QStringLiteral("  --bots [0..maxplayers-1]")
+         << QStringLiteral("  Specifies the number of AI chompos/bots")
+         << QStringLiteral("  Default: %1").arg(numBots)
+         << QString();
+    parser.addValue("rounds", 'r');
+    parser.addFlag("nocolorblocks");
+    help << QStringLiteral("  --nocolorblocks")
+         << QStringLiteral("  Disable random colorized blocks")
+         << QString()
+         << QStringLiteral("  -r, --rounds [0 | 1..n]")
+         << QStringLiteral("  Number of rounds to play")
+         << QStringLiteral("  Default: %1").arg(rounds)
+         << QString();
+    parser.addFlag("help", 'h');
+    help << QStringLiteral("  -h, --help")
+         << QStringLiteral("  Prints this help message");
+
+    // The parser keeps pointers to its usage text and arguments, so both live
+    // as long as it does.
+    const QByteArray usage = (help.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+    parser.addUsageLine(usage.constData());
+
+    QList<QByteArray> arguments;
+    for (const QString &argument : QCoreApplication::arguments())
+        arguments << argument.toLocal8Bit();
+    QVector<const char *> argv;
+    for (const QByteArray &argument : qAsConst(arguments))
+        argv << argument.constData();
+    argv << nullptr;
+    parser.parseArguments(arguments.size(), argv.constData());
+
+    if (parser.isSet("help") || parser.isSet('h')) {
+        parser.showUsage();
+        return false;
+    }
+
+    if (const char *value = parser.value("port")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number < 1 || number > 65535) {
+            reportInvalidOption(QStringLiteral("Invalid port-option: %1 \nPort must be between 1 and 65535 ")
+                                    .arg(QString::fromLocal8Bit(value)));
+            return false;
+        }
+        port = number;
+    }
+    if (const char *value = parser.value("bind")) {
+        QHostAddress address;
+        if (!address.setAddress(QString::fromLocal8Bit(value))) {
+            reportInvalidOption(QStringLiteral("Invalid bind-option: %1 \nBind address must be an ip address ")
+                                    .arg(QString::fromLocal8Bit(value)));
+            return false;
+        }
+        bindAddress = address;
+    }
+    if (const char *value = parser.value("maxplayers")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number < 1 || number > maxPlayers) {
+            reportInvalidOption(QStringLiteral("Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(maxPlayers));
+            return false;
+        }
+        maxPlayers = number;
+        if (maxPlayers == 2) {
+            reportInvalidOption(QStringLiteral("2 player game is not supported (who wins if a player gets eaten?) "));
+            return false;
+        }
+    }
+    if (const char *value = parser.value("bots")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number >= maxPlayers) {
+            reportInvalidOption(QStringLiteral("Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(maxPlayers - 1));
+            return false;
+        }
+        numBots = number;
+    }
+    if (const char *value = parser.value("rounds")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number)) {
+            reportInvalidOption(QStringLiteral("Invalid number of rounds:  %1 \n").arg(QString::fromLocal8Bit(value)));
+            return false;
+        }
+        rounds = number;
+    }
+
+    setProperty("coloredblocks", !parser.isSet("nocolorblocks"));
+    return true;
+}
+
+bool Server::run()
+{
+    QList<Color> order;
+    for (unsigned seat = 0; seat < maxPlayers; ++seat)
+        order << playerColors[seat];
+    order << order.first();
+    setEatingOrder(order);
+
+    tickTimer = new QTimer(this);
+    tickTimer->setInterval(250);
+    connect(tickTimer, &QTimer::timeout, this, &Server::tick);
+
+    printLine(QStringLiteral("[Server] Running server..."));
+    printLine(QStringLiteral("[Server] Max players: %1").arg(maxPlayers));
+    printLine(QStringLiteral("[Server] Number of bots: %1").arg(numBots));
+    printLine(QStringLiteral("[Server] Number of rounds: %1").arg(rounds));
+
+    if (!waitForClients())
+        return false;
+
+    connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
+    startRound();
+    return true;
+}
+
+void Server::startGame()
+{
+    running = true;
+}
+
+void Server::setFinishRound()
+{
+    finishRoundPending = true;
+}
+
+QPoint Server::actorCell(const Actor *actor)
+{
+    const QPoint position = actor->pos().toPoint();
+    return posToCell(position.x(), position.y());
+}

@@ -1,0 +1,95 @@
+#ifndef SERVER_H
+#define SERVER_H
+
+#include "chompo.pb.h"
+#include "model/color.h"
+#include "model/direction.h"
+#include "model/map.h"
+#include "model/sceneholder.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QPoint>
+
+#include <enet/enet.h>
+
+class Actor;
+class QTimer;
+
+// Coloured blocks are kept in a map ordered by column, then row.
+inline bool operator<(const QPoint &a, const QPoint &b)
+{
+    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+}
+
+// Hosts one game: seats the players and bots, runs the 250 ms tick, resolves
+// every step on its own scene and broadcasts the resulting cell words.
+class Server : public SceneHolder
+{
+    Q_OBJECT
+
+public:
+    explicit Server(QObject *parent = nullptr);
+    ~Server() override;
+
+    // Reads the options of the running program. False after a help request
+    // or an invalid option, which has then been reported.
+    bool parseCommandline();
+    // Opens the host, waits until every human seat is taken and starts the
+    // first round. False when the host could not be created.
+    bool run();
+
+protected slots:
+    void tick();
+    void readClientUpdates();
+    void processClientUpdate(ENetEvent *event);
+    void startGame();
+    void stopGame(bool delay);
+    void stopGame();
+    void setFinishRound();
+
+protected:
+    bool waitForClients();
+    void sendUpdate(Map map, bool firstPacket);
+    // A new maze, a new eating order and the opening sound; play begins
+    // when the sound has finished.
+    void startRound();
+    // Puts value into a random cell that holds neither an item nor an
+    // actor, now and then. True, with the cell, when one was chosen.
+    bool addRandomPoint(Map map, unsigned value, QPoint *placed);
+    // Lets expired coloured blocks turn plain and now and then colours one.
+    void colorizeBlocks(Map map);
+    // Lets the computer choose the wanted direction of a bot's figure.
+    void botCalculate(Actor *figure);
+    // One step of every figure that has a wish, as a fresh grid of what
+    // happened; the caller frees it.
+    Map calculateUpdates();
+
+    // The cell an actor stands in.
+    static QPoint actorCell(const Actor *actor);
+
+    ENetHost *host = nullptr;
+    QMap<ENetPeer *, Color> clients;
+    QList<Color> botColors;
+    QMap<Color, Direction> actorMovements;
+    ProtoBuf::MapUpdate updatePacket;
+    QList<QPoint> blocks;
+    QMap<QPoint, unsigned> coloredBlocks;
+    QHostAddress bindAddress{QHostAddress::AnyIPv4};
+    unsigned port = 7321;
+    unsigned maxPlayers;
+    unsigned numBots = 0;
+    unsigned rounds = 3;
+    unsigned currentRound = 0;
+    bool running = false;
+    bool finishRoundPending = false;
+    QTimer *tickTimer = nullptr;
+
+private:
+    // A seat's colour is played by the computer from now on.
+    void turnIntoBot(Color color);
+    void closeConnections();
+};
+
+#endif // SERVER_H

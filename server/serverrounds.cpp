@@ -1,0 +1,164 @@
+#include "server.h"
+
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
+#include "console.h"
+#include "model/actor.h"
+#include "model/gameentity.h"
+#include "model/globals.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+void Server::tick()
+{
+    if (finishRoundPending)
+        stopGame(true);
+    if (!running) {
+        Map grid = createEmptyMap();
+        sendUpdate(grid, false);
+        deleteMap(grid);
+        return;
+    }
+
+    readClientUpdates();
+    for (Color color : qAsConst(botColors)) {
+        if (Actor *figure = actors.value(color))
+            botCalculate(figure);
+    }
+    Map grid = calculateUpdates();
+    updateMap(grid);
+    QPoint bonus;
+    if (addRandomPoint(grid, Cell::BonusPoint, &bonus))
+        updateCell(grid, static_cast<unsigned>(bonus.x()), static_cast<unsigned>(bonus.y()));
+    if (property("coloredblocks").toBool())
+        colorizeBlocks(grid);
+    sendUpdate(grid, false);
+    deleteMap(grid);
+}
+
+void Server::startRound()
+{
+    printLine(QStringLiteral("[Game] New round starts..."));
+    tickTimer->stop();
+    clearMap();
+
+    QList<Color> order = eatingOrder();
+    order.removeLast();
+    for (int i = 1; i < order.size(); ++i)
+        order.swapItemsAt(i, std::rand() % (i + 1));
+    order << order.first();
+    setEatingOrder(order);
+
+    Map grid = createDefaultMap();
+    placeActors(grid, maxPlayers, playerColors);
+    fillEmptyCells(grid, Cell::Point);
+    blocks.clear();
+    for (int x = 0; x < MAP_WIDTH; ++x) {
+        for (int y = 0; y < MAP_HEIGHT; ++y) {
+            if (grid[x][y] & Cell::Block)
+                blocks << QPoint(x, y);
+        }
+    }
+    updateMap(grid);
+    sendUpdate(grid, true);
+    deleteMap(grid);
+
+    actorMovements.clear();
+
+    AudioPlayer *timer = AudioManager::instance()->audioPlayer();
+    disconnect(timer, nullptr, this, nullptr);
+    connect(timer, &AudioPlayer::finished, this, &Server::startGame);
+    AudioManager::instance()->play(AudioManager::RoundStart);
+    tickTimer->start();
+}
+
+void Server::stopGame()
+{
+    stopGame(false);
+}
+
+void Server::stopGame(bool delay)
+{
+    for (Actor *figure : qAsConst(actors))
+        figure->finishRound(false);
+    finishRoundPending = false;
+    running = false;
+
+    if (delay) {
+        AudioPlayer *timer = AudioManager::instance()->audioPlayer();
+        disconnect(timer, nullptr, this, nullptr);
+        connect(timer, &AudioPlayer::finished, this, QOverload<>::of(&Server::stopGame));
+        AudioManager::instance()->play(AudioManager::Die);
+        return;
+    }
+
+    printLine(QStringLiteral("[Game] Round finished..."));
+    ++currentRound;
+    if (rounds == 0 || currentRound < rounds) {
+        startRound();
+        return;
+    }
+    printLine(QStringLiteral("[Game] All round finished. Exiting..."));
+    QCoreApplication::quit();
+}
+
+bool Server::addRandomPoint(Map map, unsigned value, QPoint *placed)
+{
+    const int chance = 33 - 3 * static_cast<int>(maxPlayers);
+    if (static_cast<int>(randomFraction() * chance) != 0)
+        return false;
+
+    QList<QPoint> candidates;
+    for (int x = 0; x < MAP_WIDTH; ++x) {
+        for (int y = 0; y < MAP_HEIGHT; ++y) {
+            if (!grid[x][y])
+                candidates << QPoint(x, y);
+        }
+    }
+    for (const Actor *figure : qAsConst(actors))
+        candidates.removeAll(actorCell(figure));
+    if (candidates.isEmpty())
+        return false;
+
+    const QPoint cell = candidates.at(randomIndex(candidates.size()));
+    map[cell.x()][cell.y()] = value;
+    *placed = cell;
+    return true;
+}
+
+void Server::colorizeBlocks(Map map)
+{
+    for (auto entry = coloredBlocks.begin(); entry != coloredBlocks.end();) {
+        if (entry.value() > 0) {
+            --entry.value();
+            ++entry;
+            continue;
+        }
+        const QPoint cell = entry.key();
+        bool occupied = false;
+        for (const Actor *figure : qAsConst(actors))
+            occupied = occupied || actorCell(figure) == cell;
+        if (occupied) {
+            ++entry;
+            continue;
+        }
+        map[cell.x()][cell.y()] |= Cell::Block;
+        updateCell(map, static_cast<unsigned>(cell.x()), static_cast<unsigned>(cell.y()));
+        blocks << cell;
+        entry = coloredBlocks.erase(entry);
+    }
+
+    if (randomIndex(5) != 0)
+        return;
+    // Every plain block already coloured: nothing left to pick.
+    if (blocks.isEmpty())
+        return;
+    const QPoint cell = blocks.takeAt(randomIndex(blocks.size()));
+    coloredBlocks[cell] = static_cast<unsigned>(randomIndex(51) + 50);
+    const Color color = playerColors[randomIndex(static_cast<int>(maxPlayers))];
+    map[cell.x()][cell.y()] |= colorBits(color) | Cell::Block;
+    updateCell(map, static_cast<unsigned>(cell.x()), static_cast<unsigned>(cell.y()));
+}

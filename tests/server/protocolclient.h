@@ -1,0 +1,38 @@
+#ifndef PROTOCOLCLIENT_H
+#define PROTOCOLCLIENT_H
+
+#include "chompo.pb.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <enet/enet.h>
+
+// A bare player: talks the game's protocol to a server on this machine.
+// ENet must have been initialised.
+class ProtocolClient
+{
+public:
+    ProtocolClient();
+    ~ProtocolClient();
+
+    // Waits at most timeout ms for the connection to be accepted.
+    bool connectTo(quint16 port, int timeout = 3000);
+    // The next packet as Init or MapUpdate, waiting at most timeout ms.
+    // False on a time-out, a disconnect or a packet that does not parse.
+    bool receiveInit(ProtoBuf::Init *init, int timeout = 3000);
+    bool receiveUpdate(ProtoBuf::MapUpdate *update, int timeout = 3000);
+    bool sendDirection(quint32 bits);
+    // A graceful disconnect, waiting at most 3000 ms for the answer.
+    void disconnect();
+    bool isConnected() const;
+
+private:
+    bool receive(QByteArray *payload, int timeout);
+
+    ENetHost *host = nullptr;
+    ENetPeer *peer = nullptr;
+    bool connected = false;
+};
+
+#endif // PROTOCOLCLIENT_H

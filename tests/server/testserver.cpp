@@ -1,0 +1,63 @@
+#include "testserver.h"
+
+#include "model/actor.h"
+#include "model/gameentity.h"
+
+OwnedMap ownMap(Map map)
+{
+    return OwnedMap(map, &deleteMap);
+}
+
+TestServer::TestServer() = default;
+
+void TestServer::load(const QStringList &rows, const QList<Color> &order, const QPoint &origin)
+{
+    QList<Color> cycle = order;
+    cycle << order.first();
+    setEatingOrder(cycle);
+
+    const OwnedMap map = ownMap(createEmptyMap());
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column) {
+            quint32 word = 0;
+            switch (rows.at(row).at(column).toLatin1()) {
+            case '#': word = Cell::Block; break;
+            case '.': word = Cell::Point; break;
+            case '*': word = Cell::BonusPoint; break;
+            case 'R': word = Cell::Block | colorBits(Color::Red); break;
+            case 'B': word = Cell::Block | colorBits(Color::Blue); break;
+            case 'G': word = Cell::Block | colorBits(Color::Green); break;
+            case 'Y': word = Cell::Block | colorBits(Color::Yellow); break;
+            case 'r': word = Cell::Actor | colorBits(Color::Red); break;
+            case 'b': word = Cell::Actor | colorBits(Color::Blue); break;
+            case 'g': word = Cell::Actor | colorBits(Color::Green); break;
+            case 'y': word = Cell::Actor | colorBits(Color::Yellow); break;
+            default: break;
+            }
+            map.data()[origin.x() + column][origin.y() + row] = word;
+        }
+    }
+    updateMap(map.data());
+}
+
+Actor *TestServer::figure(Color color) const
+{
+    return actors.value(color);
+}
+
+GameEntity *TestServer::itemAt(const QPoint &cell) const
+{
+    return grid[cell.x()][cell.y()];
+}
+
+QPoint TestServer::cellOf(Color color) const
+{
+    return actorCell(figure(color));
+}
+
+OwnedMap TestServer::step()
+{
+    const OwnedMap map = ownMap(calculateUpdates());
+    updateMap(map.data());
+    return map;
+}

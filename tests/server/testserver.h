@@ -1,0 +1,60 @@
+#ifndef TESTSERVER_H
+#define TESTSERVER_H
+
+#include "server.h"
+
+#include <QSharedPointer>
+#include <QStringList>
+
+class GameEntity;
+
+// A grid that frees itself.
+using OwnedMap = QSharedPointer<quint32 *>;
+OwnedMap ownMap(Map map);
+
+// Opens the server's game logic to the tests and lays out small scenes.
+class TestServer : public Server
+{
+public:
+    using Server::actorMovements;
+    using Server::addRandomPoint;
+    using Server::blocks;
+    using Server::botCalculate;
+    using Server::botColors;
+    using Server::calculateUpdates;
+    using Server::clients;
+    using Server::coloredBlocks;
+    using Server::colorizeBlocks;
+    using Server::currentRound;
+    using Server::finishRoundPending;
+    using Server::host;
+    using Server::maxPlayers;
+    using Server::numBots;
+    using Server::processClientUpdate;
+    using Server::rounds;
+    using Server::running;
+    using Server::startRound;
+    using Server::stopGame;
+    using Server::tick;
+    using Server::tickTimer;
+    using Server::sendUpdate;
+    using Server::updatePacket;
+
+    TestServer();
+
+    // Builds the scene from text rows placed with their first character at
+    // origin: '#' wall, '.' point, '*' bonus point, 'R' 'B' 'G' 'Y' blocks of
+    // that colour, 'r' 'b' 'g' 'y' figures; anything else is an empty cell.
+    // order is the eating order without its closing repeat.
+    void load(const QStringList &rows, const QList<Color> &order, const QPoint &origin = QPoint());
+
+    Actor *figure(Color color) const;
+    GameEntity *itemAt(const QPoint &cell) const;
+    QPoint cellOf(Color color) const;
+
+    // One step of play as a tick makes it: resolve the moves, then let the
+    // scene apply them. Returns the grid that would be broadcast.
+    OwnedMap step();
+};
+
+#endif // TESTSERVER_H

@@ -1,0 +1,187 @@
+#include "protocolclient.h"
+#include "serverprocess.h"
+
+#include "model/map.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+bool hasColoredBlock(const ProtoBuf::MapUpdate &update)
+{
+    for (quint32 word : update.field()) {
+        if ((word & Cell::Block) && (word & ColorMask))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestServerConversation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void leavingPlayerBecomesBotAndEndsTheGame();
+    void lateClientGetsNoSeat();
+    void fullServerRefusesConnection();
+    void colorBlocksFollowTheOption();
+    void eatingOrderDiffersBetweenGames();
+};
+
+void TestServerConversation::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+}
+
+void TestServerConversation::cleanupTestCase()
+{
+    enet_deinitialize();
+}
+
+void TestServerConversation::leavingPlayerBecomesBotAndEndsTheGame()
+{
+    ServerProcess server(QStringLiteral("--port 47211 --maxplayers 3 --bots 2 --rounds 0"));
+    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ProtocolClient client;
+    QVERIFY(client.connectTo(47211));
+    ProtoBuf::Init init;
+    QVERIFY(client.receiveInit(&init));
+    ProtoBuf::MapUpdate update;
+    QVERIFY(client.receiveUpdate(&update));
+    client.disconnect();
+
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    const QStringList connects = server.linesStartingWith("[Connect]");
+    QCOMPARE(connects.size(), 3);
+    QVERIFY(connects.at(0).startsWith("[Connect] New Player: color=red, address=127.0.0.1:"));
+    QCOMPARE(connects.at(1), QStringLiteral("[Connect] Actor color=red is now a bot"));
+    QCOMPARE(connects.at(2), QStringLiteral("[Connect] No more real players left. Exiting..."));
+}
+
+void TestServerConversation::lateClientGetsNoSeat()
+{
+    // Two human seats; the second player leaves, which frees an ENet slot.
+    ServerProcess server(QStringLiteral("--port 47212 --maxplayers 3 --bots 1 --rounds 0"));
+    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ProtocolClient red;
+    ProtocolClient blue;
+    ProtoBuf::Init init;
+    QVERIFY(red.connectTo(47212));
+    QVERIFY(red.receiveInit(&init));
+    QCOMPARE(init.color(), 1u);
+    QVERIFY(blue.connectTo(47212));
+    QVERIFY(blue.receiveInit(&init));
+    QCOMPARE(init.color(), 2u);
+    QCOMPARE(init.maxplayers(), 3u);
+    blue.disconnect();
+    QVERIFY(server.waitForLine("[Connect] Actor color=blue is now a bot", 10000));
+
+    // Connecting takes the server's drain, which runs once per tick of play.
+    ProtocolClient late;
+    QVERIFY(late.connectTo(47212, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!late.receiveInit(&init, 3000));
+    QVERIFY(clock.elapsed() >= 2900);
+    // The seatless peer's messages and its leaving touch no seat.
+    QVERIFY(late.sendDirection(0x400));
+    late.disconnect();
+
+    ProtoBuf::MapUpdate update;
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(red.receiveUpdate(&update, 1000));
+    server.poll();
+    QVERIFY(server.isRunning());
+    red.disconnect();
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.linesStartingWith("[Connect] Actor"),
+             QStringList({"[Connect] Actor color=blue is now a bot", "[Connect] Actor color=red is now a bot"}));
+    QVERIFY(!server.errorOutput().contains("Invalid packet"));
+}
+
+void TestServerConversation::fullServerRefusesConnection()
+{
+    ServerProcess server(QStringLiteral("--port 47213 --maxplayers 3 --bots 2 --rounds 0"));
+    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ProtocolClient player;
+    QVERIFY(player.connectTo(47213));
+    ProtoBuf::Init init;
+    QVERIFY(player.receiveInit(&init));
+
+    ProtocolClient second;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!second.connectTo(47213, 3000));
+    QVERIFY(clock.elapsed() >= 2900);
+    player.disconnect();
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+}
+
+void TestServerConversation::colorBlocksFollowTheOption()
+{
+    // Both games run side by side: one as started by default, one without
+    // coloured blocks.
+    ServerProcess colored(QStringLiteral("--port 47214 --maxplayers 1"));
+    ServerProcess plain(QStringLiteral("--port 47215 --maxplayers 1 --nocolorblocks"));
+    QVERIFY(colored.waitForLine("[Server] Waiting for clients", 5000));
+    QVERIFY(plain.waitForLine("[Server] Waiting for clients", 5000));
+    ProtocolClient coloredPlayer;
+    ProtocolClient plainPlayer;
+    QVERIFY(coloredPlayer.connectTo(47214));
+    QVERIFY(plainPlayer.connectTo(47215));
+    ProtoBuf::Init init;
+    QVERIFY(coloredPlayer.receiveInit(&init));
+    QVERIFY(plainPlayer.receiveInit(&init));
+
+    // Lone players who never move: the rounds never end by themselves. 60
+    // ticks of play colour a block with near certainty (1 - 0.8^60).
+    bool coloredSeen = false;
+    bool plainSeen = false;
+    ProtoBuf::MapUpdate update;
+    for (int i = 0; i < 19 + 60; ++i) {
+        QVERIFY(coloredPlayer.receiveUpdate(&update, 1000));
+        coloredSeen = coloredSeen || hasColoredBlock(update);
+        QVERIFY(plainPlayer.receiveUpdate(&update, 1000));
+        plainSeen = plainSeen || hasColoredBlock(update);
+    }
+    QVERIFY(coloredSeen);
+    QVERIFY(!plainSeen);
+    coloredPlayer.disconnect();
+    plainPlayer.disconnect();
+    QVERIFY(colored.waitForExit(10000));
+    QVERIFY(plain.waitForExit(10000));
+    QCOMPARE(colored.exitCode(), 0);
+    QCOMPARE(plain.exitCode(), 0);
+}
+
+void TestServerConversation::eatingOrderDiffersBetweenGames()
+{
+    // Games started in different seconds are seeded differently; four
+    // games with four seats all sharing one of 24 orders would be a fluke.
+    QSet<QList<quint32>> orders;
+    for (quint16 port = 47216; port < 47220; ++port) {
+        ServerProcess server(QStringLiteral("--port %1 --bots 3").arg(port));
+        QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+        ProtocolClient player;
+        QVERIFY(player.connectTo(port));
+        ProtoBuf::Init init;
+        QVERIFY(player.receiveInit(&init));
+        ProtoBuf::MapUpdate update;
+        QVERIFY(player.receiveUpdate(&update));
+        orders << QList<quint32>(update.eating_order().begin(), update.eating_order().end());
+        QTest::qWait(1100);
+    }
+    QVERIFY(orders.size() > 1);
+}
+
+QTEST_MAIN(TestServerConversation)
+#include "tst_serverconversation.moc"

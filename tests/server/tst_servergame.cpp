@@ -1,0 +1,219 @@
+#include "protocolclient.h"
+#include "serverprocess.h"
+
+#include "model/direction.h"
+#include "model/map.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QtTest>
+
+inline uint qHash(const QPoint &point, uint seed = 0)
+{
+    return qHash(qMakePair(point.x(), point.y()), seed);
+}
+
+namespace {
+
+bool allZero(const ProtoBuf::MapUpdate &update)
+{
+    for (quint32 word : update.field()) {
+        if (word != 0)
+            return false;
+    }
+    return true;
+}
+
+quint32 wordAt(const ProtoBuf::MapUpdate &update, const QPoint &cell)
+{
+    return update.field(cell.x() * MAP_HEIGHT + cell.y());
+}
+
+// The cell of the first word that holds the figure of this colour.
+QPoint figureCell(const ProtoBuf::MapUpdate &update, quint32 color)
+{
+    for (int i = 0; i < update.field_size(); ++i) {
+        const quint32 word = update.field(i);
+        if ((word & Cell::Actor) && (word & color))
+            return QPoint(i / MAP_HEIGHT, i % MAP_HEIGHT);
+    }
+    return QPoint(-1, -1);
+}
+
+// Follows the figures and walls of a game from its updates and steers the
+// own figure along a shortest path to the figure that hunts it, so that the
+// bots end each round soon.
+class Chaser
+{
+public:
+    explicit Chaser(quint32 ownColor) : own(ownColor) {}
+
+    void apply(const ProtoBuf::MapUpdate &update)
+    {
+        if (update.eating_order_size() > 0) {
+            walls.clear();
+            order.clear();
+            for (quint32 color : update.eating_order())
+                order << color;
+        }
+        for (int i = 0; i < update.field_size(); ++i) {
+            const quint32 word = update.field(i);
+            const QPoint cell(i / MAP_HEIGHT, i % MAP_HEIGHT);
+            if (word & Cell::Block)
+                walls.insert(cell);
+            if (word & Cell::Actor) {
+                for (quint32 color = 1; color <= 8; color <<= 1) {
+                    if (word & color)
+                        figures[color] = cell;
+                }
+            }
+        }
+    }
+
+    // The first step of a shortest way around the walls to the hunter.
+    Direction nextStep() const
+    {
+        const QPoint from = figures.value(own, QPoint(-1, -1));
+        QPoint to(-1, -1);
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            if (order.at(i + 1) == own)
+                to = figures.value(order.at(i), QPoint(-1, -1));
+        }
+        if (from.x() < 0 || to.x() < 0)
+            return Direction::None;
+        QHash<QPoint, Direction> firstStep;
+        QList<QPoint> queue{from};
+        firstStep[from] = Direction::None;
+        while (!queue.isEmpty()) {
+            const QPoint cell = queue.takeFirst();
+            if (cell == to)
+                return firstStep.value(cell);
+            for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
+                const QPoint next = cell + directionVector(direction);
+                if (next.x() < 0 || next.x() >= MAP_WIDTH || next.y() < 0 || next.y() >= MAP_HEIGHT
+                    || walls.contains(next) || firstStep.contains(next))
+                    continue;
+                firstStep[next] = cell == from ? direction : firstStep.value(cell);
+                queue << next;
+            }
+        }
+        return Direction::None;
+    }
+
+private:
+    quint32 own;
+    QSet<QPoint> walls;
+    QList<quint32> order;
+    QMap<quint32, QPoint> figures;
+};
+
+} // namespace
+
+class TestServerGame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fullGameOfTwoRounds();
+};
+
+void TestServerGame::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+}
+
+void TestServerGame::cleanupTestCase()
+{
+    enet_deinitialize();
+}
+
+void TestServerGame::fullGameOfTwoRounds()
+{
+    ServerProcess server(QStringLiteral("--port 47210 --maxplayers 3 --bots 2 --rounds 2"));
+    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+
+    ProtocolClient client;
+    QVERIFY(client.connectTo(47210));
+    ProtoBuf::Init init;
+    QVERIFY(client.receiveInit(&init));
+    QCOMPARE(init.color(), 1u);
+    QCOMPARE(init.maxplayers(), 3u);
+
+    ProtoBuf::MapUpdate first;
+    QVERIFY(client.receiveUpdate(&first));
+    QCOMPARE(first.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(first.round_points_size(), 3);
+    QCOMPARE(first.game_points_size(), 3);
+    QCOMPARE(first.eating_order_size(), 4);
+    QCOMPARE(first.eating_order(0), first.eating_order(3));
+
+    // Steer red towards an open neighbour cell while the opening sound runs.
+    const QPoint start = figureCell(first, 1);
+    QVERIFY(start.x() >= 0);
+    Direction steer = Direction::None;
+    QPoint target;
+    for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
+        const QPoint next = start + directionVector(direction);
+        if (next.x() >= 0 && next.x() < MAP_WIDTH && next.y() >= 0 && next.y() < MAP_HEIGHT
+            && !(wordAt(first, next) & Cell::Block)) {
+            steer = direction;
+            target = next;
+            break;
+        }
+    }
+    QVERIFY(steer != Direction::None);
+    QVERIFY(client.sendDirection(directionToBits(steer, 0)));
+
+    // Nothing moves until the opening sound has ended, 4560 ms after the
+    // round start; every tick until then still sends a grid.
+    QElapsedTimer opening;
+    opening.start();
+    int zeroTicks = 0;
+    ProtoBuf::MapUpdate update;
+    for (;;) {
+        QVERIFY(client.receiveUpdate(&update, 1000));
+        QCOMPARE(update.eating_order_size(), 0);
+        QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+        if (!allZero(update))
+            break;
+        ++zeroTicks;
+    }
+    QVERIFY2(opening.elapsed() >= 4300, qPrintable(QString::number(opening.elapsed())));
+    QVERIFY2(zeroTicks >= 10 && zeroTicks <= 19, qPrintable(QString::number(zeroTicks)));
+    QCOMPARE(figureCell(update, 1), target);
+
+    Chaser chaser(1);
+    chaser.apply(first);
+    chaser.apply(update);
+    int roundStarts = 1;
+    QElapsedTimer clock;
+    clock.start();
+    while (client.isConnected() && clock.elapsed() < 240000) {
+        server.poll();
+        if (!client.receiveUpdate(&update, 100))
+            continue;
+        if (update.eating_order_size() > 0) {
+            ++roundStarts;
+            QCOMPARE(update.eating_order_size(), 4);
+            QCOMPARE(update.eating_order(0), update.eating_order(3));
+        }
+        chaser.apply(update);
+        // Sent on every update: a figure that stopped has lost its wish.
+        const Direction step = chaser.nextStep();
+        if (step != Direction::None)
+            client.sendDirection(directionToBits(step, 0));
+    }
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(roundStarts, 2);
+    QCOMPARE(server.linesStartingWith("[Game]"),
+             QStringList({"[Game] New round starts...", "[Game] Round finished...",
+                          "[Game] New round starts...", "[Game] Round finished...",
+                          "[Game] All round finished. Exiting..."}));
+}
+
+QTEST_MAIN(TestServerGame)
+#include "tst_servergame.moc"

@@ -1,0 +1,208 @@
+#include "testserver.h"
+
+#include "model/actor.h"
+#include "model/globals.h"
+
+#include <QtTest>
+
+namespace {
+
+ENetPacket *packetOf(const QByteArray &bytes)
+{
+    return enet_packet_create(bytes.constData(), size_t(bytes.size()), ENET_PACKET_FLAG_RELIABLE);
+}
+
+QByteArray directionUpdate(quint32 bits)
+{
+    ProtoBuf::ClientUpdate update;
+    update.set_new_direction(bits);
+    return QByteArray::fromStdString(update.SerializeAsString());
+}
+
+ENetEvent receiveEvent(ENetPeer *peer, const QByteArray &bytes)
+{
+    ENetEvent event{};
+    event.type = ENET_EVENT_TYPE_RECEIVE;
+    event.peer = peer;
+    event.packet = packetOf(bytes);
+    return event;
+}
+
+ENetEvent disconnectEvent(ENetPeer *peer)
+{
+    ENetEvent event{};
+    event.type = ENET_EVENT_TYPE_DISCONNECT;
+    event.peer = peer;
+    return event;
+}
+
+} // namespace
+
+class TestServerSeats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void clientUpdateSetsTheWish_data();
+    void clientUpdateSetsTheWish();
+    void disconnectTurnsTheSeatIntoABotOnce();
+    void seatlessPeerIsIgnored();
+    void failedSendTurnsTheSeatIntoABot();
+    void updateCarriesScoresOfEverySeat();
+
+private:
+    // Stand-ins for ENet peers: the seat table only keys on them.
+    ENetPeer redPeer{};
+    ENetPeer strangerPeer{};
+};
+
+void TestServerSeats::initTestCase()
+{
+    serverMode = true;
+    QVERIFY(enet_initialize() == 0);
+}
+
+void TestServerSeats::cleanupTestCase()
+{
+    enet_deinitialize();
+}
+
+void TestServerSeats::clientUpdateSetsTheWish_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("left") << directionUpdate(0x400) << int(Direction::Left) << true;
+    QTest::newRow("down") << directionUpdate(0x2000) << int(Direction::Down) << true;
+    QTest::newRow("zero means none") << directionUpdate(0) << int(Direction::None) << true;
+    QTest::newRow("unknown code means none") << directionUpdate(3) << int(Direction::None) << true;
+    QTest::newRow("two directions at once mean none") << directionUpdate(0x400 | 0x1000) << int(Direction::None) << true;
+    QTest::newRow("missing field") << QByteArray() << int(Direction::Up) << false;
+    QTest::newRow("garbage") << QByteArray("\xff\xff\xff", 3) << int(Direction::Up) << false;
+}
+
+void TestServerSeats::clientUpdateSetsTheWish()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, expected);
+    QFETCH(bool, valid);
+
+    TestServer server;
+    server.clients[&redPeer] = Color::Red;
+    server.actorMovements[Color::Red] = Direction::Up;
+    if (!valid)
+        QTest::ignoreMessage(QtWarningMsg, "Invalid packet from client color= 1");
+    ENetEvent event = receiveEvent(&redPeer, packet);
+    server.processClientUpdate(&event);
+    QCOMPARE(server.actorMovements.value(Color::Red), Direction(expected));
+    QCOMPARE(server.actorMovements.size(), 1);
+}
+
+void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
+{
+    TestServer server;
+    server.maxPlayers = 3;
+    server.numBots = 1;
+    server.botColors = {Color::Green};
+    server.clients[&redPeer] = Color::Red;
+    server.actorMovements[Color::Red] = Direction::Left;
+
+    ENetEvent event = disconnectEvent(&redPeer);
+    server.processClientUpdate(&event);
+    server.processClientUpdate(&event);
+
+    QVERIFY(server.clients.isEmpty());
+    QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
+    QCOMPARE(server.numBots, 2u);
+    // The figure keeps the last wish of its player.
+    QCOMPARE(server.actorMovements.value(Color::Red), Direction::Left);
+}
+
+void TestServerSeats::seatlessPeerIsIgnored()
+{
+    TestServer server;
+    server.maxPlayers = 3;
+    server.numBots = 2;
+    server.botColors = {Color::Blue, Color::Green};
+    server.clients[&redPeer] = Color::Red;
+
+    ENetEvent receive = receiveEvent(&strangerPeer, directionUpdate(0x400));
+    server.processClientUpdate(&receive);
+    ENetEvent garbage = receiveEvent(&strangerPeer, QByteArray("\xff", 1));
+    server.processClientUpdate(&garbage);
+    ENetEvent leave = disconnectEvent(&strangerPeer);
+    server.processClientUpdate(&leave);
+    ENetEvent connect{};
+    connect.type = ENET_EVENT_TYPE_CONNECT;
+    connect.peer = &strangerPeer;
+    server.processClientUpdate(&connect);
+
+    QCOMPARE(server.clients.size(), 1);
+    QVERIFY(!server.clients.contains(&strangerPeer));
+    QVERIFY(server.actorMovements.isEmpty());
+    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.botColors.size(), 2);
+}
+
+void TestServerSeats::failedSendTurnsTheSeatIntoABot()
+{
+    TestServer server;
+    server.maxPlayers = 3;
+    server.numBots = 2;
+    server.botColors = {Color::Blue, Color::Green};
+    ENetAddress address{ENET_HOST_ANY, 47250};
+    server.host = enet_host_create(&address, 2, 1, 0, 0);
+    QVERIFY(server.host);
+    // A peer still connecting refuses every packet.
+    ENetAddress nowhere;
+    enet_address_set_host(&nowhere, "127.0.0.1");
+    nowhere.port = 47251;
+    ENetPeer *pending = enet_host_connect(server.host, &nowhere, 1, 0);
+    QVERIFY(pending);
+    server.clients[pending] = Color::Red;
+
+    const OwnedMap map = ownMap(createEmptyMap());
+    QTest::ignoreMessage(QtWarningMsg, "[Connect] Error while sending data to client 1 -> Disconnecting...");
+    server.sendUpdate(map.data(), false);
+
+    QVERIFY(server.clients.isEmpty());
+    QCOMPARE(server.botColors, QList<Color>({Color::Blue, Color::Green, Color::Red}));
+    QCOMPARE(server.numBots, 3u);
+}
+
+void TestServerSeats::updateCarriesScoresOfEverySeat()
+{
+    TestServer server;
+    server.maxPlayers = 3;
+    server.load({"r b g"}, {Color::Green, Color::Red, Color::Blue});
+    server.figure(Color::Red)->addRoundPoints(10);
+    server.figure(Color::Blue)->addRoundPoints(100);
+    server.figure(Color::Blue)->finishRound(false);
+    server.figure(Color::Green)->addRoundPoints(7);
+
+    const OwnedMap map = ownMap(createEmptyMap());
+    map.data()[2][5] = Cell::BonusPoint;
+    server.sendUpdate(map.data(), true);
+
+    const ProtoBuf::MapUpdate &update = server.updatePacket;
+    QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(update.field(2 * MAP_HEIGHT + 5), Cell::BonusPoint);
+    QCOMPARE(QList<quint32>(update.round_points().begin(), update.round_points().end()),
+             QList<quint32>({10, 0, 7}));
+    QCOMPARE(QList<quint32>(update.game_points().begin(), update.game_points().end()),
+             QList<quint32>({0, 100, 0}));
+    QCOMPARE(QList<quint32>(update.eating_order().begin(), update.eating_order().end()),
+             QList<quint32>({4, 1, 2, 4}));
+
+    // The message is refilled, not appended to.
+    server.sendUpdate(map.data(), false);
+    QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(update.round_points_size(), 3);
+    QCOMPARE(update.eating_order_size(), 0);
+}
+
+QTEST_MAIN(TestServerSeats)
+#include "tst_serverseats.moc"

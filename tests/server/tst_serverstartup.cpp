@@ -1,0 +1,198 @@
+#include "serverprocess.h"
+
+#include <QtTest>
+
+namespace {
+
+const char *const helpText =
+    "\n"
+    "Usage: server [OPTION]\n"
+    "Usage: server -h\n"
+    "\n"
+    "  -b, --bind <bind_address>\n"
+    "  Specifies the ip address on which the server listens for connections\n"
+    "  Default: 0.0.0.0\n"
+    "\n"
+    "  -p, --port <port>\n"
+    "  Specifies the port on which the server listens for connections\n"
+    "  Default: 7321\n"
+    "\n"
+    "  -m, --maxplayers [1..4]\n"
+    "  Specifies the maximum number of players/chompos\n"
+    "  Default: 4\n"
+    "\n"
+    "  --bots [0..maxplayers-1]\n"
+    "  Specifies the number of AI chompos/bots\n"
+    "  Default: 0\n"
+    "\n"
+    "  --nocolorblocks\n"
+    "  Disable random colorized blocks\n"
+    "\n"
+    "  -r, --rounds [0 | 1..n]\n"
+    "  Number of rounds to play\n"
+    "  Default: 3\n"
+    "\n"
+    "  -h, --help\n"
+    "  Prints this help message\n"
+    "\n"
+    "\n";
+
+} // namespace
+
+class TestServerStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noArgumentsUseTheDefaults();
+    void help_data();
+    void help();
+    void invalidOption_data();
+    void invalidOption();
+    void acceptedOptions_data();
+    void acceptedOptions();
+    void unusableHost_data();
+    void unusableHost();
+};
+
+void TestServerStartup::noArgumentsUseTheDefaults()
+{
+    // Stopped as soon as the settings show: the default port belongs to
+    // whoever plays on this machine.
+    QScopedPointer<ServerProcess> server(new ServerProcess(QStringList{}));
+    QVERIFY(server->waitForLine("[Server] Number of rounds: 3", 5000));
+    const QStringList lines = server->linesStartingWith("[Server]");
+    server.reset();
+    QCOMPARE(lines.mid(0, 4), QStringList({"[Server] Running server...", "[Server] Max players: 4",
+                                           "[Server] Number of bots: 0", "[Server] Number of rounds: 3"}));
+}
+
+void TestServerStartup::help_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("-h") << "-h";
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("with valid options") << "--port 47230 --rounds 5 -m 3 --help";
+    QTest::newRow("an invalid option is not reported") << "--port 0 --maxplayers 2 -h";
+}
+
+void TestServerStartup::help()
+{
+    QFETCH(QString, arguments);
+    ServerProcess server(arguments);
+    QVERIFY(server.waitForExit(5000));
+    QCOMPARE(server.exitCode(), 1);
+    QCOMPARE(server.standardOutput(), QByteArray(helpText));
+    QCOMPARE(server.errorOutput(), QString());
+}
+
+void TestServerStartup::invalidOption_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString port = QStringLiteral("Invalid port-option: %1 \nPort must be between 1 and 65535 \n");
+    const QString maxPlayers = QStringLiteral("Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and 4 \n");
+    const QString bots = QStringLiteral("Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 \n");
+
+    QTest::newRow("port 0") << "--port 0" << port.arg("0");
+    QTest::newRow("port 65536") << "--port 65536" << port.arg("65536");
+    QTest::newRow("port not a number") << "-p x" << port.arg("x");
+    QTest::newRow("bind to a host name") << "--bind localhost"
+                                         << "Invalid bind-option: localhost \nBind address must be an ip address \n";
+    QTest::newRow("two players") << "--maxplayers 2"
+                                 << "2 player game is not supported (who wins if a player gets eaten?) \n";
+    QTest::newRow("no players") << "--maxplayers 0" << maxPlayers.arg("0");
+    QTest::newRow("five players") << "-m 5" << maxPlayers.arg("5");
+    QTest::newRow("as many bots as seats") << "--bots 4" << bots.arg("4").arg(3);
+    QTest::newRow("bots bound follows maxplayers") << "--maxplayers 3 --bots 3" << bots.arg("3").arg(2);
+    QTest::newRow("one seat, one bot") << "--maxplayers 1 --bots 1" << bots.arg("1").arg(0);
+    QTest::newRow("negative rounds") << "--rounds -1" << "Invalid number of rounds:  -1 \n\n";
+    QTest::newRow("only the first of several: port")
+        << "--rounds -1 --bots 9 --maxplayers 2 --bind foo --port 0" << port.arg("0");
+    QTest::newRow("only the first of several: bind")
+        << "--rounds -1 --bots 9 --maxplayers 2 --bind foo" << "Invalid bind-option: foo \nBind address must be an ip address \n";
+    QTest::newRow("only the first of several: maxplayers")
+        << "--rounds x --bots 9 --maxplayers 5" << maxPlayers.arg("5");
+    QTest::newRow("only the first of several: bots") << "-r x --bots 9" << bots.arg("9").arg(3);
+}
+
+void TestServerStartup::invalidOption()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, message);
+    ServerProcess server(arguments);
+    QVERIFY(server.waitForExit(5000));
+    QCOMPARE(server.exitCode(), 1);
+    QCOMPARE(server.errorOutput(), message);
+    QCOMPARE(server.outputLines(), QStringList());
+}
+
+void TestServerStartup::acceptedOptions_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("bind address in the listening line")
+        << "--port 47231 --bind 127.0.0.1"
+        << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
+                        "[Server] Listening on: 127.0.0.1:47231"});
+    QTest::newRow("one seat, endless rounds")
+        << "--port 47232 --maxplayers 1 --rounds 0"
+        << QStringList({"[Server] Max players: 1", "[Server] Number of bots: 0", "[Server] Number of rounds: 0",
+                        "[Server] Listening on: 0.0.0.0:47232"});
+    QTest::newRow("three bots of four seats")
+        << "--port 47233 --bots 3"
+        << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 3", "[Server] Number of rounds: 3",
+                        "[Server] Listening on: 0.0.0.0:47233"});
+    QTest::newRow("short forms")
+        << "-p 47234 -m 3 --bots 2 -r 7 -b 127.0.0.1"
+        << QStringList({"[Server] Max players: 3", "[Server] Number of bots: 2", "[Server] Number of rounds: 7",
+                        "[Server] Listening on: 127.0.0.1:47234"});
+    QTest::newRow("unknown options do not stop it")
+        << "--port 47235 --colour red extra"
+        << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
+                        "[Server] Listening on: 0.0.0.0:47235"});
+    QTest::newRow("highest port") << "--port 65535"
+                                  << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0",
+                                                  "[Server] Number of rounds: 3"});
+}
+
+void TestServerStartup::acceptedOptions()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QStringList, lines);
+    ServerProcess server(arguments);
+    QVERIFY(server.waitForLine(lines.last(), 5000));
+    const QStringList written = server.linesStartingWith("[Server]");
+    QCOMPARE(written.mid(0, lines.size() + 1), QStringList({"[Server] Running server..."}) + lines);
+    QVERIFY(!server.errorOutput().contains("Invalid"));
+}
+
+void TestServerStartup::unusableHost_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<bool>("portTaken");
+    QTest::newRow("IPv6 address") << "--port 47236 --bind ::1" << false;
+    QTest::newRow("port in use") << "--port 47237" << true;
+}
+
+void TestServerStartup::unusableHost()
+{
+    QFETCH(QString, arguments);
+    QFETCH(bool, portTaken);
+    QScopedPointer<ServerProcess> first;
+    if (portTaken) {
+        first.reset(new ServerProcess(arguments));
+        QVERIFY(first->waitForLine("[Server] Waiting for clients", 5000));
+    }
+    ServerProcess server(arguments);
+    QVERIFY(server.waitForExit(5000));
+    QCOMPARE(server.exitCode(), 1);
+    QCOMPARE(server.errorOutput(), QStringLiteral("An error occurred while trying to create an ENet server host\n"));
+    QCOMPARE(server.linesStartingWith("[Server] Listening"), QStringList());
+    QCOMPARE(server.linesStartingWith("[Server]").size(), 4);
+}
+
+QTEST_MAIN(TestServerStartup)
+#include "tst_serverstartup.moc"
