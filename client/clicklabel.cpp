@@ -1,0 +1,11 @@
+#include "clicklabel.h"
+
+ClickLabel::ClickLabel(const QString &text, QWidget *parent, Qt::WindowFlags flags)
+    : QLabel(text, parent, flags)
+{
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent *)
+{
+    emit clicked();
+}

@@ -1,0 +1,176 @@
+#include "client.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "aboutdialog.h"
+#include "audio/audiomanager.h"
+#include "clicklabel.h"
+#include "connectdialog.h"
+#include "mainwidget/mainwidget.h"
+#include "serveraddress.h"
+
+namespace {
+const QString MutedKey = QStringLiteral("muted");
+const QString AmbientMutedKey = QStringLiteral("ambientMuted");
+const QString ServerListKey = QStringLiteral("srvlist");
+}
+
+Client::Client(const QString &offeredServer)
+    : QMainWindow()
+    , mainWidget(nullptr)
+    , settings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
+    , ambientMuted(false)
+    , offeredServer(offeredServer)
+{
+    mainWidget = new MainWidget(this);
+    createMenu();
+    mainWidget->setAmbientMuted(ambientMuted);
+    setCentralWidget(mainWidget);
+    showConnectDialog();
+}
+
+void Client::createMenu()
+{
+    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
+
+    const bool working = AudioManager::isWorking();
+    const bool muted = working ? settings->value(MutedKey, false).toBool() : true;
+    AudioManager *audio = AudioManager::instance();
+    audio->setMuted(muted);
+
+    auto *soundLabel = new ClickLabel(tr("Toggle Sound"), menuBar());
+    soundLabel->setToolTip(tr("Toggle Sound"));
+    soundLabel->setFixedSize(20, 16);
+    soundLabel->setAlignment(Qt::AlignBottom);
+    soundLabel->setPixmap(soundIcon(!muted));
+    if (working) {
+        connect(soundLabel, &ClickLabel::clicked, this, &Client::toggleSound);
+        connect(audio, &AudioManager::mutedChanged, this, &Client::mutedChanged);
+    }
+    menuBar()->setCornerWidget(soundLabel, Qt::TopRightCorner);
+
+    QAction *soundAction = fileMenu->addAction(tr("&Sound"));
+    soundAction->setToolTip(tr("Toggle Sound"));
+    soundAction->setCheckable(true);
+    soundAction->setChecked(!muted);
+    soundAction->setEnabled(working);
+    if (working) {
+        connect(soundAction, &QAction::triggered, this, &Client::toggleSound);
+        connect(this, &Client::setMuteActionsChecked, soundAction, &QAction::setChecked);
+    }
+
+    ambientMuted = muted ? true : settings->value(AmbientMutedKey, false).toBool();
+    QAction *ambientAction = fileMenu->addAction(tr("&Ambient Sound"));
+    ambientAction->setToolTip(tr("Toggle Ambient Sound"));
+    ambientAction->setCheckable(true);
+    ambientAction->setChecked(!ambientMuted);
+    ambientAction->setEnabled(!muted);
+    if (working) {
+        connect(ambientAction, &QAction::triggered, this, &Client::enableAmbientSound);
+        connect(this, &Client::setMuteActionsChecked, ambientAction, &QAction::setEnabled);
+    }
+
+    fileMenu->addSeparator();
+    QAction *connectAction = fileMenu->addAction(tr("C&onnect"));
+    connect(connectAction, &QAction::triggered, this, &Client::showConnectDialog);
+    connect(mainWidget, &MainWidget::connected, connectAction, &QAction::setDisabled);
+
+    QAction *disconnectAction = fileMenu->addAction(tr("Di&sconnect"));
+    disconnectAction->setEnabled(false);
+    connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::doDisconnect);
+    connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::deleteGUI);
+    connect(mainWidget, &MainWidget::connected, disconnectAction, &QAction::setEnabled);
+
+    fileMenu->addSeparator();
+    QAction *exitAction = fileMenu->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("E&xit"));
+    connect(exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    QAction *aboutAction = menuBar()->addAction(tr("Ab&out"));
+    connect(aboutAction, &QAction::triggered, this, &Client::showAbout);
+}
+
+void Client::toggleSound()
+{
+    if (!AudioManager::isWorking())
+        return;
+    AudioManager *audio = AudioManager::instance();
+    const bool newMuted = !audio->isMuted();
+    audio->setMuted(newMuted);
+    // Un-muting the manager un-mutes every player, the ambient loop too.
+    if (!newMuted && ambientMuted)
+        mainWidget->setAmbientMuted(true);
+}
+
+void Client::mutedChanged(bool muted)
+{
+    if (auto *label = qobject_cast<QLabel *>(menuBar()->cornerWidget(Qt::TopRightCorner)))
+        label->setPixmap(soundIcon(!muted));
+    settings->setValue(MutedKey, muted);
+    emit setMuteActionsChecked(!muted);
+}
+
+void Client::enableAmbientSound(bool enabled)
+{
+    if (!AudioManager::isWorking())
+        return;
+    ambientMuted = !enabled;
+    mainWidget->setAmbientMuted(ambientMuted);
+    settings->setValue(AmbientMutedKey, ambientMuted);
+}
+
+QPixmap Client::soundIcon(bool on) const
+{
+    QImage image(on ? QStringLiteral(":/soundon") : QStringLiteral(":/soundoff"));
+    // Colour 1 is the ink: paint it in the menu text colour, greyed when off.
+    if (image.colorCount() > 1) {
+        const QPalette::ColorGroup group = on ? QPalette::Active : QPalette::Disabled;
+        image.setColor(1, menuBar()->palette().color(group, QPalette::ButtonText).rgba());
+    }
+    return QPixmap::fromImage(image);
+}
+
+void Client::showConnectDialog()
+{
+    delete dialog;
+    const QStringList defaultServers{QStringLiteral("127.0.0.1:%1").arg(DefaultServerPort)};
+    auto *connectDialog = new ConnectDialog(settings->value(ServerListKey, defaultServers).toStringList(), this);
+    dialog = connectDialog;
+    if (!offeredServer.isEmpty()) {
+        connectDialog->offer(offeredServer);
+        offeredServer.clear();
+    }
+    connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
+    connectDialog->show();
+}
+
+void Client::onAcceptConnectDialog()
+{
+    auto *connectDialog = qobject_cast<ConnectDialog *>(dialog);
+    if (!connectDialog)
+        return;
+
+    const QString text = connectDialog->serverText();
+    ServerAddress address;
+    const QString error = parseServerAddress(text, &address);
+    if (!error.isEmpty()) {
+        QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
+        return;
+    }
+
+    connectDialog->accept();
+    settings->setValue(ServerListKey, rememberServer(settings->value(ServerListKey).toStringList(), text));
+    mainWidget->doConnect(address.host, address.port);
+}
+
+void Client::showAbout()
+{
+    delete dialog;
+    dialog = new AboutDialog(this);
+    dialog->show();
+}

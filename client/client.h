@@ -1,0 +1,48 @@
+#ifndef CLIENT_H
+#define CLIENT_H
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+class MainWidget;
+class QDialog;
+class QSettings;
+
+// The main window: menus, the sound toggle in the menu bar, the connect
+// dialog with its address history, the About box, and the game widget as
+// central widget. Sound and address history persist in the user settings.
+class Client : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // offeredServer ("<address>:<port>"), when given, is what the first
+    // connect dialog proposes; it enters the history only once accepted.
+    explicit Client(const QString &offeredServer = QString());
+
+signals:
+    // true when sound is now on.
+    void setMuteActionsChecked(bool enabled);
+
+private slots:
+    void toggleSound();
+    void mutedChanged(bool muted);
+    void enableAmbientSound(bool enabled);
+    void showAbout();
+    void showConnectDialog();
+    void onAcceptConnectDialog();
+
+private:
+    void createMenu();
+    QPixmap soundIcon(bool on) const;
+
+    MainWidget *mainWidget;
+    // The connect dialog or the About box, whichever was opened last.
+    QPointer<QDialog> dialog;
+    QSettings *settings;
+    bool ambientMuted;
+    QString offeredServer;
+};
+
+#endif // CLIENT_H

@@ -1,0 +1,32 @@
+#ifndef CONNECTDIALOG_H
+#define CONNECTDIALOG_H
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+
+// Asks for a server address, offering the history of accepted ones. It only
+// collects the text: whoever listens to submitted() checks it and closes the
+// dialog, so a bad address leaves it open as typed.
+class ConnectDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ConnectDialog(const QStringList &history, QWidget *parent = nullptr);
+
+    QString serverText() const;
+    // Shows text as the current entry, adding it on top when it is not in
+    // the history.
+    void offer(const QString &text);
+
+signals:
+    // The user chose OK.
+    void submitted();
+
+private:
+    QComboBox *comboBox() const;
+};
+
+#endif // CONNECTDIALOG_H

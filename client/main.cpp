@@ -1,0 +1,50 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QTime>
+
+#include <google/protobuf/stubs/common.h>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "client.h"
+#include "model/globals.h"
+
+int main(int argc, char *argv[])
+{
+    serverMode = false;
+    GOOGLE_PROTOBUF_VERIFY_VERSION;
+
+    if (enet_initialize() != 0) {
+        qCritical("An error occurred while initializing ENet");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon")));
+
+    // Lets a launcher propose the server it has just started; the toolkit's
+    // own options were taken out of the arguments already.
+    QCommandLineParser parser;
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+        QStringLiteral("Offer <address:port> in the connect dialog."), QStringLiteral("address:port"));
+    parser.addOption(serverOption);
+    if (!parser.parse(QApplication::arguments()))
+        qWarning("%s", qPrintable(parser.errorText()));
+
+    seedRandom(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    AudioManager::instance();
+
+    auto *client = new Client(parser.value(serverOption));
+    client->show();
+    client->setWindowTitle(QApplication::applicationName());
+
+    const int result = app.exec();
+    delete client;
+    enet_deinitialize();
+    google::protobuf::ShutdownProtobufLibrary();
+    return result;
+}

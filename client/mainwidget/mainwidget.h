@@ -1,0 +1,88 @@
+#ifndef MAINWIDGET_H
+#define MAINWIDGET_H
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <enet/enet.h>
+
+#include "chompo.pb.h"
+
+class GaplessAudioPlayer;
+class QGridLayout;
+class QLabel;
+class QLayout;
+class QTimer;
+class SceneHolder;
+
+// The port a server listens on unless told otherwise.
+constexpr uint DefaultServerPort = 7321;
+
+// The game side of the client: the connection to one server, the scene of
+// the running game, every player's scores, the keyboard steering and the
+// ambient loop. While connected it polls the server every 125 ms and applies
+// each map update to the scene and the score boxes.
+class MainWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWidget(QWidget *parent = nullptr);
+    ~MainWidget() override;
+
+    void setAmbientMuted(bool muted);
+
+signals:
+    // true after a successful connect, false after every disconnect.
+    void connected(bool connected);
+
+public slots:
+    void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = DefaultServerPort);
+    void doDisconnect();
+    void onDisconnect();
+    void deleteGUI();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private slots:
+    void startGame();
+    void stopGame();
+    void playerScoreClicked();
+    void readServerUpdates();
+    void processServerUpdates(ENetEvent *event);
+    void sendKeyUpdate();
+
+private:
+    // The own colour, or 0 when the connect failed.
+    quint32 connectToServer(const QString &srv, uint port);
+    void disconnectPeer();
+    void createGUI();
+    void updateScore(const ProtoBuf::MapUpdate &update);
+    bool isWinner() const;
+    bool isUsable(const ProtoBuf::Init &init) const;
+    bool isUsable(const ProtoBuf::MapUpdate &update) const;
+    QLabel *scoreLabel(int seat, int row) const;
+
+    static quint32 translateKey(int key);
+    static void deleteLayout(QLayout *layout);
+
+    // One grid per seat, seat 0 first, whatever the order on screen.
+    QList<QGridLayout *> playerScoreLayouts;
+    // Direction code of the held direction key, 0 for none.
+    quint32 currentKey;
+    GaplessAudioPlayer *ambientPlayer;
+    ENetHost *host;
+    ENetPeer *peer;
+    SceneHolder *scene;
+    quint32 maxPlayers;
+    QTimer *timer;
+    // The opening pause of a round. One timer, restarted by every round
+    // start, so that an older pause can never end a newer one early.
+    QTimer *roundStartTimer;
+    ProtoBuf::MapUpdate updatePacket;
+};
+
+#endif // MAINWIDGET_H

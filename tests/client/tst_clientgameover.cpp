@@ -1,0 +1,67 @@
+#include <QtTest>
+
+#include <QGraphicsView>
+#include <QGroupBox>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/serverprocess.h"
+#include "mainwidget/mainwidget.h"
+
+using namespace ClientProbe;
+
+namespace {
+const quint16 Port = 47460;
+}
+
+// A whole game against the real server, to its end. Apart from the quick
+// conversations because the bots need a minute or two to catch a figure.
+class TestClientGameOver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void serverEndingTheGameShowsTheVerdict();
+};
+
+void TestClientGameOver::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    AudioManager::instance();
+}
+
+void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
+{
+    MessageBoxCatcher catcher;
+    MainWidget game;
+    MainWidget *widget = &game;
+    widget->show();
+    ServerProcess server;
+    QVERIFY(server.start(Port, {"--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+
+    // Three bots play until one figure is caught or dies on a block.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 300000);
+    QCOMPARE(connected.at(1).at(0).toBool(), false);
+    QVERIFY2(server.waitForExit(10000), qPrintable(server.output()));
+    QCOMPARE(server.exitCode(), 0);
+
+    uint best = 0;
+    for (int seat = 1; seat < 4; ++seat)
+        best = qMax(best, score(widget, seat, 1).toUInt());
+    const bool won = score(widget, 0, 1).toUInt() >= best;
+    QCOMPARE(overlayText(widget).trimmed(), won ? QStringLiteral("You won!") : QStringLiteral("You lost!"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(widget->findChildren<QGroupBox *>().size(), 4);
+    QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
+    QVERIFY(catcher.boxes.isEmpty());
+}
+
+QTEST_MAIN(TestClientGameOver)
+#include "tst_clientgameover.moc"

@@ -1,0 +1,150 @@
+#include <QtTest>
+
+#include <QGraphicsView>
+#include <QGroupBox>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/serverprocess.h"
+#include "mainwidget/mainwidget.h"
+
+using namespace ClientProbe;
+
+namespace {
+const quint16 Port = 47450;
+const quint16 OtherPort = 47451;
+const quint16 IdlePort = 47459;
+const QString Waiting = QStringLiteral("Waiting for other Players...");
+
+int visibleScoreBoxes(QWidget *widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return widget->findChildren<QGroupBox *>().size();
+}
+}
+
+// Whole conversations between the game widget and the real server program.
+class TestClientServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectSeatsThePlayer();
+    void connectWithoutServerFails();
+    void connectingAnewReplacesTheGame();
+    void userDisconnectRemovesTheGame();
+
+private:
+    MessageBoxCatcher *catcher = nullptr;
+    MainWidget *widget = nullptr;
+};
+
+void TestClientServer::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    AudioManager::instance();
+}
+
+void TestClientServer::init()
+{
+    catcher = new MessageBoxCatcher(this);
+    widget = new MainWidget;
+    widget->show();
+}
+
+void TestClientServer::cleanup()
+{
+    delete widget;
+    widget = nullptr;
+    delete catcher;
+    catcher = nullptr;
+}
+
+void TestClientServer::connectSeatsThePlayer()
+{
+    ServerProcess server;
+    QVERIFY(server.start(Port, {"--maxplayers", "4", "--bots", "2"}));
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), true);
+    QVERIFY(catcher->boxes.isEmpty());
+
+    QCOMPARE(scene(widget)->ownColor(), Color::Red);
+    QCOMPARE(playerRow(widget), (QStringList{"Player 1", "Player 2", "Player 3", "Player 4"}));
+    QCOMPARE(score(widget, 3, 1), QStringLiteral("0"));
+    QCOMPARE(overlayText(widget).trimmed(), Waiting);
+
+    // A second human seat is still free: the game does not start.
+    QTest::qWait(1000);
+    QCOMPARE(overlayText(widget).trimmed(), Waiting);
+}
+
+void TestClientServer::connectWithoutServerFails()
+{
+    QSignalSpy connected(widget, &MainWidget::connected);
+    QElapsedTimer clock;
+    clock.start();
+    widget->doConnect(QStringLiteral("127.0.0.1"), IdlePort);
+    const qint64 waited = clock.elapsed();
+
+    QTRY_COMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
+    QVERIFY2(waited >= 2900 && waited < 6000, qPrintable(QString::number(waited)));
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(visibleScoreBoxes(widget), 0);
+}
+
+void TestClientServer::connectingAnewReplacesTheGame()
+{
+    ServerProcess first;
+    QVERIFY(first.start(Port, {"--maxplayers", "4", "--bots", "2"}));
+    ServerProcess second;
+    QVERIFY(second.start(OtherPort, {"--maxplayers", "3", "--bots", "1"}));
+
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QCOMPARE(visibleScoreBoxes(widget), 4);
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QStringLiteral("127.0.0.1"), OtherPort);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), true);
+    QCOMPARE(visibleScoreBoxes(widget), 3);
+    QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
+    QCOMPARE(overlayText(widget).trimmed(), Waiting);
+    QCOMPARE(widget->findChildren<SceneHolder *>().size(), 1);
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientServer::userDisconnectRemovesTheGame()
+{
+    ServerProcess server;
+    QVERIFY(server.start(Port, {"--maxplayers", "3", "--bots", "2"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+
+    // What the Disconnect menu entry does.
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doDisconnect();
+    widget->deleteGUI();
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), false);
+    QCOMPARE(visibleScoreBoxes(widget), 0);
+    QVERIFY(widget->findChildren<QGraphicsView *>().isEmpty());
+
+    // The server saw the player leave and, with nobody left, ended.
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QVERIFY2(server.output().contains(QStringLiteral("[Connect] No more real players left. Exiting...")),
+             qPrintable(server.output()));
+}
+
+QTEST_MAIN(TestClientServer)
+#include "tst_clientserver.moc"

@@ -1,0 +1,165 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "audio/gaplessaudioplayer.h"
+#include "client.h"
+#include "fixtures/windowprobe.h"
+
+using namespace WindowProbe;
+
+// The sound toggles of the main window with working audio: the suite runs
+// beside a plug-in that passes its self-test without a sound device.
+class TestClientSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void soundIsOnAtFirstStart();
+    void togglingFollowsAndStoresTheMuteState();
+    void mutedAtStartKeepsAmbientOffUntilChosen();
+    void ambientOffSurvivesUnmuting();
+
+private:
+    void createClient();
+    void seed(const QString &key, const QVariant &value);
+    bool ambientLoopMuted() const;
+
+    QTemporaryDir *settingsDir = nullptr;
+    Client *client = nullptr;
+    QAction *sound = nullptr;
+    QAction *ambient = nullptr;
+};
+
+void TestClientSound::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    AudioManager::instance();
+    QVERIFY(AudioManager::isWorking());
+}
+
+void TestClientSound::init()
+{
+    settingsDir = new QTemporaryDir;
+    QVERIFY(settingsDir->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+}
+
+void TestClientSound::cleanup()
+{
+    delete client;
+    client = nullptr;
+    delete settingsDir;
+    settingsDir = nullptr;
+}
+
+void TestClientSound::createClient()
+{
+    client = new Client;
+    client->show();
+    sound = action(client, "&Sound");
+    ambient = action(client, "&Ambient Sound");
+}
+
+void TestClientSound::seed(const QString &key, const QVariant &value)
+{
+    QSettings stored;
+    stored.setValue(key, value);
+}
+
+bool TestClientSound::ambientLoopMuted() const
+{
+    return client->findChild<GaplessAudioPlayer *>()->isMuted();
+}
+
+void TestClientSound::soundIsOnAtFirstStart()
+{
+    createClient();
+    QVERIFY(!AudioManager::instance()->isMuted());
+    QVERIFY(sound->isEnabled() && sound->isChecked());
+    QVERIFY(ambient->isEnabled() && ambient->isChecked());
+    QVERIFY(!ambientLoopMuted());
+    QCOMPARE(soundInk(client, true), menuText(client, true));
+    QCOMPARE(settings(client)->allKeys(), QStringList());
+}
+
+void TestClientSound::togglingFollowsAndStoresTheMuteState()
+{
+    createClient();
+    QSignalSpy mutedChanged(AudioManager::instance(), &AudioManager::mutedChanged);
+
+    sound->trigger();
+    QCOMPARE(mutedChanged.count(), 1);
+    QVERIFY(AudioManager::instance()->isMuted());
+    QVERIFY(!sound->isChecked());
+    QVERIFY(!ambient->isEnabled());
+    QVERIFY(ambientLoopMuted());
+    QCOMPARE(soundInk(client, false), menuText(client, false));
+    QCOMPARE(settings(client)->value("muted").toBool(), true);
+
+    // Any mouse button over the corner picture toggles back.
+    QTest::mouseClick(soundLabel(client), Qt::RightButton);
+    QCOMPARE(mutedChanged.count(), 2);
+    QVERIFY(!AudioManager::instance()->isMuted());
+    QVERIFY(sound->isChecked());
+    QVERIFY(ambient->isEnabled() && ambient->isChecked());
+    QVERIFY(!ambientLoopMuted());
+    QCOMPARE(soundInk(client, true), menuText(client, true));
+    QCOMPARE(settings(client)->value("muted").toBool(), false);
+    QVERIFY(!settings(client)->contains("ambientMuted"));
+}
+
+void TestClientSound::mutedAtStartKeepsAmbientOffUntilChosen()
+{
+    seed("muted", true);
+    seed("ambientMuted", false);
+    createClient();
+    QVERIFY(AudioManager::instance()->isMuted());
+    QVERIFY(!sound->isChecked());
+    QVERIFY(!ambient->isEnabled() && !ambient->isChecked());
+    QCOMPARE(soundInk(client, false), menuText(client, false));
+
+    sound->trigger();
+    QVERIFY(!AudioManager::instance()->isMuted());
+    QVERIFY(ambient->isEnabled() && !ambient->isChecked());
+    QVERIFY(ambientLoopMuted());
+    QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
+
+    ambient->trigger();
+    QVERIFY(ambient->isChecked());
+    QVERIFY(!ambientLoopMuted());
+    QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
+}
+
+void TestClientSound::ambientOffSurvivesUnmuting()
+{
+    seed("ambientMuted", true);
+    createClient();
+    QVERIFY(ambient->isEnabled() && !ambient->isChecked());
+    QVERIFY(ambientLoopMuted());
+
+    ambient->trigger();
+    QVERIFY(!ambientLoopMuted());
+    QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
+    ambient->trigger();
+    QVERIFY(ambientLoopMuted());
+    QCOMPARE(settings(client)->value("ambientMuted").toBool(), true);
+
+    sound->trigger();
+    sound->trigger();
+    QVERIFY(!AudioManager::instance()->isMuted());
+    QVERIFY(ambient->isEnabled() && !ambient->isChecked());
+    QVERIFY(ambientLoopMuted());
+}
+
+QTEST_MAIN(TestClientSound)
+#include "tst_clientsound.moc"

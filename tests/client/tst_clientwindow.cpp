@@ -1,0 +1,324 @@
+#include <QtTest>
+
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QPointer>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <enet/enet.h>
+
+#include "aboutdialog.h"
+#include "audio/audiomanager.h"
+#include "client.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/fakeserver.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/windowprobe.h"
+#include "mainwidget/mainwidget.h"
+
+using namespace WindowProbe;
+
+namespace {
+const quint16 Port = 47420;
+const QString FakeAddress = QStringLiteral("127.0.0.1:%1").arg(Port);
+const QString SyntaxError = QStringLiteral("Invalid Syntax.\nUse: <address>:<port>");
+const QString PortError = QStringLiteral("Invalid port number. Must be between 1 and 65535");
+
+QStringList servers(int first, int last)
+{
+    QStringList list;
+    for (int i = first; i <= last; ++i)
+        list.append(QStringLiteral("old%1:7321").arg(i));
+    return list;
+}
+}
+
+// The main window with audio that does not work (no plug-in beside the suite).
+class TestClientWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStart();
+    void badAddressKeepsDialogOpen_data();
+    void badAddressKeepsDialogOpen();
+    void acceptedAddressIsRemembered_data();
+    void acceptedAddressIsRemembered();
+    void addressWithTwoColons();
+    void offeredServerComesFirstOnce();
+    void menuFollowsConnection();
+    void serverEndingTheGameKeepsItShown();
+    void aboutAndConnectDialogReplaceEachOther();
+    void soundStaysOffWithoutAudio();
+
+private:
+    Client *createClient(const QString &offered = QString());
+    void seed(const QString &key, const QVariant &value);
+
+    QTemporaryDir *settingsDir = nullptr;
+    MessageBoxCatcher *catcher = nullptr;
+    FakeServer *server = nullptr;
+    Client *client = nullptr;
+};
+
+void TestClientWindow::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    AudioManager::instance();
+    QVERIFY(!AudioManager::isWorking());
+}
+
+void TestClientWindow::init()
+{
+    settingsDir = new QTemporaryDir;
+    QVERIFY(settingsDir->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    catcher = new MessageBoxCatcher(this);
+    server = new FakeServer(Port, this);
+    server->setInit(FakeServer::init(1, 3));
+    QVERIFY(server->open());
+}
+
+void TestClientWindow::cleanup()
+{
+    delete client;
+    client = nullptr;
+    delete server;
+    server = nullptr;
+    delete catcher;
+    catcher = nullptr;
+    delete settingsDir;
+    settingsDir = nullptr;
+}
+
+Client *TestClientWindow::createClient(const QString &offered)
+{
+    client = new Client(offered);
+    client->show();
+    return client;
+}
+
+void TestClientWindow::seed(const QString &key, const QVariant &value)
+{
+    QSettings stored;
+    stored.setValue(key, value);
+}
+
+void TestClientWindow::firstStart()
+{
+    createClient();
+
+    ConnectDialog *dialog = connectDialog(client);
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Connect"));
+    QComboBox *box = serverBox(dialog);
+    QVERIFY(box->isEditable());
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->currentText(), QStringLiteral("127.0.0.1:7321"));
+
+    QVERIFY(action(client, "C&onnect")->isEnabled());
+    QVERIFY(!action(client, "Di&sconnect")->isEnabled());
+    QVERIFY(action(client, "E&xit"));
+    QVERIFY(client->menuBar()->actions().contains(action(client, "Ab&out")));
+    QCOMPARE(soundLabel(client)->size(), QSize(20, 16));
+    QCOMPARE(soundLabel(client)->toolTip(), QStringLiteral("Toggle Sound"));
+
+    // Nothing is stored before an address is accepted.
+    QCOMPARE(settings(client)->allKeys(), QStringList());
+}
+
+void TestClientWindow::badAddressKeepsDialogOpen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("host without port") << "localhost" << PortError;
+    QTest::newRow("port without host") << "7321" << SyntaxError;
+    QTest::newRow("port 0") << "127.0.0.1:0" << PortError;
+    QTest::newRow("port 65536") << "127.0.0.1:65536" << PortError;
+    QTest::newRow("empty port") << "127.0.0.1:" << PortError;
+    QTest::newRow("port not a number") << "127.0.0.1:abc" << PortError;
+}
+
+void TestClientWindow::badAddressKeepsDialogOpen()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    createClient();
+    ConnectDialog *dialog = connectDialog(client);
+
+    QSignalSpy connected(client->findChild<MainWidget *>(), &MainWidget::connected);
+    submit(dialog, text);
+    QCOMPARE(catcher->boxes, QStringList{QStringLiteral("Error|%1|critical").arg(error)});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(serverBox(dialog)->currentText(), text);
+    QVERIFY(!settings(client)->contains("srvlist"));
+    QCOMPARE(connected.count(), 0);
+}
+
+void TestClientWindow::acceptedAddressIsRemembered_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("no history yet") << QStringList() << QStringList{FakeAddress};
+    QTest::newRow("known address moves to the front")
+        << QStringList{"a:1", FakeAddress, "b:2"} << QStringList{FakeAddress, "a:1", "b:2"};
+    QTest::newRow("20 addresses keep the oldest")
+        << servers(1, 20) << QStringList{FakeAddress} + servers(1, 18) + servers(20, 20);
+}
+
+void TestClientWindow::acceptedAddressIsRemembered()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    if (!stored.isEmpty())
+        seed("srvlist", stored);
+    createClient();
+    ConnectDialog *dialog = connectDialog(client);
+    if (!stored.isEmpty())
+        QCOMPARE(serverBox(dialog)->count(), stored.size());
+
+    submit(dialog, FakeAddress);
+    QVERIFY(catcher->boxes.isEmpty());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(settings(client)->value("srvlist").toStringList(), expected);
+    QVERIFY(server->hasClient());
+
+    // The next dialog offers the history in that order.
+    action(client, "Di&sconnect")->trigger();
+    action(client, "C&onnect")->trigger();
+    QComboBox *box = serverBox(connectDialog(client));
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered.append(box->itemText(i));
+    QCOMPARE(offered, expected);
+}
+
+void TestClientWindow::addressWithTwoColons()
+{
+    createClient();
+    const QString text = QStringLiteral("127.0.0.1:%1:%1").arg(Port);
+    submit(connectDialog(client), text);
+
+    // Everything before the last colon is the address: no such host.
+    QCOMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
+    QCOMPARE(settings(client)->value("srvlist").toStringList(), QStringList{text});
+    QVERIFY(!server->hasClient());
+}
+
+void TestClientWindow::offeredServerComesFirstOnce()
+{
+    seed("srvlist", QStringList{"a:1", "b:2"});
+    createClient(FakeAddress);
+    QComboBox *box = serverBox(connectDialog(client));
+    QCOMPARE(box->currentText(), FakeAddress);
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(settings(client)->value("srvlist").toStringList(), (QStringList{"a:1", "b:2"}));
+
+    action(client, "C&onnect")->trigger();
+    QCOMPARE(serverBox(connectDialog(client))->currentText(), QStringLiteral("a:1"));
+}
+
+void TestClientWindow::menuFollowsConnection()
+{
+    createClient();
+    QAction *connectAction = action(client, "C&onnect");
+    QAction *disconnectAction = action(client, "Di&sconnect");
+    MainWidget *game = client->findChild<MainWidget *>();
+
+    submit(connectDialog(client), FakeAddress);
+    QVERIFY(!connectAction->isEnabled());
+    QVERIFY(disconnectAction->isEnabled());
+    QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
+
+    disconnectAction->trigger();
+    QVERIFY(connectAction->isEnabled());
+    QVERIFY(!disconnectAction->isEnabled());
+    QTRY_VERIFY(!server->hasClient());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(game->findChildren<QGroupBox *>().isEmpty());
+    QVERIFY(game->findChildren<QGraphicsView *>().isEmpty());
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientWindow::serverEndingTheGameKeepsItShown()
+{
+    createClient();
+    MainWidget *game = client->findChild<MainWidget *>();
+    submit(connectDialog(client), FakeAddress);
+
+    server->disconnectClient();
+    QTRY_VERIFY(action(client, "C&onnect")->isEnabled());
+    QVERIFY(!action(client, "Di&sconnect")->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
+    QCOMPARE(ClientProbe::overlayText(game).trimmed(), QStringLiteral("You won!"));
+}
+
+void TestClientWindow::aboutAndConnectDialogReplaceEachOther()
+{
+    createClient();
+    QPointer<ConnectDialog> connecting = connectDialog(client);
+    QVERIFY(connecting);
+
+    action(client, "Ab&out")->trigger();
+    QVERIFY(!connecting);
+    QPointer<AboutDialog> about = client->findChild<AboutDialog *>();
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!about->isModal());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Chompo"));
+    QVERIFY(!(about->windowFlags() & Qt::WindowContextHelpButtonHint));
+
+    const QString text = about->findChild<QLabel *>()->text();
+    QVERIFY(text.startsWith(QStringLiteral("<h3>Multiplayer Chompo <img src=\":/actor1icon\"/><img src=\":/actor2icon\"/>"
+                                           "<img src=\":/actor3icon\"/><img src=\":/actor4icon\"/></h3>")));
+    QVERIFY(text.endsWith(QStringLiteral("Developed using Qt %1 (%2 bit)<br/>")
+                              .arg(QStringLiteral(QT_VERSION_STR))
+                              .arg(QSysInfo::WordSize)));
+    QVERIFY(text.contains(QStringLiteral(QT_VERSION_STR)));
+
+    action(client, "Ab&out")->trigger();
+    QVERIFY(!about);
+    about = client->findChild<AboutDialog *>();
+    QVERIFY(about);
+
+    action(client, "C&onnect")->trigger();
+    QVERIFY(!about);
+    QVERIFY(connectDialog(client)->isVisible());
+}
+
+void TestClientWindow::soundStaysOffWithoutAudio()
+{
+    seed("muted", false);
+    seed("ambientMuted", false);
+    createClient();
+
+    QAction *sound = action(client, "&Sound");
+    QAction *ambient = action(client, "&Ambient Sound");
+    QVERIFY(sound->isCheckable() && !sound->isChecked() && !sound->isEnabled());
+    QVERIFY(ambient->isCheckable() && !ambient->isChecked() && !ambient->isEnabled());
+    QCOMPARE(sound->toolTip(), QStringLiteral("Toggle Sound"));
+    QCOMPARE(ambient->toolTip(), QStringLiteral("Toggle Ambient Sound"));
+    QCOMPARE(soundInk(client, false), menuText(client, false));
+
+    QTest::mouseClick(soundLabel(client), Qt::LeftButton);
+    QCOMPARE(soundInk(client, false), menuText(client, false));
+    QVERIFY(AudioManager::instance()->isMuted());
+
+    // The stored choice waits for a machine where sound works.
+    QCOMPARE(settings(client)->value("muted").toBool(), false);
+    QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
+    QCOMPARE(settings(client)->allKeys().size(), 2);
+}
+
+QTEST_MAIN(TestClientWindow)
+#include "tst_clientwindow.moc"

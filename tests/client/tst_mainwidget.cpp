@@ -1,0 +1,457 @@
+#include <QtTest>
+
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/fakeserver.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/warninglog.h"
+#include "mainwidget/mainwidget.h"
+#include "model/map.h"
+
+using namespace ClientProbe;
+
+namespace {
+const quint16 Port = 47400;
+const QString InvalidInit = QStringLiteral("Invalid initialize packet from server");
+const QString InvalidUpdate = QStringLiteral("Invalid update packet from server");
+const QString ConnectFailed = QStringLiteral("Error|Failed to connect to server|critical");
+
+const quint32 Left = 1024, Right = 2048, Up = 4096, Down = 8192;
+
+void placeActor(ProtoBuf::MapUpdate &update, int x, int y, quint32 colors)
+{
+    update.set_field(x * MAP_HEIGHT + y, Cell::Actor | colors);
+}
+
+// The first update of a round with the figures of the first three seats.
+QByteArray roundStart(const QList<quint32> &gamePoints = {0, 0, 0}, const QList<quint32> &order = {1, 2, 4, 1})
+{
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, gamePoints, order);
+    placeActor(update, 0, 0, 1);
+    placeActor(update, 0, 2, 2);
+    placeActor(update, 0, 4, 4);
+    return FakeServer::encode(update);
+}
+
+QByteArray scores(const QList<quint32> &round, const QList<quint32> &game)
+{
+    return FakeServer::encode(FakeServer::update(round, game));
+}
+
+int keyCode(const QString &name)
+{
+    static const QHash<QString, int> keys{
+        {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
+        {"A", Qt::Key_A}, {"D", Qt::Key_D}, {"W", Qt::Key_W}, {"S", Qt::Key_S},
+        {"X", Qt::Key_X}, {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}};
+    return keys.value(name);
+}
+
+// "+Up" presses Up, "-Up" releases it; a trailing "*" marks the event as
+// repeated by the keyboard while the key is held.
+void sendKeys(QWidget *widget, const QStringList &steps)
+{
+    for (QString step : steps) {
+        const QEvent::Type type = step.startsWith('+') ? QEvent::KeyPress : QEvent::KeyRelease;
+        const bool repeated = step.endsWith('*');
+        step = step.mid(1, step.size() - (repeated ? 2 : 1));
+        QKeyEvent event(type, keyCode(step), Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+}
+
+class TestMainWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keys_data();
+    void keys();
+    void keyWithoutPeerIsSentWhenPlayStarts();
+    void openingPauseRestartsWithEveryRoundStart();
+    void playerRowStartsWithOwnColour_data();
+    void playerRowStartsWithOwnColour();
+    void clickedScoreBoxStaysChecked();
+    void verdict_data();
+    void verdict();
+    void rejectedInit_data();
+    void rejectedInit();
+    void rejectedUpdate_data();
+    void rejectedUpdate();
+    void oddEatingOrder_data();
+    void oddEatingOrder();
+    void failedReconnectEndsTheOldConnection();
+
+private:
+    // A widget connected to a fake server that seats it with color.
+    void connectWidget(quint32 color = 1, quint32 seats = 3);
+
+    FakeServer *server = nullptr;
+    MainWidget *widget = nullptr;
+    MessageBoxCatcher *catcher = nullptr;
+};
+
+void TestMainWidget::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    WarningLog::install();
+    AudioManager::instance();
+}
+
+void TestMainWidget::init()
+{
+    WarningLog::clear();
+    catcher = new MessageBoxCatcher(this);
+    server = new FakeServer(Port, this);
+    QVERIFY(server->open());
+    widget = new MainWidget;
+    widget->show();
+}
+
+void TestMainWidget::cleanup()
+{
+    delete widget;
+    widget = nullptr;
+    delete server;
+    server = nullptr;
+    delete catcher;
+    catcher = nullptr;
+}
+
+void TestMainWidget::connectWidget(quint32 color, quint32 seats)
+{
+    server->setInit(FakeServer::init(color, seats));
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), true);
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestMainWidget::keys_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<quint32>>("sent");
+
+    QTest::newRow("each new direction is sent") << QStringList{"+Left", "+Up"} << QList<quint32>{Left, Up};
+    QTest::newRow("letters steer too") << QStringList{"+A", "+D", "+W", "+S"} << QList<quint32>{Left, Right, Up, Down};
+    QTest::newRow("repeated presses send nothing") << QStringList{"+Left", "+Left*", "+Left*", "-Left*", "+Left*"}
+                                                   << QList<quint32>{Left};
+    QTest::newRow("repeats of a key held past another's release send nothing")
+        << QStringList{"+Left", "+Up", "-Up", "-Left*", "+Left*"} << QList<quint32>{Left, Up};
+    QTest::newRow("a release sends nothing, the same key then again")
+        << QStringList{"+Left", "-Left", "+Left"} << QList<quint32>{Left, Left};
+    QTest::newRow("releasing any key lets go of the direction")
+        << QStringList{"+Left", "+Up", "-Left", "+Up"} << QList<quint32>{Left, Up, Up};
+    QTest::newRow("a repeated release keeps the direction") << QStringList{"+Up", "-Up*", "+Up"}
+                                                            << QList<quint32>{Up};
+    QTest::newRow("other keys neither send nor let go") << QStringList{"+Up", "+X", "+Space", "+Enter", "+Up"}
+                                                        << QList<quint32>{Up};
+    QTest::newRow("the same direction from another key is not sent again")
+        << QStringList{"+Left", "+A"} << QList<quint32>{Left};
+}
+
+void TestMainWidget::keys()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<quint32>, sent);
+    connectWidget();
+
+    // A final fresh direction marks the end: everything before it has arrived.
+    sendKeys(widget, steps + QStringList{"-Space", "+Down"});
+    sent.append(Down);
+    QTRY_COMPARE(server->directions().size(), sent.size());
+    QCOMPARE(server->directions(), sent);
+}
+
+void TestMainWidget::keyWithoutPeerIsSentWhenPlayStarts()
+{
+    sendKeys(widget, {"+Left"});
+
+    connectWidget();
+    QVERIFY(QMetaObject::invokeMethod(widget, "startGame"));
+    QTRY_COMPARE(server->directions(), QList<quint32>{Left});
+}
+
+void TestMainWidget::openingPauseRestartsWithEveryRoundStart()
+{
+    connectWidget();
+    QCOMPARE(overlayText(widget).trimmed(), QStringLiteral("Waiting for other Players..."));
+
+    // A key pressed in the pause goes out at once.
+    sendKeys(widget, {"+Up"});
+    QTRY_COMPARE(server->directions(), QList<quint32>{Up});
+
+    server->send(roundStart());
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+    QElapsedTimer sinceFirstStart;
+    sinceFirstStart.start();
+
+    QTest::qWait(2000);
+    server->send(roundStart({10, 0, 0}));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("10"));
+    QElapsedTimer sinceSecondStart;
+    sinceSecondStart.start();
+
+    // One pause, restarted: nothing left behind by the first round start.
+    const QList<QTimer *> pauses = openingPauses(widget);
+    QCOMPARE(pauses.size(), 1);
+    QVERIFY(pauses.first()->isActive());
+    QVERIFY(pauses.first()->remainingTime() > 4000);
+
+    // The first pause would have ended by now.
+    QTest::qWait(4800 - int(sinceFirstStart.elapsed()));
+    QCOMPARE(server->directions(), QList<quint32>{Up});
+    QVERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+
+    // The held key is sent again when play starts, and the overlay goes.
+    QTRY_COMPARE_WITH_TIMEOUT(server->directions(), (QList<quint32>{Up, Up}), 4000);
+    QVERIFY(sinceSecondStart.elapsed() >= 4400);
+    QCOMPARE(overlayText(widget), QString());
+}
+
+void TestMainWidget::playerRowStartsWithOwnColour_data()
+{
+    QTest::addColumn<quint32>("color");
+    QTest::addColumn<quint32>("seats");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("red of three") << 1u << 3u << QStringList{"Player 1", "Player 2", "Player 3"};
+    QTest::newRow("blue of two") << 2u << 2u << QStringList{"Player 2", "Player 1"};
+    QTest::newRow("blue of three, high bits dropped") << 0x12u << 3u
+                                                      << QStringList{"Player 2", "Player 1", "Player 3"};
+    QTest::newRow("yellow of four") << 8u << 4u << QStringList{"Player 4", "Player 1", "Player 2", "Player 3"};
+}
+
+void TestMainWidget::playerRowStartsWithOwnColour()
+{
+    QFETCH(quint32, color);
+    QFETCH(quint32, seats);
+    QFETCH(QStringList, titles);
+    connectWidget(color, seats);
+
+    QCOMPARE(playerRow(widget), titles);
+    for (quint32 seat = 0; seat < seats; ++seat) {
+        QCOMPARE(score(widget, seat, 0), QStringLiteral("0"));
+        QCOMPARE(score(widget, seat, 1), QStringLiteral("0"));
+    }
+
+    // Scores still go by seat, whatever the order on screen.
+    QList<quint32> round, game;
+    for (quint32 seat = 0; seat < seats; ++seat) {
+        round.append(11 * (seat + 1));
+        game.append(111 * (seat + 1));
+    }
+    server->send(scores(round, game));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("111"));
+    for (quint32 seat = 0; seat < seats; ++seat) {
+        QCOMPARE(score(widget, seat, 0), QString::number(round.at(seat)));
+        QCOMPARE(score(widget, seat, 1), QString::number(game.at(seat)));
+    }
+}
+
+void TestMainWidget::clickedScoreBoxStaysChecked()
+{
+    connectWidget();
+    QGroupBox *box = scoreBox(widget, 1);
+    QVERIFY(box->isChecked());
+
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.features = QStyleOptionFrame::None;
+    option.state |= QStyle::State_On;
+    const QRect indicator = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
+    QVERIFY(indicator.isValid());
+
+    QSignalSpy clicked(box, &QGroupBox::clicked);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(box->isChecked());
+    const QList<QLabel *> labels = box->findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        QVERIFY(label->isEnabled());
+}
+
+void TestMainWidget::verdict_data()
+{
+    QTest::addColumn<quint32>("color");
+    QTest::addColumn<QList<quint32>>("gamePoints");
+    QTest::addColumn<QString>("verdict");
+
+    QTest::newRow("highest total") << 1u << QList<quint32>{300, 200, 100} << "You won!";
+    QTest::newRow("tie with the best other") << 1u << QList<quint32>{200, 200, 100} << "You won!";
+    QTest::newRow("all zero") << 1u << QList<quint32>{0, 0, 0} << "You won!";
+    QTest::newRow("one other is higher") << 1u << QList<quint32>{200, 100, 210} << "You lost!";
+    QTest::newRow("own seat is not the first") << 2u << QList<quint32>{90, 100, 50} << "You won!";
+    QTest::newRow("numbers, not texts, compare") << 1u << QList<quint32>{90, 100, 5} << "You lost!";
+}
+
+void TestMainWidget::verdict()
+{
+    QFETCH(quint32, color);
+    QFETCH(QList<quint32>, gamePoints);
+    QFETCH(QString, verdict);
+    connectWidget(color, 3);
+
+    server->send(scores({0, 0, 0}, gamePoints));
+    QTRY_COMPARE(score(widget, 1, 1), QString::number(gamePoints.at(1)));
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient();
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), false);
+    QCOMPARE(overlayText(widget).trimmed(), verdict);
+
+    // The finished game stays on screen.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(widget->findChildren<QGroupBox *>().size(), 3);
+    QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
+    QCOMPARE(score(widget, 0, 1), QString::number(gamePoints.at(0)));
+}
+
+void TestMainWidget::rejectedInit_data()
+{
+    QTest::addColumn<QByteArray>("init");
+    QTest::addColumn<bool>("warned");
+
+    ProtoBuf::Init colorOnly;
+    colorOnly.set_color(1);
+
+    QTest::newRow("no seats") << FakeServer::init(1, 0) << true;
+    QTest::newRow("five seats") << FakeServer::init(1, 5) << true;
+    QTest::newRow("no colour") << FakeServer::init(0, 3) << true;
+    QTest::newRow("colour without low bits") << FakeServer::init(0x30, 3) << true;
+    QTest::newRow("colour of a seat the game lacks") << FakeServer::init(8, 3) << true;
+    QTest::newRow("two colours") << FakeServer::init(3, 3) << true;
+    QTest::newRow("missing seat count") << FakeServer::encode(colorOnly) << true;
+    QTest::newRow("not a message") << QByteArray("\xff\xff\xff", 3) << true;
+    QTest::newRow("nothing within 3000 ms") << QByteArray() << false;
+}
+
+void TestMainWidget::rejectedInit()
+{
+    QFETCH(QByteArray, init);
+    QFETCH(bool, warned);
+    server->setInit(init);
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    QCOMPARE(WarningLog::messages().contains(InvalidInit), warned);
+    QCOMPARE(connected.count(), 0);
+    QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
+}
+
+void TestMainWidget::rejectedUpdate_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    ProtoBuf::MapUpdate shortField = FakeServer::update({9, 9, 9}, {9, 9, 9});
+    shortField.mutable_field()->RemoveLast();
+    ProtoBuf::MapUpdate longField = FakeServer::update({9, 9, 9}, {9, 9, 9});
+    longField.add_field(0);
+    ProtoBuf::MapUpdate roundStartTooLong = FakeServer::update({9, 9, 9}, {9, 9, 9}, {1, 2, 4, 1});
+    roundStartTooLong.add_field(0);
+
+    QTest::newRow("not a message") << QByteArray("\x0a\xff\xff\xff", 4);
+    QTest::newRow("594 cell words") << FakeServer::encode(shortField);
+    QTest::newRow("596 cell words") << FakeServer::encode(longField);
+    QTest::newRow("no cell words") << FakeServer::encode(ProtoBuf::MapUpdate());
+    QTest::newRow("round points of two seats") << scores({9, 9}, {9, 9, 9});
+    QTest::newRow("game points of two seats") << scores({9, 9, 9}, {9, 9});
+    QTest::newRow("a round start with a bad field") << FakeServer::encode(roundStartTooLong);
+}
+
+void TestMainWidget::rejectedUpdate()
+{
+    QFETCH(QByteArray, bytes);
+    connectWidget();
+    server->send(scores({7, 7, 7}, {7, 7, 7}));
+    QTRY_COMPARE(score(widget, 2, 0), QStringLiteral("7"));
+
+    server->send(bytes);
+    QTRY_VERIFY(WarningLog::messages().contains(InvalidUpdate));
+    for (int seat = 0; seat < 3; ++seat) {
+        QCOMPARE(score(widget, seat, 0), QStringLiteral("7"));
+        QCOMPARE(score(widget, seat, 1), QStringLiteral("7"));
+    }
+    QVERIFY(!openingPauses(widget).first()->isActive());
+    QCOMPARE(overlayText(widget).trimmed(), QStringLiteral("Waiting for other Players..."));
+
+    // The connection goes on.
+    server->send(scores({8, 8, 8}, {8, 8, 8}));
+    QTRY_COMPARE(score(widget, 2, 0), QStringLiteral("8"));
+}
+
+void TestMainWidget::oddEatingOrder_data()
+{
+    QTest::addColumn<QList<quint32>>("order");
+    QTest::addColumn<bool>("withActors");
+
+    QTest::newRow("without its closing repeat") << QList<quint32>{1, 2, 4} << true;
+    QTest::newRow("the local colour last, no repeat") << QList<quint32>{2, 4, 1} << true;
+    QTest::newRow("one colour only") << QList<quint32>{1} << true;
+    QTest::newRow("bits of two colours") << QList<quint32>{3, 4, 3} << true;
+    QTest::newRow("no colour at all") << QList<quint32>{0, 0} << true;
+    QTest::newRow("high bits and a colour not in the game") << QList<quint32>{0xF1, 8, 0x12, 0xF1} << true;
+    QTest::newRow("before any figure exists") << QList<quint32>{1, 2, 4, 1} << false;
+}
+
+void TestMainWidget::oddEatingOrder()
+{
+    QFETCH(QList<quint32>, order);
+    QFETCH(bool, withActors);
+    connectWidget();
+
+    ProtoBuf::MapUpdate start = FakeServer::update({0, 0, 0}, {5, 5, 5}, order);
+    if (withActors) {
+        placeActor(start, 0, 0, 1);
+        placeActor(start, 0, 2, 2);
+        placeActor(start, 0, 4, 4);
+    }
+    server->send(FakeServer::encode(start));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("5"));
+    QCOMPARE(openingPauses(widget).first()->isActive(), true);
+
+    // A meeting of all three figures with a death, then the next step.
+    ProtoBuf::MapUpdate meeting = FakeServer::update({0, 0, 0}, {6, 6, 6});
+    meeting.set_field(1 * MAP_HEIGHT + 2, Cell::Actor | Cell::Death | Cell::Eaten | 7);
+    server->send(FakeServer::encode(meeting));
+    server->send(scores({0, 0, 0}, {7, 7, 7}));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("7"));
+    QVERIFY(!WarningLog::messages().contains(InvalidUpdate));
+}
+
+void TestMainWidget::failedReconnectEndsTheOldConnection()
+{
+    connectWidget();
+    QVERIFY(server->hasClient());
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    widget->doConnect(QString(), Port);
+    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    // The old connection was closed on the way: the menu must know.
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).toBool(), false);
+    QTRY_VERIFY(!server->hasClient());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
+    QCOMPARE(overlayText(widget), QString());
+}
+
+QTEST_MAIN(TestMainWidget)
+#include "tst_mainwidget.moc"
