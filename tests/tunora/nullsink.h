@@ -1,0 +1,49 @@
+#ifndef NULLSINK_H
+#define NULLSINK_H
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// What a capture of the sink held: the span from the first to the last
+// audible sample, its loudness and the loudest sample of the whole capture
+// (full scale 1.0).
+struct CaptureStats
+{
+    double audibleSeconds = 0.0;
+    double audibleRms = 0.0;
+    double peak = 0.0;
+};
+
+// A private PulseAudio server of this process with one null sink, so that
+// a suite can record what a Phonon back end really played without a sound
+// card. start() points HOME and XDG_RUNTIME_DIR of this process at a
+// private folder: call it before the first Phonon object exists.
+class NullSink
+{
+public:
+    NullSink();
+    ~NullSink();
+
+    bool start();
+    void stop();
+
+    bool startCapture();
+    // Stops the recording once it has caught up with the sink.
+    bool stopCapture(CaptureStats *stats);
+
+    QString errorString() const;
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
+    bool measure(const QStringList &effects, CaptureStats *stats);
+
+    QTemporaryDir folder;
+    QProcess recorder;
+    QElapsedTimer recording;
+    QString error;
+    bool started = false;
+};
+
+#endif // NULLSINK_H

@@ -1,0 +1,295 @@
+#include "tunora.h"
+
+#include "clipfilecache.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <phonon/AudioOutput>
+#include <phonon/MediaObject>
+#include <phonon/MediaSource>
+
+Tunora::Tunora(QObject *parent)
+    : AudioPlayer(parent)
+    , media(new Phonon::MediaObject(this))
+    , output(new Phonon::AudioOutput(Phonon::MusicCategory, this))
+    , prefinishFallback(new QTimer(this))
+{
+    Phonon::createPath(media, output);
+    prefinishFallback->setSingleShot(true);
+    connect(prefinishFallback, &QTimer::timeout, this,
+            [this] { prefinishMarkReached_ex(media->prefinishMark()); });
+    connect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::trackPlayingState);
+}
+
+bool Tunora::isWorking()
+{
+    return working;
+}
+
+void Tunora::setMuted(bool muted)
+{
+    if (!isWorking())
+        return;
+    this->muted = muted;
+    applyMute();
+}
+
+bool Tunora::isMuted()
+{
+    return muted;
+}
+
+void Tunora::play()
+{
+    if (!working)
+        return;
+    if (muted && media->state() != Phonon::PlayingState) {
+        playSilently();
+        return;
+    }
+    if (silentPlaying || silentPaused) {
+        // The back end starts the clip from its beginning.
+        stopSilently();
+        playedMsec = 0;
+    }
+    media->play();
+}
+
+bool Tunora::isPlaying()
+{
+    return media->state() == Phonon::PlayingState || isPlayingSilently();
+}
+
+void Tunora::pause()
+{
+    pauseSilently();
+    media->pause();
+}
+
+bool Tunora::isPaused()
+{
+    return media->state() == Phonon::PausedState || silentPaused;
+}
+
+void Tunora::stop()
+{
+    stopSilently();
+    media->stop();
+}
+
+bool Tunora::isStopped()
+{
+    return media->state() == Phonon::StoppedState && !isPlayingSilently() && !silentPaused;
+}
+
+void Tunora::clear()
+{
+    stopSilently();
+    media->clear();
+}
+
+void Tunora::clearQueue()
+{
+    media->clearQueue();
+}
+
+void Tunora::setPrefinishMark(qint32 msecToEnd)
+{
+    connect(media, &Phonon::MediaObject::prefinishMarkReached,
+            this, &Tunora::prefinishMarkReached_ex, Qt::UniqueConnection);
+    media->setPrefinishMark(msecToEnd);
+}
+
+void Tunora::seek(qint64 time)
+{
+    media->seek(time);
+}
+
+void Tunora::setWorking(bool working)
+{
+    this->working = working;
+}
+
+void Tunora::test(QIODevice *source, int timeout)
+{
+    media->stop();
+    output->setVolume(0.0);
+    media->setCurrentSource(mediaSource(source));
+    stateBeforeBuffering = Phonon::LoadingState;
+    connect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::stateChanged_ex);
+    media->play();
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    // A coarse timer may fire early; the test must take its whole time-out.
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &Tunora::testFinished);
+    timer.start(timeout);
+    // The whole timeout, whatever the back end does meanwhile.
+    while (timer.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    clear();
+}
+
+void Tunora::play(QIODevice *source, int length)
+{
+    if (!working)
+        return;
+    setCurrentSource(source, length);
+    play();
+}
+
+void Tunora::setCurrentSource(QIODevice *source, int length)
+{
+    if (!working)
+        return;
+    startClip(length);
+    media->setCurrentSource(mediaSource(source));
+}
+
+void Tunora::enqueue(QIODevice *source, int)
+{
+    if (working)
+        media->enqueue(mediaSource(source));
+}
+
+void Tunora::prefinishMarkReached_ex(qint32 mark)
+{
+    if (prefinishReported)
+        return;
+    prefinishReported = true;
+    prefinishFallback->stop();
+    emit prefinishMarkReached(mark);
+}
+
+void Tunora::finished_ex()
+{
+    emit finished();
+}
+
+void Tunora::testFinished()
+{
+    if (!working)
+        qWarning("There's no sound for you :(");
+    disconnect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::stateChanged_ex);
+}
+
+void Tunora::stateChanged_ex(Phonon::State newstate, Phonon::State oldstate)
+{
+    // The VLC back end passes through buffering between the other states
+    // (playing, buffering, paused); the test judges the states around it.
+    if (newstate == Phonon::BufferingState) {
+        if (oldstate != Phonon::BufferingState)
+            stateBeforeBuffering = oldstate;
+        return;
+    }
+    if (oldstate == Phonon::BufferingState)
+        oldstate = stateBeforeBuffering;
+
+    if (newstate == Phonon::PlayingState) {
+        media->pause();
+    } else if (oldstate == Phonon::PlayingState && newstate == Phonon::PausedState) {
+        media->stop();
+    } else if (oldstate == Phonon::PausedState && newstate == Phonon::StoppedState) {
+        working = true;
+        media->stop();
+        output->setVolume(1.0);
+        disconnect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::stateChanged_ex);
+    }
+}
+
+void Tunora::startClip(int length)
+{
+    stopSilently();
+    clipLength = length;
+    playedMsec = 0;
+    prefinishReported = false;
+}
+
+void Tunora::startFallback()
+{
+    const qint32 mark = media->prefinishMark();
+    if (mark > 0 && clipLength > 0 && !prefinishReported)
+        prefinishFallback->start(int(qMax<qint64>(0, clipLength - mark - playedMsec)));
+}
+
+void Tunora::playSilently()
+{
+    if (isPlayingSilently())
+        return;
+    if (media->state() == Phonon::PausedState)
+        media->stop();
+    silentPaused = false;
+    silentPlaying = true;
+    silentSince.start();
+    startFallback();
+}
+
+void Tunora::pauseSilently()
+{
+    if (!silentPlaying)
+        return;
+    playedMsec += silentSince.elapsed();
+    silentPlaying = false;
+    silentPaused = true;
+    prefinishFallback->stop();
+}
+
+void Tunora::stopSilently()
+{
+    silentPlaying = false;
+    silentPaused = false;
+    prefinishFallback->stop();
+}
+
+bool Tunora::isPlayingSilently() const
+{
+    return silentPlaying && playedMsec + silentSince.elapsed() < clipLength;
+}
+
+void Tunora::trackPlayingState(Phonon::State newstate, Phonon::State oldstate)
+{
+    if (!working)
+        return;
+    if (oldstate == Phonon::PlayingState) {
+        playedMsec += playingSince.elapsed();
+        prefinishFallback->stop();
+    }
+    if (newstate != Phonon::PlayingState)
+        return;
+    rearm();
+    playingSince.start();
+    startFallback();
+}
+
+void Tunora::rearm()
+{
+    // The VLC back end takes a volume set while it is not playing only for
+    // its first clip, so the mute is laid on again whenever a clip plays.
+    applyMute();
+    // The GStreamer back end reports the prefinish mark once per media
+    // object, not once per clip; setting the mark again before it is
+    // reached makes it report the next clip's too.
+    if (media->prefinishMark() > 0)
+        media->setPrefinishMark(media->prefinishMark());
+}
+
+void Tunora::applyMute()
+{
+    // Muting through the volume: Phonon's own mute never lets the GStreamer
+    // back end sound again, and the VLC back end ignores it between clips.
+    output->setVolume(muted ? 0.0 : 1.0);
+}
+
+Phonon::MediaSource Tunora::mediaSource(QIODevice *device)
+{
+    const QString path = ClipFileCache::instance()->pathFor(device);
+    if (path.isEmpty())
+        return Phonon::MediaSource();
+    return Phonon::MediaSource(QUrl::fromLocalFile(path));
+}
