@@ -51,6 +51,8 @@ MainWidget::MainWidget(QWidget *parent)
     , roundStartTimer(new QTimer(this))
 {
     roundStartTimer->setSingleShot(true);
+    // The pause must last as long as the server's: a coarse timer may end it early.
+    roundStartTimer->setTimerType(Qt::PreciseTimer);
     roundStartTimer->setInterval(OpeningPause);
     connect(roundStartTimer, &QTimer::timeout, this, &MainWidget::startGame);
 

@@ -9,6 +9,9 @@ FakeAudioPlayer::FakeAudioPlayer(QObject *parent)
     : NoopAudioPlayer(parent)
 {
     working = true;
+    // The server's rounds are timed by this player: a coarse timer may fire
+    // up to 5% early, which would cut the opening pause short.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &FakeAudioPlayer::finished_ex);
 }
 

@@ -172,6 +172,8 @@ void TestAudioPlayers::fakeWaitsTheSoundLength()
     QVERIFY(timer->isActive());
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), interval);
+    // The server's round pauses rest on this timer; a coarse one fires early.
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QVERIFY(player.isPlaying());
     QCOMPARE(finished.count(), 0);
 }

@@ -209,6 +209,8 @@ void TestMainWidget::openingPauseRestartsWithEveryRoundStart()
     const QList<QTimer *> pauses = openingPauses(widget);
     QCOMPARE(pauses.size(), 1);
     QVERIFY(pauses.first()->isActive());
+    // As long as the server's pause: a coarse timer may end it early.
+    QCOMPARE(pauses.first()->timerType(), Qt::PreciseTimer);
     QVERIFY(pauses.first()->remainingTime() > 4000);
 
     // The first pause would have ended by now.

@@ -117,7 +117,9 @@ void TestTunoraSound::eatingLoopResumesAfterAPause()
     CaptureStats heard;
     QVERIFY2(sink.stopCapture(&heard), qPrintable(sink.errorString()));
 
-    QVERIFY2(qAbs(heard.audibleSeconds - 3.0) < 0.5, qPrintable(QString::number(heard.audibleSeconds)));
+    // The VLC back end has about a second of sound buffered when it pauses.
+    const double tolerance = onVlc() ? 1.0 : 0.5;
+    QVERIFY2(qAbs(heard.audibleSeconds - 3.0) < tolerance, qPrintable(QString::number(heard.audibleSeconds)));
 }
 
 void TestTunoraSound::mutingSilencesTheGame_data()
