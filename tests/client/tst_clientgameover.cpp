@@ -10,15 +10,106 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/serverprocess.h"
 #include "mainwidget/mainwidget.h"
+#include "model/actor.h"
+#include "model/block.h"
 
 using namespace ClientProbe;
 
 namespace {
 const quint16 Port = 47460;
+
+// Steers the player's figure along the shortest way to the figure that can
+// eat it, so the round ends soon instead of whenever the bots meet.
+class HunterSeeker : public QObject
+{
+public:
+    explicit HunterSeeker(QWidget *widget)
+        : widget(widget)
+    {
+        startTimer(125);
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        const int key = keyTowardsHunter();
+        if (key == heldKey)
+            return;
+        if (heldKey)
+            QTest::keyRelease(widget, Qt::Key(heldKey));
+        heldKey = key;
+        if (key)
+            QTest::keyPress(widget, Qt::Key(key));
+    }
+
+private:
+    int keyTowardsHunter() const
+    {
+        SceneHolder *holder = ClientProbe::scene(widget);
+        if (!holder)
+            return 0;
+        const QList<Color> &order = holder->eatingOrder();
+        Color hunter = Color::None;
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            if (order.at(i + 1) == holder->ownColor())
+                hunter = order.at(i);
+        }
+        bool wall[MAP_WIDTH][MAP_HEIGHT] = {};
+        QPoint own(-1, -1);
+        QPoint target(-1, -1);
+        const QList<QGraphicsItem *> items = holder->items();
+        for (QGraphicsItem *item : items) {
+            const QPoint cell = SceneHolder::posToCell(qRound(item->x()), qRound(item->y()));
+            if (cell.x() >= MAP_WIDTH || cell.y() >= MAP_HEIGHT)
+                continue;
+            if (item->type() == Block::Type && static_cast<Block *>(item)->color() == Color::None)
+                wall[cell.x()][cell.y()] = true;
+            if (item->type() == Actor::Type) {
+                const Color color = static_cast<Actor *>(item)->color();
+                if (color == holder->ownColor())
+                    own = cell;
+                else if (color == hunter)
+                    target = cell;
+            }
+        }
+        if (own.x() < 0 || target.x() < 0 || own == target)
+            return 0;
+
+        // Breadth-first from the hunter, so each cell knows its next step towards it.
+        QPoint next[MAP_WIDTH][MAP_HEIGHT];
+        bool seen[MAP_WIDTH][MAP_HEIGHT] = {};
+        QList<QPoint> queue{target};
+        seen[target.x()][target.y()] = true;
+        const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        while (!queue.isEmpty()) {
+            const QPoint cell = queue.takeFirst();
+            for (const QPoint &step : steps) {
+                const QPoint n = cell + step;
+                if (n.x() < 0 || n.y() < 0 || n.x() >= MAP_WIDTH || n.y() >= MAP_HEIGHT
+                    || seen[n.x()][n.y()] || wall[n.x()][n.y()])
+                    continue;
+                seen[n.x()][n.y()] = true;
+                next[n.x()][n.y()] = cell;
+                queue.append(n);
+            }
+        }
+        if (!seen[own.x()][own.y()])
+            return 0;
+        const QPoint way = next[own.x()][own.y()] - own;
+        if (way.x() < 0)
+            return Qt::Key_Left;
+        if (way.x() > 0)
+            return Qt::Key_Right;
+        return way.y() < 0 ? Qt::Key_Up : Qt::Key_Down;
+    }
+
+    QWidget *widget;
+    int heldKey = 0;
+};
 }
 
-// A whole game against the real server, to its end. Apart from the quick
-// conversations because the bots need a minute or two to catch a figure.
+// A whole game against the real server, to its end, the player running
+// into the figure that hunts it.
 class TestClientGameOver : public QObject
 {
     Q_OBJECT
@@ -46,8 +137,8 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
     widget->doConnect(QStringLiteral("127.0.0.1"), Port);
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
 
-    // Three bots play until one figure is caught or dies on a block.
-    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 300000);
+    HunterSeeker seeker(widget);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
     QCOMPARE(connected.at(1).at(0).toBool(), false);
     QVERIFY2(server.waitForExit(10000), qPrintable(server.output()));
     QCOMPARE(server.exitCode(), 0);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "fixtures/serverprocess.h"
+#include "model/map.h"
 
 namespace {
 const quint16 Port = 47500;
@@ -36,16 +37,26 @@ int countPixels(const QImage &image, bool (*test)(QRgb))
     return count;
 }
 
-// The centres of the red spots of an image (pixels closer than 3 apart
-// belong to one spot) of at least the size of a figure: the red of a bonus
-// point is smaller.
-QList<QPointF> redSpots(const QImage &image)
+// A pixel of one of the other figures, by its hue.
+bool hasHue(QRgb pixel, int low, int high)
+{
+    const QColor color(pixel);
+    return color.saturation() >= 150 && color.value() >= 90 && color.hue() >= low && color.hue() <= high;
+}
+bool isFigureBlue(QRgb pixel) { return hasHue(pixel, 200, 250); }
+bool isFigureGreen(QRgb pixel) { return hasHue(pixel, 95, 150); }
+bool isFigureYellow(QRgb pixel) { return hasHue(pixel, 42, 65); }
+
+// The centres of the spots of one colour in an image (pixels closer than 3
+// apart belong to one spot) of at least the size of a figure: the colours of
+// a bonus point are smaller.
+QList<QPointF> figureSpots(const QImage &image, bool (*isFigure)(QRgb))
 {
     QVector<QVector<bool>> seen(image.width(), QVector<bool>(image.height(), false));
     QList<QPointF> spots;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (seen[x][y] || !isFigureRed(image.pixel(x, y)))
+            if (seen[x][y] || !isFigure(image.pixel(x, y)))
                 continue;
             QList<QPoint> todo{QPoint(x, y)};
             seen[x][y] = true;
@@ -60,7 +71,7 @@ QList<QPointF> redSpots(const QImage &image)
                         const int nx = p.x() + dx, ny = p.y() + dy;
                         if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height() || seen[nx][ny])
                             continue;
-                        if (isFigureRed(image.pixel(nx, ny))) {
+                        if (isFigure(image.pixel(nx, ny))) {
                             seen[nx][ny] = true;
                             todo.append(QPoint(nx, ny));
                         }
@@ -72,6 +83,64 @@ QList<QPointF> redSpots(const QImage &image)
         }
     }
     return spots;
+}
+
+QList<QPointF> redSpots(const QImage &image)
+{
+    return figureSpots(image, isFigureRed);
+}
+
+// The top-left corner of the maze in a screenshot: the first row and column
+// that are mostly the scene's black.
+QPoint mazeOrigin(const QImage &image)
+{
+    auto isBlack = [](QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; };
+    QPoint origin(-1, -1);
+    for (int y = 0; y < image.height() && origin.y() < 0; ++y) {
+        int black = 0;
+        for (int x = 0; x < image.width(); ++x)
+            black += isBlack(image.pixel(x, y));
+        if (black > 200)
+            origin.setY(y);
+    }
+    for (int x = 0; x < image.width() && origin.x() < 0; ++x) {
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            black += isBlack(image.pixel(x, y));
+        if (black > 100)
+            origin.setX(x);
+    }
+    return origin;
+}
+
+// The arrow key of the first step on a shortest way through the maze.
+QString keyTowards(const QPoint &from, const QPoint &to)
+{
+    const QRect grid(0, 0, MAP_WIDTH, MAP_HEIGHT);
+    if (!grid.contains(from) || !grid.contains(to) || from == to)
+        return QString();
+    Map maze = createDefaultMap();
+    QVector<QVector<QPoint>> next(MAP_WIDTH, QVector<QPoint>(MAP_HEIGHT, QPoint(-1, -1)));
+    next[to.x()][to.y()] = to;
+    QList<QPoint> queue{to};
+    const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    while (!queue.isEmpty()) {
+        const QPoint cell = queue.takeFirst();
+        for (const QPoint &step : steps) {
+            const QPoint n = cell + step;
+            if (grid.contains(n) && next[n.x()][n.y()].x() < 0 && maze[n.x()][n.y()] != Cell::Block) {
+                next[n.x()][n.y()] = cell;
+                queue.append(n);
+            }
+        }
+    }
+    deleteMap(maze);
+    const QPoint way = next[from.x()][from.y()] - from;
+    if (next[from.x()][from.y()].x() < 0)
+        return QString();
+    if (way.x() != 0)
+        return way.x() < 0 ? QStringLiteral("Left") : QStringLiteral("Right");
+    return way.y() < 0 ? QStringLiteral("Up") : QStringLiteral("Down");
 }
 
 // The spots of one list that lie where the other has none.
@@ -119,6 +188,9 @@ private:
     QString waitForWindow(const QString &title);
     void focus(const QString &window);
     bool closeClient(QProcess &client, const QString &window);
+    // Runs the red figure at the others in turn until the server ends the
+    // game: one of them eats it or is eaten, which ends the round.
+    bool chaseUntilTheEnd(ServerProcess &server, const QString &window);
 
     QString display;
     QProcess xvfb;
@@ -181,6 +253,35 @@ QImage TestClientPlay::screenshot(const QString &window, const QString &name)
     import.start(QStringLiteral("import"), {"-display", display, "-window", window, file});
     import.waitForFinished(20000);
     return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+bool TestClientPlay::chaseUntilTheEnd(ServerProcess &server, const QString &window)
+{
+    bool (*const others[])(QRgb) = {isFigureBlue, isFigureGreen, isFigureYellow};
+    QElapsedTimer chase;
+    chase.start();
+    QString held;
+    while (!server.waitForExit(0)) {
+        if (chase.elapsed() > 240000)
+            return false;
+        const QImage image = screenshot(window, QStringLiteral("chase"));
+        const QPoint origin = mazeOrigin(image);
+        // Each figure is chased for eight seconds: one of the three can
+        // neither eat the red one nor be eaten by it.
+        const auto isTarget = others[(chase.elapsed() / 8000) % 3];
+        const QList<QPointF> red = redSpots(image);
+        const QList<QPointF> target = figureSpots(image, isTarget);
+        if (origin.x() >= 0 && !red.isEmpty() && !target.isEmpty()) {
+            auto cellOf = [origin](const QPointF &spot) { return (spot.toPoint() - origin) / CELL_SIZE; };
+            const QString key = keyTowards(cellOf(red.first()), cellOf(target.first()));
+            if (!key.isEmpty() && key != held) {
+                xdotool({"key", key});
+                held = key;
+            }
+        }
+        QTest::qWait(150);
+    }
+    return true;
 }
 
 bool TestClientPlay::closeClient(QProcess &client, const QString &window)
@@ -255,9 +356,9 @@ void TestClientPlay::playOneGame()
         QVERIFY(moved);
         QVERIFY(grayWhilePlaying < 500);
 
-        // The bots play on until a figure is caught; then the server ends
-        // the game and the client shows its verdict.
-        QVERIFY2(server.waitForExit(300000), qPrintable(server.output()));
+        // A figure is caught; then the server ends the game and the client
+        // shows its verdict.
+        QVERIFY2(chaseUntilTheEnd(server, window), qPrintable(server.output()));
         QCOMPARE(server.exitCode(), 0);
         QVERIFY(server.output().contains(QStringLiteral("[Game] All round finished. Exiting...")));
         QTest::qWait(1500);
