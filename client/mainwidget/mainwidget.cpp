@@ -15,6 +15,7 @@
 #include "audio/audiomanager.h"
 #include "audio/gaplessaudioplayer.h"
 #include "model/color.h"
+#include "model/direction.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
@@ -28,11 +29,6 @@ const qint32 AmbientPrefinishMark = 100;
 // As long as the server's own pause before the figures move: the opening
 // sound plus the server's 250 ms.
 const int OpeningPause = 4560;
-
-const quint32 KeyLeft = 1024;
-const quint32 KeyRight = 2048;
-const quint32 KeyUp = 4096;
-const quint32 KeyDown = 8192;
 
 // Rows of a score grid.
 const int RoundRow = 0;
@@ -353,16 +349,16 @@ quint32 MainWidget::translateKey(int key)
     switch (key) {
     case Qt::Key_A:
     case Qt::Key_Left:
-        return KeyLeft;
+        return directionToBits(Direction::Left, 0);
     case Qt::Key_D:
     case Qt::Key_Right:
-        return KeyRight;
+        return directionToBits(Direction::Right, 0);
     case Qt::Key_W:
     case Qt::Key_Up:
-        return KeyUp;
+        return directionToBits(Direction::Up, 0);
     case Qt::Key_S:
     case Qt::Key_Down:
-        return KeyDown;
+        return directionToBits(Direction::Down, 0);
     default:
         return 0;
     }

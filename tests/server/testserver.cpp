@@ -3,6 +3,17 @@
 #include "model/actor.h"
 #include "model/gameentity.h"
 
+Direction directionOf(QChar arrow)
+{
+    switch (arrow.toLatin1()) {
+    case '<': return Direction::Left;
+    case '>': return Direction::Right;
+    case '^': return Direction::Up;
+    case 'v': return Direction::Down;
+    default: return Direction::None;
+    }
+}
+
 OwnedMap ownMap(Map map)
 {
     return OwnedMap(map, &deleteMap);

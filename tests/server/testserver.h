@@ -8,6 +8,9 @@
 
 class GameEntity;
 
+// The direction of an arrow in a test table: '<' '>' '^' 'v'; None otherwise.
+Direction directionOf(QChar arrow);
+
 // A grid that frees itself.
 using OwnedMap = QSharedPointer<quint32 *>;
 OwnedMap ownMap(Map map);

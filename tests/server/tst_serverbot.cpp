@@ -7,17 +7,6 @@
 
 namespace {
 
-Direction directionOf(QChar arrow)
-{
-    switch (arrow.toLatin1()) {
-    case '<': return Direction::Left;
-    case '>': return Direction::Right;
-    case '^': return Direction::Up;
-    case 'v': return Direction::Down;
-    default: return Direction::None;
-    }
-}
-
 const QList<Color> redEatsBlueGreenEatsRed{Color::Red, Color::Blue, Color::Green};
 
 } // namespace

@@ -18,17 +18,6 @@ Color colorOf(QChar letter)
     }
 }
 
-Direction directionOf(QChar arrow)
-{
-    switch (arrow.toLatin1()) {
-    case '<': return Direction::Left;
-    case '>': return Direction::Right;
-    case '^': return Direction::Up;
-    case 'v': return Direction::Down;
-    default: return Direction::None;
-    }
-}
-
 QList<Color> orderOf(const QString &letters)
 {
     QList<Color> order;
