@@ -186,6 +186,9 @@ bool Server::run()
 void Server::startGame()
 {
     running = true;
+    for (auto wish = pendingMovements.cbegin(); wish != pendingMovements.cend(); ++wish)
+        actorMovements[wish.key()] = wish.value();
+    pendingMovements.clear();
 }
 
 void Server::setFinishRound()

@@ -42,7 +42,10 @@ public:
 
 protected slots:
     void tick();
+    // Hands what the host received to the handlers below, within a fixed
+    // budget per tick.
     void readClientUpdates();
+    // Passes one host event to the handler of its kind.
     void processClientUpdate(ENetEvent *event);
     void startGame();
     void stopGame(bool delay);
@@ -51,6 +54,12 @@ protected slots:
 
 protected:
     bool waitForClients();
+    // A new connection: seated while the game waits for its players.
+    void clientConnected(ENetPeer *peer);
+    // A message from a peer: a seated player's wish for its direction.
+    void clientMessage(ENetPeer *peer, const QByteArray &payload);
+    // A peer has gone: its seat, if it has one, is played by a bot.
+    void clientDisconnected(ENetPeer *peer);
     void sendUpdate(Map map, bool firstPacket);
     // A new maze, a new eating order and the opening sound; play begins
     // when the sound has finished.
@@ -73,6 +82,8 @@ protected:
     QMap<ENetPeer *, Color> clients;
     QList<Color> botColors;
     QMap<Color, Direction> actorMovements;
+    // The last wish of each player received outside play.
+    QMap<Color, Direction> pendingMovements;
     ProtoBuf::MapUpdate updatePacket;
     QList<QPoint> blocks;
     QMap<QPoint, unsigned> coloredBlocks;
@@ -82,6 +93,9 @@ protected:
     unsigned numBots = 0;
     unsigned rounds = 3;
     unsigned currentRound = 0;
+    // Connect events seated so far; a seat once given is never given again.
+    unsigned connects = 0;
+    bool seatsOpen = false;
     bool running = false;
     bool finishRoundPending = false;
     QTimer *tickTimer = nullptr;

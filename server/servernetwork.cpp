@@ -6,11 +6,18 @@
 #include "net/transport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace {
 
 constexpr int WaitTimeout = 3000;
 constexpr int AddressBufferSize = 1024;
+// Each tick hands at most this many events to the game and spends at most
+// this long on them (a tenth of a tick); what is left waits for the next
+// tick. Only the first wait blocks, for at most 1 ms, so however fast a peer
+// sends, the tick keeps its pace, and the socket is read in every tick.
+constexpr int MaxEventsPerTick = 4096;
+constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
 
 QString peerAddress(const ENetAddress &address)
 {
@@ -47,74 +54,103 @@ bool Server::waitForClients()
 
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
-    ProtoBuf::Init init;
-    init.set_maxplayers(maxPlayers);
-    int connects = 0;
+    seatsOpen = true;
     while (static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
         ENetEvent event;
-        if (enet_host_service(host, &event, WaitTimeout) <= 0)
-            continue;
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-            const Color color = playerColors[connects++];
-            clients[event.peer] = color;
-            init.set_color(colorBits(color));
-            sendMessage(init, event.peer, host);
-            printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
-                          .arg(colorToString(color), peerAddress(event.peer->address)));
-            break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE:
-        case ENET_EVENT_TYPE_DISCONNECT:
+        if (enet_host_service(host, &event, WaitTimeout) > 0)
             processClientUpdate(&event);
-            break;
-        default:
-            break;
-        }
     }
+    seatsOpen = false;
     return true;
 }
 
 void Server::readClientUpdates()
 {
+    if (!host)
+        return;
+    // ENet hands out events it has queued without reading the socket, so the
+    // socket is read and everything received is acknowledged first.
+    enet_host_service(host, nullptr, 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    enet_uint32 wait = 1;
     ENetEvent event;
-    while (enet_host_service(host, &event, 1) > 0)
+    for (int handled = 0; handled < MaxEventsPerTick && clock.nsecsElapsed() < MaxServiceTime; ++handled) {
+        if (enet_host_service(host, &event, wait) <= 0)
+            break;
+        wait = 0;
         processClientUpdate(&event);
+    }
 }
 
 void Server::processClientUpdate(ENetEvent *event)
 {
     switch (event->type) {
-    case ENET_EVENT_TYPE_DISCONNECT: {
-        // A peer without a seat (one that connected too late, or whose seat
-        // was already given up) has no figure to hand to a bot.
-        const auto seat = clients.constFind(event->peer);
-        if (seat == clients.constEnd())
-            return;
-        const Color color = seat.value();
-        clients.remove(event->peer);
-        turnIntoBot(color);
+    case ENET_EVENT_TYPE_CONNECT:
+        clientConnected(event->peer);
         break;
-    }
     case ENET_EVENT_TYPE_RECEIVE: {
         const SharedBytes payload = packetPayload(event->packet);
         enet_packet_destroy(event->packet);
-        const auto seat = clients.constFind(event->peer);
-        if (seat == clients.constEnd())
-            return;
-        // Parsed in two steps so that a message lacking its field is only
-        // reported by our own warning.
-        ProtoBuf::ClientUpdate update;
-        if (!update.ParsePartialFromArray(payload->constData(), payload->size()) || !update.IsInitialized()) {
-            qWarning("Invalid packet from client color= %u", colorBits(seat.value()));
-            return;
-        }
-        actorMovements[seat.value()] = bitsToDirection(update.new_direction(), Direction::None);
+        clientMessage(event->peer, *payload);
         break;
     }
+    case ENET_EVENT_TYPE_DISCONNECT:
+        clientDisconnected(event->peer);
+        break;
     default:
         break;
     }
+}
+
+void Server::clientConnected(ENetPeer *peer)
+{
+    // Seats are only handed out while the game waits for its players; a
+    // later connection gets none.
+    if (!seatsOpen || static_cast<unsigned>(clients.size()) >= maxPlayers - numBots)
+        return;
+    const Color color = playerColors[connects++];
+    clients[peer] = color;
+    ProtoBuf::Init init;
+    init.set_maxplayers(maxPlayers);
+    init.set_color(colorBits(color));
+    sendMessage(init, peer, host);
+    printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
+                  .arg(colorToString(color), peerAddress(peer->address)));
+}
+
+void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
+{
+    const auto seat = clients.constFind(peer);
+    if (seat == clients.constEnd())
+        return;
+    // Parsed in two steps so that a message lacking its field is only
+    // reported by our own warning.
+    ProtoBuf::ClientUpdate update;
+    if (!update.ParsePartialFromArray(payload.constData(), payload.size()) || !update.IsInitialized()) {
+        qWarning("Invalid packet from client color= %u", colorBits(seat.value()));
+        return;
+    }
+    const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
+    // Outside play the wish waits for the first tick of the next round's
+    // play, where only the last one counts.
+    if (running)
+        actorMovements[seat.value()] = wish;
+    else
+        pendingMovements[seat.value()] = wish;
+}
+
+void Server::clientDisconnected(ENetPeer *peer)
+{
+    // A peer without a seat (one that connected too late, or whose seat
+    // was already given up) has no figure to hand to a bot.
+    const auto seat = clients.constFind(peer);
+    if (seat == clients.constEnd())
+        return;
+    const Color color = seat.value();
+    clients.remove(peer);
+    turnIntoBot(color);
 }
 
 void Server::sendUpdate(Map map, bool firstPacket)

@@ -16,6 +16,9 @@ void Server::tick()
 {
     if (finishRoundPending)
         stopGame(true);
+    // The host is serviced in pauses too, so that nothing piles up unread
+    // and every peer's packets are acknowledged in time.
+    readClientUpdates();
     if (!running) {
         Map grid = createEmptyMap();
         sendUpdate(grid, false);
@@ -23,7 +26,6 @@ void Server::tick()
         return;
     }
 
-    readClientUpdates();
     for (Color color : qAsConst(botColors)) {
         if (Actor *figure = actors.value(color))
             botCalculate(figure);

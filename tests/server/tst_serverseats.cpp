@@ -47,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void clientUpdateSetsTheWish_data();
     void clientUpdateSetsTheWish();
+    void wishesOutsidePlayWaitForPlay();
     void disconnectTurnsTheSeatIntoABotOnce();
     void seatlessPeerIsIgnored();
     void failedSendTurnsTheSeatIntoABot();
@@ -91,6 +92,7 @@ void TestServerSeats::clientUpdateSetsTheWish()
     QFETCH(bool, valid);
 
     TestServer server;
+    server.running = true;
     server.clients[&redPeer] = Color::Red;
     server.actorMovements[Color::Red] = Direction::Up;
     if (!valid)
@@ -99,6 +101,30 @@ void TestServerSeats::clientUpdateSetsTheWish()
     server.processClientUpdate(&event);
     QCOMPARE(server.actorMovements.value(Color::Red), Direction(expected));
     QCOMPARE(server.actorMovements.size(), 1);
+}
+
+void TestServerSeats::wishesOutsidePlayWaitForPlay()
+{
+    TestServer server;
+    server.clients[&redPeer] = Color::Red;
+    server.actorMovements[Color::Blue] = Direction::Up;
+    for (quint32 bits : {0x400u, 0x1000u, 0x800u}) {
+        ENetEvent event = receiveEvent(&redPeer, directionUpdate(bits));
+        server.processClientUpdate(&event);
+    }
+    // A new round forgets every wish before play begins.
+    server.actorMovements.clear();
+    QVERIFY(server.actorMovements.isEmpty());
+
+    QMetaObject::invokeMethod(&server, "startGame");
+    QVERIFY(server.running);
+    QCOMPARE(server.actorMovements, (QMap<Color, Direction>{{Color::Red, Direction::Right}}));
+
+    // Taken once: the next round's play starts without them.
+    server.running = false;
+    server.actorMovements.clear();
+    QMetaObject::invokeMethod(&server, "startGame");
+    QVERIFY(server.actorMovements.isEmpty());
 }
 
 void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
