@@ -16,8 +16,6 @@
 using namespace ClientProbe;
 
 namespace {
-const quint16 Port = 47460;
-
 // Steers the player's figure along the shortest way to the figure that can
 // eat it, so the round ends soon instead of whenever the bots meet.
 class HunterSeeker : public QObject
@@ -132,9 +130,9 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
     MainWidget *widget = &game;
     widget->show();
     ServerProcess server;
-    QVERIFY(server.start(Port, {"--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
 
     HunterSeeker seeker(widget);

@@ -10,8 +10,6 @@
 #include "model/map.h"
 
 namespace {
-const quint16 Port = 47500;
-
 // A pixel of the red figure. The red coloured blocks share these shades,
 // so the game runs without coloured blocks.
 bool isFigureRed(QRgb pixel)
@@ -48,12 +46,12 @@ bool isFigureGreen(QRgb pixel) { return hasHue(pixel, 95, 150); }
 bool isFigureYellow(QRgb pixel) { return hasHue(pixel, 42, 65); }
 
 // The centres of the spots of one colour in an image (pixels closer than 3
-// apart belong to one spot) of at least the size of a figure: the colours of
-// a bonus point are smaller.
+// apart belong to one spot) of at least the size of a figure, the largest
+// first: the bonus points that share a figure's colour are smaller.
 QList<QPointF> figureSpots(const QImage &image, bool (*isFigure)(QRgb))
 {
     QVector<QVector<bool>> seen(image.width(), QVector<bool>(image.height(), false));
-    QList<QPointF> spots;
+    QMultiMap<int, QPointF> spotsBySize;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (seen[x][y] || !isFigure(image.pixel(x, y)))
@@ -79,10 +77,10 @@ QList<QPointF> figureSpots(const QImage &image, bool (*isFigure)(QRgb))
                 }
             }
             if (size >= 70)
-                spots.append(sum / size);
+                spotsBySize.insert(-size, sum / size);
         }
     }
-    return spots;
+    return spotsBySize.values();
 }
 
 QList<QPointF> redSpots(const QImage &image)
@@ -260,7 +258,6 @@ bool TestClientPlay::chaseUntilTheEnd(ServerProcess &server, const QString &wind
     bool (*const others[])(QRgb) = {isFigureBlue, isFigureGreen, isFigureYellow};
     QElapsedTimer chase;
     chase.start();
-    QString held;
     while (!server.waitForExit(0)) {
         if (chase.elapsed() > 240000)
             return false;
@@ -272,12 +269,15 @@ bool TestClientPlay::chaseUntilTheEnd(ServerProcess &server, const QString &wind
         const QList<QPointF> red = redSpots(image);
         const QList<QPointF> target = figureSpots(image, isTarget);
         if (origin.x() >= 0 && !red.isEmpty() && !target.isEmpty()) {
-            auto cellOf = [origin](const QPointF &spot) { return (spot.toPoint() - origin) / CELL_SIZE; };
+            // A spot's centre lies mid-cell: round down, never to the next cell.
+            auto cellOf = [origin](const QPointF &spot) {
+                return QPoint(int((spot.x() - origin.x()) / CELL_SIZE), int((spot.y() - origin.y()) / CELL_SIZE));
+            };
+            // Pressed anew every time: the server drops a wish that the
+            // figure could not follow before it stopped.
             const QString key = keyTowards(cellOf(red.first()), cellOf(target.first()));
-            if (!key.isEmpty() && key != held) {
+            if (!key.isEmpty())
                 xdotool({"key", key});
-                held = key;
-            }
         }
         QTest::qWait(150);
     }
@@ -300,7 +300,7 @@ void TestClientPlay::playOneGame()
     // another game is played.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ServerProcess server;
-        QVERIFY(server.start(Port, {"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks"}));
+        QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks"}));
 
         QProcess client;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -311,7 +311,7 @@ void TestClientPlay::playOneGame()
         client.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString program =
             QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_BIN_DIR"))).filePath(QStringLiteral("client"));
-        client.start(program, {"--server", QStringLiteral("127.0.0.1:%1").arg(Port)});
+        client.start(program, {"--server", QStringLiteral("127.0.0.1:%1").arg(server.port())});
         QVERIFY(client.waitForStarted());
 
         // The connect dialog offers the server: Return accepts it.

@@ -8,15 +8,13 @@
 #include "audio/audiomanager.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/messageboxcatcher.h"
+#include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
 #include "mainwidget/mainwidget.h"
 
 using namespace ClientProbe;
 
 namespace {
-const quint16 Port = 47450;
-const quint16 OtherPort = 47451;
-const quint16 IdlePort = 47459;
 const QString Waiting = QStringLiteral("Waiting for other Players...");
 
 int visibleScoreBoxes(QWidget *widget)
@@ -70,10 +68,10 @@ void TestClientServer::cleanup()
 void TestClientServer::connectSeatsThePlayer()
 {
     ServerProcess server;
-    QVERIFY(server.start(Port, {"--maxplayers", "4", "--bots", "2"}));
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "2"}));
 
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QVERIFY(catcher->boxes.isEmpty());
@@ -93,7 +91,8 @@ void TestClientServer::connectWithoutServerFails()
     QSignalSpy connected(widget, &MainWidget::connected);
     QElapsedTimer clock;
     clock.start();
-    widget->doConnect(QStringLiteral("127.0.0.1"), IdlePort);
+    // Nobody listens on a free port.
+    widget->doConnect(QStringLiteral("127.0.0.1"), freeUdpPort());
     const qint64 waited = clock.elapsed();
 
     QTRY_COMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
@@ -105,15 +104,15 @@ void TestClientServer::connectWithoutServerFails()
 void TestClientServer::connectingAnewReplacesTheGame()
 {
     ServerProcess first;
-    QVERIFY(first.start(Port, {"--maxplayers", "4", "--bots", "2"}));
+    QVERIFY(first.start({"--maxplayers", "4", "--bots", "2"}));
     ServerProcess second;
-    QVERIFY(second.start(OtherPort, {"--maxplayers", "3", "--bots", "1"}));
+    QVERIFY(second.start({"--maxplayers", "3", "--bots", "1"}));
 
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    widget->doConnect(QStringLiteral("127.0.0.1"), first.port());
     QCOMPARE(visibleScoreBoxes(widget), 4);
 
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), OtherPort);
+    widget->doConnect(QStringLiteral("127.0.0.1"), second.port());
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QCOMPARE(visibleScoreBoxes(widget), 3);
@@ -126,8 +125,8 @@ void TestClientServer::connectingAnewReplacesTheGame()
 void TestClientServer::userDisconnectRemovesTheGame()
 {
     ServerProcess server;
-    QVERIFY(server.start(Port, {"--maxplayers", "3", "--bots", "2"}));
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
 
     // What the Disconnect menu entry does.

@@ -20,8 +20,9 @@
 using namespace WindowProbe;
 
 namespace {
-const quint16 Port = 47420;
-const QString FakeAddress = QStringLiteral("127.0.0.1:%1").arg(Port);
+// Stands for the fake server's address in a table: its port is known only
+// once it listens.
+const QString FakeAddress = QStringLiteral("{fake server}");
 const QString SyntaxError = QStringLiteral("Invalid Syntax.\nUse: <address>:<port>");
 const QString PortError = QStringLiteral("Invalid port number. Must be between 1 and 65535");
 
@@ -58,6 +59,7 @@ private slots:
 
 private:
     Client *createClient(const QString &offered = QString());
+    QString fakeAddress() const;
     void seed(const QString &key, const QVariant &value);
 
     QTemporaryDir *settingsDir = nullptr;
@@ -81,7 +83,7 @@ void TestClientWindow::init()
     QVERIFY(settingsDir->isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
     catcher = new MessageBoxCatcher(this);
-    server = new FakeServer(Port, this);
+    server = new FakeServer(this);
     server->setInit(FakeServer::init(1, 3));
     QVERIFY(server->open());
 }
@@ -103,6 +105,11 @@ Client *TestClientWindow::createClient(const QString &offered)
     client = new Client(offered);
     client->show();
     return client;
+}
+
+QString TestClientWindow::fakeAddress() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(server->port());
 }
 
 void TestClientWindow::seed(const QString &key, const QVariant &value)
@@ -180,6 +187,8 @@ void TestClientWindow::acceptedAddressIsRemembered()
 {
     QFETCH(QStringList, stored);
     QFETCH(QStringList, expected);
+    stored.replaceInStrings(FakeAddress, fakeAddress());
+    expected.replaceInStrings(FakeAddress, fakeAddress());
     if (!stored.isEmpty())
         seed("srvlist", stored);
     createClient();
@@ -187,7 +196,7 @@ void TestClientWindow::acceptedAddressIsRemembered()
     if (!stored.isEmpty())
         QCOMPARE(serverBox(dialog)->count(), stored.size());
 
-    submit(dialog, FakeAddress);
+    submit(dialog, fakeAddress());
     QVERIFY(catcher->boxes.isEmpty());
     QVERIFY(!dialog->isVisible());
     QCOMPARE(settings(client)->value("srvlist").toStringList(), expected);
@@ -206,7 +215,7 @@ void TestClientWindow::acceptedAddressIsRemembered()
 void TestClientWindow::addressWithTwoColons()
 {
     createClient();
-    const QString text = QStringLiteral("127.0.0.1:%1:%1").arg(Port);
+    const QString text = QStringLiteral("127.0.0.1:%1:%1").arg(server->port());
     submit(connectDialog(client), text);
 
     // Everything before the last colon is the address: no such host.
@@ -218,9 +227,9 @@ void TestClientWindow::addressWithTwoColons()
 void TestClientWindow::offeredServerComesFirstOnce()
 {
     seed("srvlist", QStringList{"a:1", "b:2"});
-    createClient(FakeAddress);
+    createClient(fakeAddress());
     QComboBox *box = serverBox(connectDialog(client));
-    QCOMPARE(box->currentText(), FakeAddress);
+    QCOMPARE(box->currentText(), fakeAddress());
     QCOMPARE(box->count(), 3);
     QCOMPARE(settings(client)->value("srvlist").toStringList(), (QStringList{"a:1", "b:2"}));
 
@@ -235,7 +244,7 @@ void TestClientWindow::menuFollowsConnection()
     QAction *disconnectAction = action(client, "Di&sconnect");
     MainWidget *game = client->findChild<MainWidget *>();
 
-    submit(connectDialog(client), FakeAddress);
+    submit(connectDialog(client), fakeAddress());
     QVERIFY(!connectAction->isEnabled());
     QVERIFY(disconnectAction->isEnabled());
     QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
@@ -254,7 +263,7 @@ void TestClientWindow::serverEndingTheGameKeepsItShown()
 {
     createClient();
     MainWidget *game = client->findChild<MainWidget *>();
-    submit(connectDialog(client), FakeAddress);
+    submit(connectDialog(client), fakeAddress());
 
     server->disconnectClient();
     QTRY_VERIFY(action(client, "C&onnect")->isEnabled());

@@ -18,7 +18,6 @@
 using namespace ClientProbe;
 
 namespace {
-const quint16 Port = 47400;
 const QString InvalidInit = QStringLiteral("Invalid initialize packet from server");
 const QString InvalidUpdate = QStringLiteral("Invalid update packet from server");
 const QString ConnectFailed = QStringLiteral("Error|Failed to connect to server|critical");
@@ -114,7 +113,7 @@ void TestMainWidget::init()
 {
     WarningLog::clear();
     catcher = new MessageBoxCatcher(this);
-    server = new FakeServer(Port, this);
+    server = new FakeServer(this);
     QVERIFY(server->open());
     widget = new MainWidget;
     widget->show();
@@ -134,7 +133,7 @@ void TestMainWidget::connectWidget(quint32 color, quint32 seats)
 {
     server->setInit(FakeServer::init(color, seats));
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QVERIFY(catcher->boxes.isEmpty());
@@ -351,7 +350,7 @@ void TestMainWidget::rejectedInit()
     server->setInit(init);
 
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), Port);
+    widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
     QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
     QCOMPARE(WarningLog::messages().contains(InvalidInit), warned);
     QCOMPARE(connected.count(), 0);
@@ -444,7 +443,7 @@ void TestMainWidget::failedReconnectEndsTheOldConnection()
     QVERIFY(server->hasClient());
 
     QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QString(), Port);
+    widget->doConnect(QString(), server->port());
     QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
     // The old connection was closed on the way: the menu must know.
     QCOMPARE(connected.count(), 1);

@@ -8,10 +8,6 @@
 
 #include <enet/enet.h>
 
-namespace {
-constexpr enet_uint16 TestPort = 47110;
-}
-
 // Two ENet hosts in one process, the way the server and a client talk.
 class TransportTest : public QObject
 {
@@ -55,9 +51,11 @@ void TransportTest::init()
 {
     ENetAddress address;
     QCOMPARE(enet_address_set_host(&address, "127.0.0.1"), 0);
-    address.port = TestPort;
+    // Port 0: the system picks a free one, which the host then names.
+    address.port = 0;
     m_serverHost = enet_host_create(&address, 1, 1, 0, 0);
     QVERIFY(m_serverHost);
+    address.port = m_serverHost->address.port;
     m_clientHost = enet_host_create(nullptr, 1, 1, 0, 0);
     QVERIFY(m_clientHost);
     m_clientSidePeer = enet_host_connect(m_clientHost, &address, 1, 0);

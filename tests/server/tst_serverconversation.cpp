@@ -1,6 +1,6 @@
 #include "protocolclient.h"
-#include "serverprocess.h"
 
+#include "fixtures/serverprocess.h"
 #include "model/map.h"
 
 #include <QElapsedTimer>
@@ -46,10 +46,10 @@ void TestServerConversation::cleanupTestCase()
 
 void TestServerConversation::leavingPlayerBecomesBotAndEndsTheGame()
 {
-    ServerProcess server(QStringLiteral("--port 47211 --maxplayers 3 --bots 2 --rounds 0"));
-    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
     ProtocolClient client;
-    QVERIFY(client.connectTo(47211));
+    QVERIFY(client.connectTo(server.port()));
     ProtoBuf::Init init;
     QVERIFY(client.receiveInit(&init));
     ProtoBuf::MapUpdate update;
@@ -68,15 +68,15 @@ void TestServerConversation::leavingPlayerBecomesBotAndEndsTheGame()
 void TestServerConversation::lateClientGetsNoSeat()
 {
     // Two human seats; the second player leaves, which frees an ENet slot.
-    ServerProcess server(QStringLiteral("--port 47212 --maxplayers 3 --bots 1 --rounds 0"));
-    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
     ProtocolClient red;
     ProtocolClient blue;
     ProtoBuf::Init init;
-    QVERIFY(red.connectTo(47212));
+    QVERIFY(red.connectTo(server.port()));
     QVERIFY(red.receiveInit(&init));
     QCOMPARE(init.color(), 1u);
-    QVERIFY(blue.connectTo(47212));
+    QVERIFY(blue.connectTo(server.port()));
     QVERIFY(blue.receiveInit(&init));
     QCOMPARE(init.color(), 2u);
     QCOMPARE(init.maxplayers(), 3u);
@@ -85,7 +85,7 @@ void TestServerConversation::lateClientGetsNoSeat()
 
     // Connecting takes the server's drain, which runs once per tick of play.
     ProtocolClient late;
-    QVERIFY(late.connectTo(47212, 3000));
+    QVERIFY(late.connectTo(server.port(), 3000));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!late.receiveInit(&init, 3000));
@@ -109,17 +109,17 @@ void TestServerConversation::lateClientGetsNoSeat()
 
 void TestServerConversation::fullServerRefusesConnection()
 {
-    ServerProcess server(QStringLiteral("--port 47213 --maxplayers 3 --bots 2 --rounds 0"));
-    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
     ProtocolClient player;
-    QVERIFY(player.connectTo(47213));
+    QVERIFY(player.connectTo(server.port()));
     ProtoBuf::Init init;
     QVERIFY(player.receiveInit(&init));
 
     ProtocolClient second;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!second.connectTo(47213, 3000));
+    QVERIFY(!second.connectTo(server.port(), 3000));
     QVERIFY(clock.elapsed() >= 2900);
     player.disconnect();
     QVERIFY(server.waitForExit(10000));
@@ -130,14 +130,14 @@ void TestServerConversation::colorBlocksFollowTheOption()
 {
     // Both games run side by side: one as started by default, one without
     // coloured blocks.
-    ServerProcess colored(QStringLiteral("--port 47214 --maxplayers 1"));
-    ServerProcess plain(QStringLiteral("--port 47215 --maxplayers 1 --nocolorblocks"));
-    QVERIFY(colored.waitForLine("[Server] Waiting for clients", 5000));
-    QVERIFY(plain.waitForLine("[Server] Waiting for clients", 5000));
+    ServerProcess colored;
+    ServerProcess plain;
+    QVERIFY(colored.start({"--maxplayers", "1"}));
+    QVERIFY(plain.start({"--maxplayers", "1", "--nocolorblocks"}));
     ProtocolClient coloredPlayer;
     ProtocolClient plainPlayer;
-    QVERIFY(coloredPlayer.connectTo(47214));
-    QVERIFY(plainPlayer.connectTo(47215));
+    QVERIFY(coloredPlayer.connectTo(colored.port()));
+    QVERIFY(plainPlayer.connectTo(plain.port()));
     ProtoBuf::Init init;
     QVERIFY(coloredPlayer.receiveInit(&init));
     QVERIFY(plainPlayer.receiveInit(&init));
@@ -168,11 +168,11 @@ void TestServerConversation::eatingOrderDiffersBetweenGames()
     // Games started in different seconds are seeded differently; four
     // games with four seats all sharing one of 24 orders would be a fluke.
     QSet<QList<quint32>> orders;
-    for (quint16 port = 47216; port < 47220; ++port) {
-        ServerProcess server(QStringLiteral("--port %1 --bots 3").arg(port));
-        QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    for (int game = 0; game < 4; ++game) {
+        ServerProcess server;
+        QVERIFY(server.start({"--bots", "3"}));
         ProtocolClient player;
-        QVERIFY(player.connectTo(port));
+        QVERIFY(player.connectTo(server.port()));
         ProtoBuf::Init init;
         QVERIFY(player.receiveInit(&init));
         ProtoBuf::MapUpdate update;

@@ -1,6 +1,6 @@
 #include "protocolclient.h"
-#include "serverprocess.h"
 
+#include "fixtures/serverprocess.h"
 #include "model/direction.h"
 #include "model/map.h"
 
@@ -132,11 +132,11 @@ void TestServerGame::cleanupTestCase()
 
 void TestServerGame::fullGameOfTwoRounds()
 {
-    ServerProcess server(QStringLiteral("--port 47210 --maxplayers 3 --bots 2 --rounds 2"));
-    QVERIFY(server.waitForLine("[Server] Waiting for clients", 5000));
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2"}));
 
     ProtocolClient client;
-    QVERIFY(client.connectTo(47210));
+    QVERIFY(client.connectTo(server.port()));
     ProtoBuf::Init init;
     QVERIFY(client.receiveInit(&init));
     QCOMPARE(init.color(), 1u);

@@ -311,7 +311,9 @@ void TestServerRounds::tickBroadcastsWhatTheSceneApplied()
 {
     QVERIFY(enet_initialize() == 0);
     RoundServer server(3);
-    ENetAddress address{ENET_HOST_ANY, 47260};
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = 0;
     server.host = enet_host_create(&address, 1, 1, 0, 0);
     QVERIFY(server.host);
     server.setProperty("coloredblocks", true);

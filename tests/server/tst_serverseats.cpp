@@ -1,5 +1,6 @@
 #include "testserver.h"
 
+#include "fixtures/freeport.h"
 #include "model/actor.h"
 #include "model/globals.h"
 
@@ -179,13 +180,15 @@ void TestServerSeats::failedSendTurnsTheSeatIntoABot()
     server.maxPlayers = 3;
     server.numBots = 2;
     server.botColors = {Color::Blue, Color::Green};
-    ENetAddress address{ENET_HOST_ANY, 47250};
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = 0;
     server.host = enet_host_create(&address, 2, 1, 0, 0);
     QVERIFY(server.host);
     // A peer still connecting refuses every packet.
     ENetAddress nowhere;
     enet_address_set_host(&nowhere, "127.0.0.1");
-    nowhere.port = 47251;
+    nowhere.port = freeUdpPort();
     ENetPeer *pending = enet_host_connect(server.host, &nowhere, 1, 0);
     QVERIFY(pending);
     server.clients[pending] = Color::Red;

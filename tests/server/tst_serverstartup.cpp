@@ -1,8 +1,16 @@
-#include "serverprocess.h"
+#include "fixtures/freeport.h"
+#include "fixtures/serverprocess.h"
 
 #include <QtTest>
 
 namespace {
+
+// Arguments separated by single spaces; {port} stands for a free port.
+QStringList words(const QString &arguments, quint16 port = 0)
+{
+    return QString(arguments).replace(QLatin1String("{port}"), QString::number(port))
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 const char *const helpText =
     "\n"
@@ -59,7 +67,8 @@ void TestServerStartup::noArgumentsUseTheDefaults()
 {
     // Stopped as soon as the settings show: the default port belongs to
     // whoever plays on this machine.
-    QScopedPointer<ServerProcess> server(new ServerProcess(QStringList{}));
+    QScopedPointer<ServerProcess> server(new ServerProcess);
+    server->run({});
     QVERIFY(server->waitForLine("[Server] Number of rounds: 3", 5000));
     const QStringList lines = server->linesStartingWith("[Server]");
     server.reset();
@@ -79,7 +88,8 @@ void TestServerStartup::help_data()
 void TestServerStartup::help()
 {
     QFETCH(QString, arguments);
-    ServerProcess server(arguments);
+    ServerProcess server;
+    server.run(words(arguments));
     QVERIFY(server.waitForExit(5000));
     QCOMPARE(server.exitCode(), 1);
     QCOMPARE(server.standardOutput(), QByteArray(helpText));
@@ -121,7 +131,8 @@ void TestServerStartup::invalidOption()
 {
     QFETCH(QString, arguments);
     QFETCH(QString, message);
-    ServerProcess server(arguments);
+    ServerProcess server;
+    server.run(words(arguments));
     QVERIFY(server.waitForExit(5000));
     QCOMPARE(server.exitCode(), 1);
     QCOMPARE(server.errorOutput(), message);
@@ -134,25 +145,25 @@ void TestServerStartup::acceptedOptions_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("bind address in the listening line")
-        << "--port 47231 --bind 127.0.0.1"
+        << "--port {port} --bind 127.0.0.1"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
-                        "[Server] Listening on: 127.0.0.1:47231"});
+                        "[Server] Listening on: 127.0.0.1:{port}"});
     QTest::newRow("one seat, endless rounds")
-        << "--port 47232 --maxplayers 1 --rounds 0"
+        << "--port {port} --maxplayers 1 --rounds 0"
         << QStringList({"[Server] Max players: 1", "[Server] Number of bots: 0", "[Server] Number of rounds: 0",
-                        "[Server] Listening on: 0.0.0.0:47232"});
+                        "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("three bots of four seats")
-        << "--port 47233 --bots 3"
+        << "--port {port} --bots 3"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 3", "[Server] Number of rounds: 3",
-                        "[Server] Listening on: 0.0.0.0:47233"});
+                        "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("short forms")
-        << "-p 47234 -m 3 --bots 2 -r 7 -b 127.0.0.1"
+        << "-p {port} -m 3 --bots 2 -r 7 -b 127.0.0.1"
         << QStringList({"[Server] Max players: 3", "[Server] Number of bots: 2", "[Server] Number of rounds: 7",
-                        "[Server] Listening on: 127.0.0.1:47234"});
+                        "[Server] Listening on: 127.0.0.1:{port}"});
     QTest::newRow("unknown options do not stop it")
-        << "--port 47235 --colour red extra"
+        << "--port {port} --colour red extra"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
-                        "[Server] Listening on: 0.0.0.0:47235"});
+                        "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("highest port") << "--port 65535"
                                   << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0",
                                                   "[Server] Number of rounds: 3"});
@@ -162,7 +173,10 @@ void TestServerStartup::acceptedOptions()
 {
     QFETCH(QString, arguments);
     QFETCH(QStringList, lines);
-    ServerProcess server(arguments);
+    const quint16 port = freeUdpPort();
+    lines.replaceInStrings(QStringLiteral("{port}"), QString::number(port));
+    ServerProcess server;
+    server.run(words(arguments, port));
     QVERIFY(server.waitForLine(lines.last(), 5000));
     const QStringList written = server.linesStartingWith("[Server]");
     QCOMPARE(written.mid(0, lines.size() + 1), QStringList({"[Server] Running server..."}) + lines);
@@ -173,20 +187,22 @@ void TestServerStartup::unusableHost_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<bool>("portTaken");
-    QTest::newRow("IPv6 address") << "--port 47236 --bind ::1" << false;
-    QTest::newRow("port in use") << "--port 47237" << true;
+    QTest::newRow("IPv6 address") << "--bind ::1" << false;
+    QTest::newRow("port in use") << "" << true;
 }
 
 void TestServerStartup::unusableHost()
 {
     QFETCH(QString, arguments);
     QFETCH(bool, portTaken);
-    QScopedPointer<ServerProcess> first;
+    ServerProcess first;
+    quint16 port = freeUdpPort();
     if (portTaken) {
-        first.reset(new ServerProcess(arguments));
-        QVERIFY(first->waitForLine("[Server] Waiting for clients", 5000));
+        QVERIFY(first.start(words(arguments)));
+        port = first.port();
     }
-    ServerProcess server(arguments);
+    ServerProcess server;
+    server.run(QStringList{"--port", QString::number(port)} + words(arguments));
     QVERIFY(server.waitForExit(5000));
     QCOMPARE(server.exitCode(), 1);
     QCOMPARE(server.errorOutput(), QStringLiteral("An error occurred while trying to create an ENet server host\n"));
