@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test suite.
+# Installs what the tests need, builds, and runs every test suite; then
+# names the five slowest test entries, which bound the run's wall time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --test
 tools/build.sh
 cd build
-ctest --output-on-failure -j"$(nproc)"
+status=0
+ctest --output-on-failure -j"$(nproc)" | tee last-test-run.txt || status=$?
+echo "Slowest five:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 s  \1/p' last-test-run.txt \
+    | sort -rn | head -5
+exit "$status"
