@@ -34,6 +34,7 @@ Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
 {
+    uptime.start();
 }
 
 Server::~Server()

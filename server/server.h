@@ -6,7 +6,10 @@
 #include "model/direction.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
+#include "peerratelimiter.h"
+#include "ratelimitedlog.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -22,6 +25,13 @@ inline bool operator<(const QPoint &a, const QPoint &b)
 {
     return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
 }
+
+// What the server keeps about one seated peer's traffic.
+struct PeerTraffic
+{
+    PeerRateLimiter limiter;
+    RateLimitedLog log;
+};
 
 // Hosts one game: seats the players and bots, runs the 250 ms tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -80,6 +90,9 @@ protected:
 
     ENetHost *host = nullptr;
     QMap<ENetPeer *, Color> clients;
+    QMap<ENetPeer *, PeerTraffic> traffic;
+    // The clock of the traffic limits.
+    QElapsedTimer uptime;
     QList<Color> botColors;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
@@ -101,6 +114,9 @@ protected:
     QTimer *tickTimer = nullptr;
 
 private:
+    // Disconnects a seated peer that floods the server or sends only
+    // garbage; its seat is played by a bot.
+    void cutOff(ENetPeer *peer);
     // A seat's colour is played by the computer from now on.
     void turnIntoBot(Color color);
     void closeConnections();

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "model/actor.h"
+#include "net/disconnectreason.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
 
@@ -18,6 +19,9 @@ constexpr int AddressBufferSize = 1024;
 // sends, the tick keeps its pace, and the socket is read in every tick.
 constexpr int MaxEventsPerTick = 4096;
 constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
+// A seated peer that has not acknowledged a packet for this long (the server
+// sends one every tick) is taken for gone, and its figure goes to a bot.
+constexpr enet_uint32 SeatTimeout = 3000;
 
 QString peerAddress(const ENetAddress &address)
 {
@@ -82,6 +86,10 @@ void Server::readClientUpdates()
         wait = 0;
         processClientUpdate(&event);
     }
+
+    const qint64 now = uptime.elapsed();
+    for (PeerTraffic &peerTraffic : traffic)
+        peerTraffic.log.flush(now);
 }
 
 void Server::processClientUpdate(ENetEvent *event)
@@ -112,6 +120,9 @@ void Server::clientConnected(ENetPeer *peer)
         return;
     const Color color = playerColors[connects++];
     clients[peer] = color;
+    // ENet hands out the peers of gone connections again.
+    traffic[peer] = PeerTraffic();
+    enet_peer_timeout(peer, 0, SeatTimeout, SeatTimeout);
     ProtoBuf::Init init;
     init.set_maxplayers(maxPlayers);
     init.set_color(colorBits(color));
@@ -125,11 +136,23 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
     const auto seat = clients.constFind(peer);
     if (seat == clients.constEnd())
         return;
+    PeerTraffic &peerTraffic = traffic[peer];
+    const qint64 now = uptime.elapsed();
+    switch (peerTraffic.limiter.admit(now)) {
+    case PeerRateLimiter::Verdict::Handle:
+        break;
+    case PeerRateLimiter::Verdict::Drop:
+        return;
+    case PeerRateLimiter::Verdict::CutOff:
+        cutOff(peer);
+        return;
+    }
     // Parsed in two steps so that a message lacking its field is only
     // reported by our own warning.
     ProtoBuf::ClientUpdate update;
     if (!update.ParsePartialFromArray(payload.constData(), payload.size()) || !update.IsInitialized()) {
-        qWarning("Invalid packet from client color= %u", colorBits(seat.value()));
+        peerTraffic.limiter.reportInvalid();
+        peerTraffic.log.warn(QStringLiteral("Invalid packet from client color= %1").arg(colorBits(seat.value())), now);
         return;
     }
     const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
@@ -150,6 +173,20 @@ void Server::clientDisconnected(ENetPeer *peer)
         return;
     const Color color = seat.value();
     clients.remove(peer);
+    traffic.take(peer).log.finish(uptime.elapsed());
+    turnIntoBot(color);
+}
+
+void Server::cutOff(ENetPeer *peer)
+{
+    const Color color = clients.take(peer);
+    PeerTraffic peerTraffic = traffic.take(peer);
+    peerTraffic.log.finish(uptime.elapsed());
+    const bool garbage = peerTraffic.limiter.abuse() == PeerRateLimiter::Abuse::Garbage;
+    printLine(QStringLiteral("[Connect] Client color=%1 sent %2 -> Disconnecting...")
+                  .arg(colorToString(color), garbage ? QStringLiteral("only invalid messages")
+                                                     : QStringLiteral("too many messages")));
+    enet_peer_disconnect(peer, disconnectData(DisconnectReason::TooManyMessages));
     turnIntoBot(color);
 }
 
@@ -175,6 +212,7 @@ void Server::sendUpdate(Map map, bool firstPacket)
         }
         const Color color = seat.value();
         qWarning("[Connect] Error while sending data to client %u -> Disconnecting...", colorBits(color));
+        traffic.take(seat.key()).log.finish(uptime.elapsed());
         seat = clients.erase(seat);
         turnIntoBot(color);
     }

@@ -3,6 +3,8 @@
 #include "fixtures/freeport.h"
 #include "model/actor.h"
 #include "model/globals.h"
+#include "peerratelimiter.h"
+#include "ratelimitedlog.h"
 
 #include <QtTest>
 
@@ -37,6 +39,14 @@ ENetEvent disconnectEvent(ENetPeer *peer)
     return event;
 }
 
+int warningCount = 0;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtWarningMsg)
+        ++warningCount;
+}
+
 } // namespace
 
 class TestServerSeats : public QObject
@@ -49,6 +59,10 @@ private slots:
     void clientUpdateSetsTheWish_data();
     void clientUpdateSetsTheWish();
     void wishesOutsidePlayWaitForPlay();
+    void excessMessagesAreDropped();
+    void invalidPacketWarningsAreRateLimited();
+    void floodingPeerLosesItsSeat_data();
+    void floodingPeerLosesItsSeat();
     void disconnectTurnsTheSeatIntoABotOnce();
     void seatlessPeerIsIgnored();
     void failedSendTurnsTheSeatIntoABot();
@@ -126,6 +140,81 @@ void TestServerSeats::wishesOutsidePlayWaitForPlay()
     server.actorMovements.clear();
     QMetaObject::invokeMethod(&server, "startGame");
     QVERIFY(server.actorMovements.isEmpty());
+}
+
+void TestServerSeats::excessMessagesAreDropped()
+{
+    TestServer server;
+    server.running = true;
+    server.clients[&redPeer] = Color::Red;
+    for (int i = 0; i < PeerRateLimiter::MessagesPerSecond; ++i) {
+        ENetEvent event = receiveEvent(&redPeer, directionUpdate(0x400));
+        server.processClientUpdate(&event);
+    }
+    for (int i = 0; i < 100; ++i) {
+        ENetEvent event = receiveEvent(&redPeer, directionUpdate(0x800));
+        server.processClientUpdate(&event);
+    }
+    QCOMPARE(server.actorMovements.value(Color::Red), Direction::Left);
+    QCOMPARE(server.clients.value(&redPeer), Color::Red);
+}
+
+void TestServerSeats::invalidPacketWarningsAreRateLimited()
+{
+    TestServer server;
+    server.clients[&redPeer] = Color::Red;
+    warningCount = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    for (int i = 0; i < 30; ++i) {
+        ENetEvent event = receiveEvent(&redPeer, QByteArray("\xff", 1));
+        server.processClientUpdate(&event);
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(warningCount, RateLimitedLog::Burst);
+}
+
+void TestServerSeats::floodingPeerLosesItsSeat_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("perTenthOfASecond");
+    QTest::newRow("valid messages") << directionUpdate(0x400) << 100;
+    QTest::newRow("garbage") << QByteArray("\xff\x01", 2) << 1;
+}
+
+void TestServerSeats::floodingPeerLosesItsSeat()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, perTenthOfASecond);
+
+    TestServer server;
+    server.maxPlayers = 3;
+    server.numBots = 1;
+    server.botColors = {Color::Green};
+    server.clients[&redPeer] = Color::Red;
+    server.clients[&strangerPeer] = Color::Blue;
+    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    QElapsedTimer clock;
+    clock.start();
+    while (server.clients.contains(&redPeer) && clock.elapsed() < 6000) {
+        for (int i = 0; i < perTenthOfASecond; ++i) {
+            ENetEvent event = receiveEvent(&redPeer, packet);
+            server.processClientUpdate(&event);
+        }
+        QTest::qWait(100);
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY(!server.clients.contains(&redPeer));
+    QVERIFY(clock.elapsed() >= 2900);
+    QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
+    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.clients.value(&strangerPeer), Color::Blue);
+
+    // Whatever it still sends, and its leaving, touch no seat.
+    ENetEvent event = receiveEvent(&redPeer, packet);
+    server.processClientUpdate(&event);
+    ENetEvent leave = disconnectEvent(&redPeer);
+    server.processClientUpdate(&leave);
+    QCOMPARE(server.numBots, 2u);
 }
 
 void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
