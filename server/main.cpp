@@ -1,4 +1,5 @@
 #include "server.h"
+#include "terminationsignals.h"
 
 #include "model/globals.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     std::srand(seed);
 
     Server *server = new Server;
+    TerminationSignals *terminationSignals = new TerminationSignals(application);
+    QObject::connect(terminationSignals, &TerminationSignals::received, server, &Server::shutDown);
     int status = 1;
     if (server->parseCommandline() && server->run())
         status = application->exec();

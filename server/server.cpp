@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <cstring>
+
 namespace {
 
 // The critical messages keep the debug stream's spacing: every item is
@@ -179,9 +181,27 @@ bool Server::run()
     if (!waitForClients())
         return false;
 
+    if (shuttingDown) {
+        // Told to stop before the game began: the event loop ends as soon
+        // as it starts.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return true;
+    }
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
     startRound();
     return true;
+}
+
+void Server::shutDown(int signalNumber)
+{
+    printLine(QStringLiteral("[Server] Stopped by signal %1 (%2). Exiting...")
+                  .arg(signalNumber)
+                  .arg(QString::fromLocal8Bit(strsignal(signalNumber))));
+    shuttingDown = true;
+    closingReason = DisconnectReason::ServerShutdown;
+    if (tickTimer)
+        tickTimer->stop();
+    QCoreApplication::quit();
 }
 
 void Server::startGame()

@@ -6,6 +6,7 @@
 #include "model/direction.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
+#include "net/disconnectreason.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 
@@ -49,6 +50,11 @@ public:
     // Opens the host, waits until every human seat is taken and starts the
     // first round. False when the host could not be created.
     bool run();
+
+public slots:
+    // Ends the game at once on a termination signal: every peer is told
+    // the server shuts down, and the program exits with status 0.
+    void shutDown(int signalNumber);
 
 protected slots:
     void tick();
@@ -111,6 +117,9 @@ protected:
     bool seatsOpen = false;
     bool running = false;
     bool finishRoundPending = false;
+    bool shuttingDown = false;
+    // Told to every peer when the connections are closed.
+    DisconnectReason closingReason = DisconnectReason::Unspecified;
     QTimer *tickTimer = nullptr;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "console.h"
 #include "model/actor.h"
-#include "net/disconnectreason.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
 
@@ -12,6 +11,8 @@
 namespace {
 
 constexpr int WaitTimeout = 3000;
+// While waiting for its players the server looks at its own events this often.
+constexpr int WaitSlice = 100;
 constexpr int AddressBufferSize = 1024;
 // Each tick hands at most this many events to the game and spends at most
 // this long on them (a tenth of a tick); what is left waits for the next
@@ -59,10 +60,12 @@ bool Server::waitForClients()
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
-    while (static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
+    while (!shuttingDown && static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
         ENetEvent event;
-        if (enet_host_service(host, &event, WaitTimeout) > 0)
+        if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
+        // A termination signal arrives through the event loop.
+        QCoreApplication::processEvents();
     }
     seatsOpen = false;
     return true;
@@ -234,8 +237,12 @@ void Server::closeConnections()
 {
     if (!host)
         return;
-    for (ENetPeer *peer : clients.keys())
-        enet_peer_disconnect(peer, 0);
+    // Every connected peer is told, seated or not.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        if (host->peers[i].state == ENET_PEER_STATE_CONNECTED)
+            enet_peer_disconnect(&host->peers[i], disconnectData(closingReason));
+    }
+    enet_host_flush(host);
     ENetEvent event;
     while (!clients.isEmpty() && enet_host_service(host, &event, WaitTimeout) > 0) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT)

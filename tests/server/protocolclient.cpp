@@ -47,6 +47,7 @@ bool ProtocolClient::receive(QByteArray *payload, int timeout)
             continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             connected = false;
+            lastDisconnectData = event.data;
             peer = nullptr;
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             *payload = *packetPayload(event.packet);
@@ -99,4 +100,9 @@ void ProtocolClient::disconnect()
 bool ProtocolClient::isConnected() const
 {
     return connected;
+}
+
+enet_uint32 ProtocolClient::disconnectData() const
+{
+    return lastDisconnectData;
 }

@@ -26,6 +26,8 @@ public:
     // A graceful disconnect, waiting at most 3000 ms for the answer.
     void disconnect();
     bool isConnected() const;
+    // The data word of the server's disconnect, once one has been seen.
+    enet_uint32 disconnectData() const;
 
 private:
     bool receive(QByteArray *payload, int timeout);
@@ -33,6 +35,7 @@ private:
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     bool connected = false;
+    enet_uint32 lastDisconnectData = 0;
 };
 
 #endif // PROTOCOLCLIENT_H
