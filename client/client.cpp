@@ -138,7 +138,7 @@ QPixmap Client::soundIcon(bool on) const
 void Client::showConnectDialog()
 {
     delete dialog;
-    const QStringList defaultServers{QStringLiteral("127.0.0.1:%1").arg(DefaultServerPort)};
+    const QStringList defaultServers{QStringLiteral("127.0.0.1:%1").arg(SharedFacts::DefaultPort)};
     auto *connectDialog = new ConnectDialog(settings->value(ServerListKey, defaultServers).toStringList(), this);
     dialog = connectDialog;
     if (!offeredServer.isEmpty()) {

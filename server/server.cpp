@@ -170,7 +170,7 @@ bool Server::run()
     setEatingOrder(order);
 
     tickTimer = new QTimer(this);
-    tickTimer->setInterval(250);
+    tickTimer->setInterval(SharedFacts::TickMsec);
     connect(tickTimer, &QTimer::timeout, this, &Server::tick);
 
     printLine(QStringLiteral("[Server] Running server..."));

@@ -9,6 +9,7 @@
 #include "net/disconnectreason.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
+#include "sharedfacts.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -34,7 +35,7 @@ struct PeerTraffic
     RateLimitedLog log;
 };
 
-// Hosts one game: seats the players and bots, runs the 250 ms tick, resolves
+// Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
 class Server : public SceneHolder
 {
@@ -107,7 +108,7 @@ protected:
     QList<QPoint> blocks;
     QMap<QPoint, unsigned> coloredBlocks;
     QHostAddress bindAddress{QHostAddress::AnyIPv4};
-    unsigned port = 7321;
+    unsigned port = SharedFacts::DefaultPort;
     unsigned maxPlayers;
     unsigned numBots = 0;
     unsigned rounds = 3;

@@ -26,9 +26,6 @@ const int PollInterval = 125;
 const int ConnectWait = 3000;
 const int DisconnectWait = 3000;
 const qint32 AmbientPrefinishMark = 100;
-// As long as the server's own pause before the figures move: the opening
-// sound plus the server's 250 ms.
-const int OpeningPause = 4560;
 
 // Rows of a score grid.
 const int RoundRow = 0;
@@ -49,7 +46,7 @@ MainWidget::MainWidget(QWidget *parent)
     roundStartTimer->setSingleShot(true);
     // The pause must last as long as the server's: a coarse timer may end it early.
     roundStartTimer->setTimerType(Qt::PreciseTimer);
-    roundStartTimer->setInterval(OpeningPause);
+    roundStartTimer->setInterval(SharedFacts::OpeningPauseMsec);
     connect(roundStartTimer, &QTimer::timeout, this, &MainWidget::startGame);
 
     host = enet_host_create(nullptr, 1, 1, 0, 0);

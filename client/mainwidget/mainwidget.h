@@ -8,6 +8,7 @@
 #include <enet/enet.h>
 
 #include "chompo.pb.h"
+#include "sharedfacts.h"
 
 class GaplessAudioPlayer;
 class QGridLayout;
@@ -15,9 +16,6 @@ class QLabel;
 class QLayout;
 class QTimer;
 class SceneHolder;
-
-// The port a server listens on unless told otherwise.
-constexpr uint DefaultServerPort = 7321;
 
 // The game side of the client: the connection to one server, the scene of
 // the running game, every player's scores, the keyboard steering and the
@@ -38,7 +36,7 @@ signals:
     void connected(bool connected);
 
 public slots:
-    void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = DefaultServerPort);
+    void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort);
     void doDisconnect();
     void onDisconnect();
     void deleteGUI();

@@ -1,6 +1,8 @@
 #ifndef AUDIOMANAGER_H
 #define AUDIOMANAGER_H
 
+#include "sharedfacts.h"
+
 #include <QList>
 #include <QObject>
 
@@ -27,7 +29,7 @@ public:
     static constexpr int SoundCount = 6;
     // Nominal length of each sound in ms, indexed by Sound; it alone drives
     // the timing, the clips are never measured.
-    static constexpr int SoundLengths[SoundCount] = {4310, 2090, 570, 570, 1720, 1990};
+    static constexpr int SoundLengths[SoundCount] = {SharedFacts::RoundStartSoundMsec, 2090, 570, 570, 1720, 1990};
 
     // Creates the manager on the first call. In the client this runs the
     // plug-in's self-test, which processes events for over a second.

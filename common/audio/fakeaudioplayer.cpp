@@ -1,9 +1,7 @@
 #include "audio/fakeaudioplayer.h"
 
 #include "model/globals.h"
-
-// The server waits this much longer than the sound itself lasts.
-static const int ServerExtraMsec = 250;
+#include "sharedfacts.h"
 
 FakeAudioPlayer::FakeAudioPlayer(QObject *parent)
     : NoopAudioPlayer(parent)
@@ -20,7 +18,7 @@ void FakeAudioPlayer::play(QIODevice *, int length)
     playing = true;
     paused = false;
     timer.setSingleShot(true);
-    timer.setInterval(serverMode ? length + ServerExtraMsec : length);
+    timer.setInterval(serverMode ? length + SharedFacts::ServerSoundExtraMsec : length);
     timer.start();
 }
 

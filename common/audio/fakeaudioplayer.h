@@ -6,7 +6,8 @@
 #include <QTimer>
 
 // A silent player that takes as long as the sound would: play(source, length)
-// emits finished() after length ms, plus 250 ms in server mode. The server
+// emits finished() after length ms, plus SharedFacts::ServerSoundExtraMsec in
+// server mode. The server
 // uses it as its round timer.
 class FakeAudioPlayer : public NoopAudioPlayer
 {

@@ -8,6 +8,7 @@
 
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "sharedfacts.h"
 
 namespace {
 // A pixel of the red figure. The red coloured blocks share these shades,
@@ -325,8 +326,8 @@ void TestClientPlay::playOneGame()
         QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Connect$"}).isEmpty(), 10000);
         focus(window);
 
-        // The opening pause ends 4560 ms after the round started.
-        QTest::qWait(6000);
+        // Well after the opening pause.
+        QTest::qWait(SharedFacts::OpeningPauseMsec + 1500);
         QImage before = screenshot(window, QStringLiteral("round-start"));
         QVERIFY(!before.isNull());
         // The eating order has gone; a few grey pixels belong to the window.

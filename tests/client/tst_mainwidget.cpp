@@ -8,11 +8,13 @@
 #include <enet/enet.h>
 
 #include "audio/audiomanager.h"
+#include "audio/fakeaudioplayer.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/warninglog.h"
 #include "mainwidget/mainwidget.h"
+#include "model/globals.h"
 #include "model/map.h"
 
 using namespace ClientProbe;
@@ -80,6 +82,7 @@ private slots:
     void keys();
     void keyWithoutPeerIsSentWhenPlayStarts();
     void openingPauseRestartsWithEveryRoundStart();
+    void openingPauseLastsAsLongAsTheServers();
     void playerRowStartsWithOwnColour_data();
     void playerRowStartsWithOwnColour();
     void clickedScoreBoxStaysChecked();
@@ -221,6 +224,29 @@ void TestMainWidget::openingPauseRestartsWithEveryRoundStart()
     QTRY_COMPARE_WITH_TIMEOUT(server->directions(), (QList<quint32>{Up, Up}), 4000);
     QVERIFY(sinceSecondStart.elapsed() >= 4400);
     QCOMPARE(overlayText(widget), QString());
+}
+
+void TestMainWidget::openingPauseLastsAsLongAsTheServers()
+{
+    // The server's pause is its silent round-start sound.
+    serverMode = true;
+    FakeAudioPlayer serverSound;
+    serverSound.play(nullptr, AudioManager::soundLength(AudioManager::RoundStart));
+    serverMode = false;
+    const QTimer *serverPause = serverSound.findChild<QTimer *>();
+    QVERIFY(serverPause && serverPause->isActive());
+
+    connectWidget();
+    server->send(roundStart());
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+    QList<QTimer *> started;
+    const QList<QTimer *> timers = widget->findChildren<QTimer *>();
+    for (QTimer *timer : timers) {
+        if (timer->isSingleShot() && timer->isActive())
+            started << timer;
+    }
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first()->interval(), serverPause->interval());
 }
 
 void TestMainWidget::playerRowStartsWithOwnColour_data()
