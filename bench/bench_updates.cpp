@@ -17,7 +17,7 @@ const Color kPlayers[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
 
 Map roundStartGrid()
 {
-    Map map = createDefaultMap();
+    Map map = Map::defaultMaze();
     placeActors(map, 4, kPlayers);
     fillEmptyCells(map, Cell::Point);
     return map;
@@ -50,7 +50,6 @@ private slots:
             SharedBytes bytes = serializeMessage(update);
             QVERIFY(!bytes->isEmpty());
         }
-        deleteMap(map);
     }
 
     void decodeUpdate()
@@ -68,7 +67,6 @@ private slots:
             QVERIFY(received.ParseFromString(bytes));
             QVERIFY(readMapFromUpdate(received, map));
         }
-        deleteMap(map);
     }
 
     // The heaviest grid a scene ever gets: a round's opening grid with every
@@ -83,7 +81,6 @@ private slots:
             scene.updateMap(map);
         }
         QCOMPARE(scene.pointsLeft(), 351);
-        deleteMap(map);
     }
 
     // A tick of play: four figures step along open rows and eat what they meet.
@@ -93,7 +90,7 @@ private slots:
         SceneHolder scene;
         scene.setEatingOrder(eatingOrder());
         scene.updateMap(start);
-        Map tick = createEmptyMap();
+        Map tick;
         int step = 0;
         QBENCHMARK {
             for (int x = 0; x < MAP_WIDTH; ++x)
@@ -105,8 +102,6 @@ private slots:
                 tick[column][rows[i]] = quint32(kPlayers[i]) | Cell::Actor | Cell::Eaten;
             scene.updateMap(tick);
         }
-        deleteMap(tick);
-        deleteMap(start);
     }
 };
 

@@ -77,15 +77,15 @@ protected:
     void clientMessage(ENetPeer *peer, const QByteArray &payload);
     // A peer has gone: its seat, if it has one, is played by a bot.
     void clientDisconnected(ENetPeer *peer);
-    void sendUpdate(Map map, bool firstPacket);
+    void sendUpdate(const Map &map, bool firstPacket);
     // A new maze, a new eating order and the opening sound; play begins
     // when the sound has finished.
     void startRound();
     // Puts value into a random cell that holds neither an item nor an
     // actor, now and then. True, with the cell, when one was chosen.
-    bool addRandomPoint(Map map, unsigned value, QPoint *placed);
+    bool addRandomPoint(Map &map, unsigned value, QPoint *placed);
     // Lets expired coloured blocks turn plain and now and then colours one.
-    void colorizeBlocks(Map map);
+    void colorizeBlocks(Map &map);
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
     // One step of every figure that has a wish, as a fresh grid of what

@@ -19,7 +19,7 @@ QPoint clampedStep(const QPoint &cell, Direction direction)
 
 Map Server::calculateUpdates()
 {
-    Map result = createEmptyMap();
+    Map result;
     QMap<Color, QPair<QPoint, QPoint>> movements;
 
     // Each figure tries its wish first, then the way it is already going;

@@ -193,7 +193,7 @@ void Server::cutOff(ENetPeer *peer)
     turnIntoBot(color);
 }
 
-void Server::sendUpdate(Map map, bool firstPacket)
+void Server::sendUpdate(const Map &map, bool firstPacket)
 {
     updatePacket.Clear();
     writeMapToUpdate(map, updatePacket);

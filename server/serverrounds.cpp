@@ -20,9 +20,7 @@ void Server::tick()
     // and every peer's packets are acknowledged in time.
     readClientUpdates();
     if (!running) {
-        Map grid = createEmptyMap();
-        sendUpdate(grid, false);
-        deleteMap(grid);
+        sendUpdate(Map(), false);
         return;
     }
 
@@ -30,15 +28,15 @@ void Server::tick()
         if (Actor *figure = actors.value(color))
             botCalculate(figure);
     }
-    Map grid = calculateUpdates();
-    updateMap(grid);
+    // The words of this tick, not the scene's grid of items.
+    Map words = calculateUpdates();
+    updateMap(words);
     QPoint bonus;
-    if (addRandomPoint(grid, Cell::BonusPoint, &bonus))
-        updateCell(grid, static_cast<unsigned>(bonus.x()), static_cast<unsigned>(bonus.y()));
+    if (addRandomPoint(words, Cell::BonusPoint, &bonus))
+        updateCell(words, static_cast<unsigned>(bonus.x()), static_cast<unsigned>(bonus.y()));
     if (property("coloredblocks").toBool())
-        colorizeBlocks(grid);
-    sendUpdate(grid, false);
-    deleteMap(grid);
+        colorizeBlocks(words);
+    sendUpdate(words, false);
 }
 
 void Server::startRound()
@@ -54,19 +52,18 @@ void Server::startRound()
     order << order.first();
     setEatingOrder(order);
 
-    Map grid = createDefaultMap();
-    placeActors(grid, maxPlayers, playerColors);
-    fillEmptyCells(grid, Cell::Point);
+    Map maze = Map::defaultMaze();
+    placeActors(maze, maxPlayers, playerColors);
+    fillEmptyCells(maze, Cell::Point);
     blocks.clear();
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y) {
-            if (grid[x][y] & Cell::Block)
+            if (maze[x][y] & Cell::Block)
                 blocks << QPoint(x, y);
         }
     }
-    updateMap(grid);
-    sendUpdate(grid, true);
-    deleteMap(grid);
+    updateMap(maze);
+    sendUpdate(maze, true);
 
     actorMovements.clear();
 
@@ -107,7 +104,7 @@ void Server::stopGame(bool delay)
     QCoreApplication::quit();
 }
 
-bool Server::addRandomPoint(Map map, unsigned value, QPoint *placed)
+bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
 {
     const int chance = 33 - 3 * static_cast<int>(maxPlayers);
     if (static_cast<int>(randomFraction() * chance) != 0)
@@ -131,7 +128,7 @@ bool Server::addRandomPoint(Map map, unsigned value, QPoint *placed)
     return true;
 }
 
-void Server::colorizeBlocks(Map map)
+void Server::colorizeBlocks(Map &map)
 {
     for (auto entry = coloredBlocks.begin(); entry != coloredBlocks.end();) {
         if (entry.value() > 0) {

@@ -268,10 +268,9 @@ void MainWidget::processServerUpdates(ENetEvent *event)
         AudioManager::instance()->play(AudioManager::RoundStart);
     }
 
-    Map map = createMap();
+    Map map;
     readMapFromUpdate(updatePacket, map);
     scene->updateMap(map);
-    deleteMap(map);
 
     updateScore(updatePacket);
     if (roundStarts)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const defaultMaze[MAP_HEIGHT] = {
+const char *const mazeRows[MAP_HEIGHT] = {
     "             #      #              ",
     " #### ###### # #### # # ###### ### ",
     "             #               #     ",
@@ -39,7 +39,7 @@ int manhattanDistance(const QPoint &a, const QPoint &b)
     return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
 }
 
-QList<QPoint> freeCells(Map map)
+QList<QPoint> freeCells(const Map &map)
 {
     QList<QPoint> cells;
     for (int x = 0; x < MAP_WIDTH; ++x) {
@@ -53,30 +53,17 @@ QList<QPoint> freeCells(Map map)
 
 }
 
-Map createMap()
+Map::Map()
+    : words(MAP_WIDTH * MAP_HEIGHT, 0)
 {
-    Map map = new quint32 *[MAP_WIDTH];
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        map[x] = new quint32[MAP_HEIGHT];
-    return map;
 }
 
-Map createEmptyMap()
+Map Map::defaultMaze()
 {
-    Map map = createMap();
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y)
-            map[x][y] = 0;
-    }
-    return map;
-}
-
-Map createDefaultMap()
-{
-    Map map = createEmptyMap();
+    Map map;
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y) {
-            switch (defaultMaze[y][x]) {
+            switch (mazeRows[y][x]) {
             case '#':
                 map[x][y] = Cell::Block;
                 break;
@@ -91,7 +78,7 @@ Map createDefaultMap()
     return map;
 }
 
-void fillEmptyCells(Map map, quint32 value)
+void fillEmptyCells(Map &map, quint32 value)
 {
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y) {
@@ -103,7 +90,7 @@ void fillEmptyCells(Map map, quint32 value)
     }
 }
 
-void placeActors(Map map, unsigned count, const Color *colors)
+void placeActors(Map &map, unsigned count, const Color *colors)
 {
     int minimumDistance = initialActorDistance;
     QList<QPoint> placed;
@@ -132,11 +119,4 @@ void placeActors(Map map, unsigned count, const Color *colors)
             }
         }
     }
-}
-
-void deleteMap(Map map)
-{
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        delete[] map[x];
-    delete[] map;
 }

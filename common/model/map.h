@@ -3,6 +3,7 @@
 
 #include "model/color.h"
 
+#include <QVector>
 #include <QtGlobal>
 
 // The one playing field: 35 columns by 17 rows of 16-pixel cells.
@@ -21,24 +22,35 @@ constexpr quint32 Eaten = 0x100;
 constexpr quint32 Death = 0x200;
 }
 
-// A grid of cell words addressed map[x][y]: MAP_WIDTH column arrays of
-// MAP_HEIGHT words. Flattened it runs column by column, cell (x, y) at
-// x * MAP_HEIGHT + y. The creator frees it with deleteMap.
-typedef quint32 **Map;
+// A grid of cell words addressed map[x][y]: MAP_WIDTH columns of MAP_HEIGHT
+// words, all 0 when made. Flattened it runs column by column, cell (x, y) at
+// x * MAP_HEIGHT + y, the order of the wire. Copies share their words until
+// one of them is written, so a Map is cheap to pass and to return.
+class Map
+{
+public:
+    Map();
+    // The built-in maze: walls as Cell::Block, the three inner boxes as
+    // Cell::Point, everything else 0.
+    static Map defaultMaze();
 
-// A grid with undefined contents.
-Map createMap();
-// A grid of zero words.
-Map createEmptyMap();
-// The built-in maze: walls as Cell::Block, the three inner boxes as
-// Cell::Point, everything else 0.
-Map createDefaultMap();
+    quint32 *operator[](int x) { return words.data() + x * MAP_HEIGHT; }
+    const quint32 *operator[](int x) const { return words.constData() + x * MAP_HEIGHT; }
+    // Every word in wire order.
+    const QVector<quint32> &cells() const { return words; }
+
+    bool operator==(const Map &other) const { return words == other.words; }
+    bool operator!=(const Map &other) const { return words != other.words; }
+
+private:
+    QVector<quint32> words;
+};
+
 // Every 0 word becomes value and every word that is exactly Cell::Point
 // becomes 0; all other words stay.
-void fillEmptyCells(Map map, quint32 value);
+void fillEmptyCells(Map &map, quint32 value);
 // Writes colors[i] | Cell::Actor into count distinct empty cells that lie
 // apart from each other, coming closer only when the maze runs out of room.
-void placeActors(Map map, unsigned count, const Color *colors);
-void deleteMap(Map map);
+void placeActors(Map &map, unsigned count, const Color *colors);
 
 #endif // MAP_H

@@ -1,15 +1,14 @@
 #include "net/mapcodec.h"
 
-void writeMapToUpdate(Map map, ProtoBuf::MapUpdate &update)
+void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
 {
     update.clear_field();
     update.mutable_field()->Reserve(MAP_WIDTH * MAP_HEIGHT);
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        for (int y = 0; y < MAP_HEIGHT; ++y)
-            update.add_field(map[x][y]);
+    for (quint32 word : map.cells())
+        update.add_field(word);
 }
 
-bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map map)
+bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)
 {
     if (update.field_size() != MAP_WIDTH * MAP_HEIGHT)
         return false;

@@ -6,11 +6,11 @@
 
 // Replaces the update's field with the grid's 595 cell words, column by
 // column: cell (x, y) becomes entry x * MAP_HEIGHT + y.
-void writeMapToUpdate(Map map, ProtoBuf::MapUpdate &update);
+void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update);
 
 // Copies the update's field into the grid in the same order. A field that does
 // not hold exactly MAP_WIDTH * MAP_HEIGHT words leaves the grid untouched and
 // returns false.
-bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map map);
+bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map);
 
 #endif

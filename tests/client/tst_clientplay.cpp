@@ -118,7 +118,7 @@ QString keyTowards(const QPoint &from, const QPoint &to)
     const QRect grid(0, 0, MAP_WIDTH, MAP_HEIGHT);
     if (!grid.contains(from) || !grid.contains(to) || from == to)
         return QString();
-    Map maze = createDefaultMap();
+    Map maze = Map::defaultMaze();
     QVector<QVector<QPoint>> next(MAP_WIDTH, QVector<QPoint>(MAP_HEIGHT, QPoint(-1, -1)));
     next[to.x()][to.y()] = to;
     QList<QPoint> queue{to};
@@ -133,7 +133,6 @@ QString keyTowards(const QPoint &from, const QPoint &to)
             }
         }
     }
-    deleteMap(maze);
     const QPoint way = next[from.x()][from.y()] - from;
     if (next[from.x()][from.y()].x() < 0)
         return QString();

@@ -23,22 +23,6 @@ public:
     Actor *actor(Color color) const { return actors.value(color); }
 };
 
-// Owns one cell-word grid for the length of a test.
-class Grid
-{
-public:
-    Grid() : map(createEmptyMap()) {}
-    explicit Grid(Map map) : map(map) {}
-    ~Grid() { deleteMap(map); }
-    Grid(const Grid &) = delete;
-    Grid &operator=(const Grid &) = delete;
-
-    quint32 *operator[](int x) const { return map[x]; }
-    operator const Map &() const { return map; }
-
-    Map map;
-};
-
 inline quint32 bits(Color color)
 {
     return colorBits(color);

@@ -524,7 +524,7 @@ void TestClientModel::sceneSnapsNewAndResetActors()
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
     scene.setOwnColor(Color::Blue);
-    Grid first;
+    Map first;
     first[3][3] = bits(Color::Red) | Cell::Actor;
     first[20][3] = bits(Color::Blue) | Cell::Actor;
     scene.updateMap(first);
@@ -534,7 +534,7 @@ void TestClientModel::sceneSnapsNewAndResetActors()
     QVERIFY(!red->isLocal());
     QVERIFY(scene.actor(Color::Blue)->isLocal());
 
-    Grid step;
+    Map step;
     step[4][3] = bits(Color::Red) | Cell::Actor;
     scene.updateMap(step);
     QCOMPARE(red->pos(), QPointF(64, 48));
@@ -543,7 +543,7 @@ void TestClientModel::sceneSnapsNewAndResetActors()
     scene.clearMap();
     QVERIFY(!red->isMoving());
     QCOMPARE(visibleFrames(*red), QSet<int>{0});
-    Grid next;
+    Map next;
     next[30][10] = bits(Color::Red) | Cell::Actor;
     scene.updateMap(next);
     QCOMPARE(red->pos(), QPointF(480, 160));
@@ -555,7 +555,7 @@ void TestClientModel::killTakesEffectOneUpdateLater()
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
     scene.setOwnColor(Color::Red);
-    Grid start;
+    Map start;
     start[5][5] = bits(Color::Red) | Cell::Actor;
     start[6][5] = bits(Color::Blue) | Cell::Actor;
     start[9][9] = bits(Color::Green) | Cell::Actor;
@@ -564,14 +564,14 @@ void TestClientModel::killTakesEffectOneUpdateLater()
     Actor *blue = scene.actor(Color::Blue);
 
     QSignalSpy played(defaultPlayer, &AudioPlayer::finished);
-    Grid meet;
+    Map meet;
     meet[6][5] = bits(Color::Red) | bits(Color::Blue) | Cell::Actor | Cell::Death;
     scene.updateMap(meet);
     QCOMPARE(red->pos(), QPointF(96, 80));
     QVERIFY(!isDying(*blue));
     QCOMPARE(played.count(), 0);
 
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QVERIFY(isDying(*blue));
     QCOMPARE(blue->zValue(), 200.0);
@@ -586,7 +586,7 @@ void TestClientModel::colouredBlockKillsOneUpdateLater()
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
     scene.setOwnColor(Color::Yellow);
-    Grid start;
+    Map start;
     start[10][10] = bits(Color::Yellow) | Cell::Actor;
     start[11][10] = bits(Color::Green) | Cell::Block;
     start[12][10] = bits(Color::Green) | Cell::Actor;
@@ -597,13 +597,13 @@ void TestClientModel::colouredBlockKillsOneUpdateLater()
     QCOMPARE(block->color(), Color::Green);
 
     QSignalSpy played(defaultPlayer, &AudioPlayer::finished);
-    Grid enter;
+    Map enter;
     enter[11][10] = bits(Color::Yellow) | Cell::Death | Cell::Actor;
     scene.updateMap(enter);
     QCOMPARE(yellow->pos(), QPointF(176, 160));
     QVERIFY(!isDying(*yellow));
 
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QVERIFY(isDying(*yellow));
     QCOMPARE(yellow->zValue(), 800.0);
@@ -654,7 +654,7 @@ void TestClientModel::eatingOrderOverlay()
     TestScene scene;
     scene.setEatingOrder({Color::Green, Color::Red, Color::Yellow, Color::Blue, Color::Green});
     scene.setOwnColor(Color::Yellow);
-    Grid start;
+    Map start;
     for (int seat = 0; seat < 4; ++seat)
         start[2 + 5 * seat][1] = bits(playerColors[seat]) | Cell::Actor;
     scene.updateMap(start);
@@ -679,7 +679,7 @@ void TestClientModel::eatingOrderOverlayWithMissingActors()
     TestScene scene;
     scene.setEatingOrder({Color::Red, Color::Blue, Color::Green, static_cast<Color>(6)});
     scene.setOwnColor(Color::Yellow);
-    Grid start;
+    Map start;
     start[1][1] = bits(Color::Red) | Cell::Actor;
     start[5][1] = bits(Color::Blue) | Cell::Actor;
     scene.updateMap(start);

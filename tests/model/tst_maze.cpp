@@ -40,13 +40,7 @@ private:
 
 int WarningCounter::count = 0;
 
-struct MapGuard {
-    Map map;
-    explicit MapGuard(Map map) : map(map) {}
-    ~MapGuard() { deleteMap(map); }
-};
-
-QList<QPoint> cellsWhere(Map map, bool (*match)(quint32))
+QList<QPoint> cellsWhere(const Map &map, bool (*match)(quint32))
 {
     QList<QPoint> cells;
     for (int x = 0; x < MAP_WIDTH; ++x) {
@@ -71,7 +65,7 @@ int distance(const QPoint &a, const QPoint &b)
 // A grid of walls with free cells only at the given places.
 Map wallsExcept(const QList<QPoint> &free)
 {
-    Map map = createEmptyMap();
+    Map map;
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y)
             map[x][y] = Cell::Block;
@@ -97,6 +91,7 @@ private slots:
     void directionBits();
     void bitsToDirectionFallsBack_data();
     void bitsToDirectionFallsBack();
+    void mapIsAValue();
     void defaultMazeLayout();
     void fillEmptyCellsRules();
     void openingGridOfARound();
@@ -202,13 +197,31 @@ void TestMaze::bitsToDirectionFallsBack()
     QCOMPARE(directionToBits(static_cast<Direction>(-1), bits), bits);
 }
 
+void TestMaze::mapIsAValue()
+{
+    Map map;
+    QCOMPARE(map.cells(), QVector<quint32>(MAP_WIDTH * MAP_HEIGHT, 0));
+    map[3][5] = Cell::Point;
+    QCOMPARE(map.cells().at(3 * MAP_HEIGHT + 5), Cell::Point);
+
+    // A copy is its own grid: writing one leaves the other as it was.
+    Map copy = map;
+    copy[3][5] = Cell::Block;
+    copy[0][0] = Cell::Actor;
+    QCOMPARE(map[3][5], Cell::Point);
+    QCOMPARE(map[0][0], 0u);
+    QVERIFY(copy != map);
+    copy = map;
+    QVERIFY(copy == map);
+}
+
 void TestMaze::defaultMazeLayout()
 {
-    MapGuard grid(createDefaultMap());
+    Map grid = Map::defaultMaze();
     int blocks = 0, points = 0, empty = 0;
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y) {
-            const quint32 word = grid.map[x][y];
+            const quint32 word = grid[x][y];
             QVERIFY2(word == 0 || word == Cell::Block || word == Cell::Point,
                      qPrintable(QStringLiteral("cell %1,%2 holds %3").arg(x).arg(y).arg(word)));
             blocks += word == Cell::Block;
@@ -221,18 +234,18 @@ void TestMaze::defaultMazeLayout()
     QCOMPARE(empty, 355);
     // No frame of walls: the outer columns are open, the grid edge is the boundary.
     for (int y = 0; y < MAP_HEIGHT; ++y) {
-        QCOMPARE(grid.map[0][y], 0u);
-        QCOMPARE(grid.map[MAP_WIDTH - 1][y], 0u);
+        QCOMPARE(grid[0][y], 0u);
+        QCOMPARE(grid[MAP_WIDTH - 1][y], 0u);
     }
     // Spot checks that catch a transposed grid ([y][x] instead of [x][y]).
-    QCOMPARE(grid.map[13][0], Cell::Block);
-    QCOMPARE(grid.map[20][0], Cell::Block);
-    QCOMPARE(grid.map[12][0], 0u);
-    QCOMPARE(grid.map[34][9], 0u);
-    QCOMPARE(grid.map[33][8], Cell::Block);
-    QCOMPARE(grid.map[21][16], Cell::Block);
+    QCOMPARE(grid[13][0], Cell::Block);
+    QCOMPARE(grid[20][0], Cell::Block);
+    QCOMPARE(grid[12][0], 0u);
+    QCOMPARE(grid[34][9], 0u);
+    QCOMPARE(grid[33][8], Cell::Block);
+    QCOMPARE(grid[21][16], Cell::Block);
     for (const QPoint &box : {QPoint(13, 10), QPoint(14, 12), QPoint(19, 11), QPoint(24, 10)})
-        QCOMPARE(grid.map[box.x()][box.y()], Cell::Point);
+        QCOMPARE(grid[box.x()][box.y()], Cell::Point);
 }
 
 void TestMaze::fillEmptyCellsRules()
@@ -245,14 +258,14 @@ void TestMaze::fillEmptyCellsRules()
         {Cell::Point | colorBits(Color::Red), Cell::Point | colorBits(Color::Red)},
         {Cell::BonusPoint, Cell::BonusPoint},
     };
-    MapGuard grid(createEmptyMap());
+    Map grid;
     for (int i = 0; i < cases.size(); ++i)
-        grid.map[i][i] = cases[i].first;
-    fillEmptyCells(grid.map, Cell::Point);
+        grid[i][i] = cases[i].first;
+    fillEmptyCells(grid, Cell::Point);
     for (int i = 0; i < cases.size(); ++i)
-        QCOMPARE(grid.map[i][i], cases[i].second);
+        QCOMPARE(grid[i][i], cases[i].second);
     // Every cell not written above was 0.
-    QCOMPARE(grid.map[30][2], Cell::Point);
+    QCOMPARE(grid[30][2], Cell::Point);
 }
 
 void TestMaze::openingGridOfARound()
@@ -261,15 +274,15 @@ void TestMaze::openingGridOfARound()
     for (unsigned seed = 1; seed <= 40; ++seed) {
         seedRandom(seed);
         WarningCounter counter;
-        MapGuard grid(createDefaultMap());
-        placeActors(grid.map, 4, playerColors);
-        fillEmptyCells(grid.map, Cell::Point);
+        Map grid = Map::defaultMaze();
+        placeActors(grid, 4, playerColors);
+        fillEmptyCells(grid, Cell::Point);
 
         int blocks = 0, points = 0, empty = 0;
         QMap<quint32, QPoint> actorCells;
         for (int x = 0; x < MAP_WIDTH; ++x) {
             for (int y = 0; y < MAP_HEIGHT; ++y) {
-                const quint32 word = grid.map[x][y];
+                const quint32 word = grid[x][y];
                 if (word & Cell::Actor) {
                     QCOMPARE(word & ~(ColorMask | Cell::Actor), 0u);
                     QVERIFY(!actorCells.contains(word));
@@ -297,12 +310,12 @@ void TestMaze::openingGridOfARound()
 void TestMaze::placeActorsWithNoActorsChangesNothing()
 {
     WarningCounter counter;
-    MapGuard grid(createDefaultMap());
-    MapGuard reference(createDefaultMap());
-    placeActors(grid.map, 0, playerColors);
+    Map grid = Map::defaultMaze();
+    Map reference = Map::defaultMaze();
+    placeActors(grid, 0, playerColors);
     for (int x = 0; x < MAP_WIDTH; ++x) {
         for (int y = 0; y < MAP_HEIGHT; ++y)
-            QCOMPARE(grid.map[x][y], reference.map[x][y]);
+            QCOMPARE(grid[x][y], reference[x][y]);
     }
     QCOMPARE(counter.warnings(), 0);
 }
@@ -328,14 +341,14 @@ void TestMaze::placeActorsRelaxesDistance()
     for (unsigned seed = 1; seed <= 10; ++seed) {
         seedRandom(seed);
         WarningCounter counter;
-        MapGuard grid(wallsExcept({first, second}));
+        Map grid = wallsExcept({first, second});
         const Color colors[] = {Color::Blue, Color::Yellow};
-        placeActors(grid.map, 2, colors);
+        placeActors(grid, 2, colors);
         QCOMPARE(counter.warnings(), warnings);
-        const QList<QPoint> actorCells = cellsWhere(grid.map, isActorWord);
+        const QList<QPoint> actorCells = cellsWhere(grid, isActorWord);
         QCOMPARE(actorCells, (QList<QPoint>{first, second}));
         // Each colour once: the failed attempts left no stray actor word behind.
-        QCOMPARE(grid.map[first.x()][first.y()] | grid.map[second.x()][second.y()],
+        QCOMPARE(grid[first.x()][first.y()] | grid[second.x()][second.y()],
                  Cell::Actor | colorBits(Color::Blue) | colorBits(Color::Yellow));
     }
 }

@@ -88,13 +88,13 @@ void TestSceneRender::walkingFiguresInTheMaze()
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
     scene.setOwnColor(Color::Green);
-    Grid opening(createDefaultMap());
+    Map opening = Map::defaultMaze();
     placeActors(opening, 4, playerColors);
     fillEmptyCells(opening, Cell::Point);
     scene.updateMap(opening);
 
     // Each figure steps into a free neighbour cell and eats what is there.
-    Grid step;
+    Map step;
     QMap<Color, QPoint> cells;
     for (Actor *actor : scene.actors) {
         const QPoint from = SceneHolder::posToCell(actor->pos().x(), actor->pos().y());
@@ -131,7 +131,7 @@ void TestSceneRender::walkingFiguresInTheMaze()
     QCOMPARE(bonus, 6);
     scene.updateMap(step);
     // The eaten points go with the next update.
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
 
     // Stop time mid-walk: every slide done, each figure on another picture

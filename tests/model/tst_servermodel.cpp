@@ -40,7 +40,7 @@ RecordingEntity *plantRecorder(TestScene &scene, int x, int y)
 // Two actors' start words, applied so that the actors exist.
 void placeActor(TestScene &scene, Color color, int x, int y)
 {
-    Grid grid;
+    Map grid;
     grid[x][y] = bits(color) | Cell::Actor;
     scene.updateCell(grid, x, y);
 }
@@ -330,7 +330,7 @@ void TestServerModel::sceneConstruction()
 void TestServerModel::openingGridBuildsTheMaze()
 {
     seedRandom(3);
-    Grid grid(createDefaultMap());
+    Map grid = Map::defaultMaze();
     placeActors(grid, 4, playerColors);
     fillEmptyCells(grid, Cell::Point);
 
@@ -380,14 +380,14 @@ void TestServerModel::eatenItemIsDeletedOneUpdateLater()
 {
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
-    Grid start;
+    Map start;
     start[2][2] = Cell::Point;
     start[1][2] = bits(Color::Green) | Cell::Actor;
     scene.updateMap(start);
     QPointer<GameEntity> point = scene.itemAt(2, 2);
     QVERIFY(point);
 
-    Grid step;
+    Map step;
     step[2][2] = bits(Color::Green) | Cell::Actor | Cell::Eaten;
     scene.updateMap(step);
     QVERIFY(point);
@@ -396,7 +396,7 @@ void TestServerModel::eatenItemIsDeletedOneUpdateLater()
     QCOMPARE(scene.pointsLeft(), 1);
     QCOMPARE(scene.actor(Color::Green)->pos(), QPointF(32, 32));
 
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QVERIFY(!point);
     QCOMPARE(scene.pointsLeft(), 0);
@@ -408,7 +408,7 @@ void TestServerModel::allPointsRemovedFollowsTheLastPoint()
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
     QSignalSpy spy(&scene, &SceneHolder::allPointsRemoved);
-    Grid start;
+    Map start;
     start[5][5] = Cell::Point;
     start[6][5] = Cell::Point;
     start[4][5] = bits(Color::Red) | Cell::Actor;
@@ -416,7 +416,7 @@ void TestServerModel::allPointsRemovedFollowsTheLastPoint()
     QCOMPARE(scene.pointsLeft(), 2);
 
     const auto stepOnto = [&](int x) {
-        Grid step;
+        Map step;
         step[x][5] = bits(Color::Red) | Cell::Actor | Cell::Eaten;
         scene.updateMap(step);
     };
@@ -425,7 +425,7 @@ void TestServerModel::allPointsRemovedFollowsTheLastPoint()
     stepOnto(6);
     QCOMPARE(scene.pointsLeft(), 1);
     QCOMPARE(spy.count(), 0);
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QCOMPARE(scene.pointsLeft(), 0);
     QCOMPARE(spy.count(), 1);
@@ -435,12 +435,12 @@ void TestServerModel::sceneWithoutPointsReportsEveryUpdate()
 {
     TestScene scene;
     QSignalSpy spy(&scene, &SceneHolder::allPointsRemoved);
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     scene.updateMap(nothing);
     QCOMPARE(spy.count(), 2);
     // A single cell applied on its own never reports.
-    Grid bonus;
+    Map bonus;
     bonus[3][3] = Cell::BonusPoint;
     scene.updateCell(bonus, 3, 3);
     QCOMPARE(spy.count(), 2);
@@ -454,20 +454,20 @@ void TestServerModel::deathOnAnItemRunsAtTheNextUpdate()
     placeActor(scene, Color::Blue, 7, 8);
     RecordingEntity *recorder = plantRecorder(scene, 8, 8);
 
-    Grid step;
+    Map step;
     step[8][8] = bits(Color::Blue) | Cell::Death | Cell::Actor;
     scene.updateMap(step);
     QVERIFY(recorder->enteredBy.isEmpty());
     QCOMPARE(scene.itemAt(8, 8), recorder);
 
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QCOMPARE(recorder->enteredBy, QList<Color>{Color::Blue});
     scene.updateMap(nothing);
     QCOMPARE(recorder->enteredBy, QList<Color>{Color::Blue});
 
     // An eaten item shows its effect at once and goes one update later.
-    Grid eat;
+    Map eat;
     eat[8][8] = bits(Color::Blue) | Cell::Eaten | Cell::Actor;
     scene.updateMap(eat);
     QCOMPARE(recorder->enteredBy, (QList<Color>{Color::Blue, Color::Blue}));
@@ -480,7 +480,7 @@ void TestServerModel::actorsAppearAtTheirCellAndStepAfterwards()
 {
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
-    Grid first;
+    Map first;
     first[10][3] = bits(Color::Yellow) | Cell::Actor;
     scene.updateMap(first);
     Actor *yellow = scene.actor(Color::Yellow);
@@ -488,7 +488,7 @@ void TestServerModel::actorsAppearAtTheirCellAndStepAfterwards()
     QVERIFY(!yellow->takeSnapNext());
 
     // A later word two cells away moves it only one cell.
-    Grid jump;
+    Map jump;
     jump[12][3] = bits(Color::Yellow) | Cell::Actor;
     scene.updateMap(jump);
     QCOMPARE(yellow->pos(), QPointF(176, 48));
@@ -498,7 +498,7 @@ void TestServerModel::actorsAppearAtTheirCellAndStepAfterwards()
 void TestServerModel::blockMasksAtTheGridEdge()
 {
     TestScene scene;
-    Grid grid;
+    Map grid;
     // Both corners with both inner neighbours, and the bottom-right corner's
     // cross-edge cells (wrap-around in either direction) also walled.
     for (const QPoint &cell : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(34, 16), QPoint(33, 16),
@@ -518,14 +518,14 @@ void TestServerModel::resentBlockKeepsItsJoins()
 {
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
-    Grid maze(createDefaultMap());
+    Map maze = Map::defaultMaze();
     scene.updateMap(maze);
     QPointer<GameEntity> old = scene.itemAt(2, 1);
     QCOMPARE(static_cast<Block *>(old.data())->neighbours(), 3);
     const int itemCount = scene.items().size();
 
     // A block that takes a colour arrives alone, with no neighbour words.
-    Grid colour;
+    Map colour;
     colour[2][1] = bits(Color::Green) | Cell::Block;
     scene.updateCell(colour, 2, 1);
     QVERIFY(!old);
@@ -536,7 +536,7 @@ void TestServerModel::resentBlockKeepsItsJoins()
     QCOMPARE(scene.items().size(), itemCount);
 
     // Back to a plain wall, with a new neighbour word below that adds a join.
-    Grid plain;
+    Map plain;
     plain[2][1] = Cell::Block;
     plain[2][2] = Cell::Block;
     scene.updateMap(plain);
@@ -553,12 +553,12 @@ void TestServerModel::replacedItemDropsItsPendingEffect()
     scene.setEatingOrder(fourPlayers);
     placeActor(scene, Color::Red, 4, 4);
     QPointer<RecordingEntity> recorder = plantRecorder(scene, 5, 4);
-    Grid word;
+    Map word;
     word[5][4] = bits(Color::Red) | Cell::Actor | Cell::Death | Cell::Point;
     scene.updateMap(word);
     QVERIFY(!recorder);
     QCOMPARE(scene.itemAt(5, 4)->type(), Point::Type);
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     QCOMPARE(scene.itemAt(5, 4)->type(), Point::Type);
 }
@@ -580,10 +580,10 @@ void TestServerModel::wordsNamingNoActor()
     TestScene scene;
     scene.setEatingOrder({Color::Red, Color::Blue, Color::Green, Color::Red});
     RecordingEntity *recorder = plantRecorder(scene, 6, 6);
-    Grid grid;
+    Map grid;
     grid[6][6] = word;
     scene.updateMap(grid);
-    Grid nothing;
+    Map nothing;
     scene.updateMap(nothing);
     // No actor entry was made for the missing colour, and nothing was
     // handed a missing actor.
@@ -595,7 +595,7 @@ void TestServerModel::wordsNamingNoActor()
 void TestServerModel::emptyEatingOrderCreatesNoActor()
 {
     TestScene scene;
-    Grid grid;
+    Map grid;
     grid[1][1] = bits(Color::Red) | Cell::Actor;
     grid[2][1] = bits(Color::Blue) | Cell::Block;
     scene.updateMap(grid);
@@ -608,7 +608,7 @@ void TestServerModel::emptyEatingOrderCreatesNoActor()
 void TestServerModel::clearMapKeepsActorsAndScores()
 {
     seedRandom(11);
-    Grid grid(createDefaultMap());
+    Map grid = Map::defaultMaze();
     placeActors(grid, 3, playerColors);
     fillEmptyCells(grid, Cell::Point);
     TestScene scene;
@@ -636,7 +636,7 @@ void TestServerModel::clearMapKeepsActorsAndScores()
     QCOMPARE(blue->direction(), Direction::None);
 
     // The next round's first grid places every actor directly, however far.
-    Grid next;
+    Map next;
     next[30][14] = bits(Color::Blue) | Cell::Actor;
     next[0][0] = Cell::Point;
     scene.updateMap(next);
@@ -650,12 +650,12 @@ void TestServerModel::plainSceneClearLeavesNothingDangling()
     // must still take a new round afterwards.
     TestScene scene;
     scene.setEatingOrder(fourPlayers);
-    Grid start;
+    Map start;
     start[1][1] = bits(Color::Red) | Cell::Actor;
     start[2][1] = Cell::Point;
     start[3][1] = Cell::Block;
     scene.updateMap(start);
-    Grid eat;
+    Map eat;
     eat[2][1] = bits(Color::Red) | Cell::Actor | Cell::Eaten;
     scene.updateMap(eat);
 
@@ -665,7 +665,7 @@ void TestServerModel::plainSceneClearLeavesNothingDangling()
     QCOMPARE(scene.pointsLeft(), 0);
 
     scene.clearMap();
-    Grid next;
+    Map next;
     next[5][5] = bits(Color::Red) | Cell::Actor;
     next[6][5] = Cell::Point;
     scene.updateMap(next);
@@ -691,7 +691,7 @@ public:
         client.clearMap();
         server.setEatingOrder(order);
         client.setEatingOrder(order);
-        Grid grid(createDefaultMap());
+        Map grid = Map::defaultMaze();
         placeActors(grid, players, playerColors);
         fillEmptyCells(grid, Cell::Point);
         server.updateMap(grid);
@@ -700,7 +700,7 @@ public:
 
     void step()
     {
-        Grid grid;
+        Map grid;
         // Every actor steps to a random neighbour it may enter.
         QMap<Color, QPoint> targets;
         for (Actor *actor : server.actors) {

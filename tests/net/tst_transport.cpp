@@ -150,7 +150,7 @@ void TransportTest::clientUpdateReachesServer()
 
 void TransportTest::fullGridSurvivesRoundTrip()
 {
-    Map sentMap = createMap();
+    Map sentMap;
     for (int x = 0; x < MAP_WIDTH; ++x)
         for (int y = 0; y < MAP_HEIGHT; ++y)
             sentMap[x][y] = quint32((x * MAP_HEIGHT + y) * 7919u % 0x400);
@@ -166,13 +166,11 @@ void TransportTest::fullGridSurvivesRoundTrip()
 
     ProtoBuf::MapUpdate received;
     QVERIFY(receive(m_clientHost, received));
-    Map receivedMap = createEmptyMap();
+    Map receivedMap;
     QVERIFY(readMapFromUpdate(received, receivedMap));
     for (int x = 0; x < MAP_WIDTH; ++x)
         for (int y = 0; y < MAP_HEIGHT; ++y)
             QCOMPARE(receivedMap[x][y], sentMap[x][y]);
-    deleteMap(receivedMap);
-    deleteMap(sentMap);
 
     QCOMPARE(received.round_points_size(), 3);
     QCOMPARE(received.round_points(2), 3400u);

@@ -141,13 +141,12 @@ void WireFormatTest::parsesUnlistedDirectionCode()
 
 void WireFormatTest::mapWritesColumnMajor()
 {
-    Map map = createMap();
+    Map map;
     for (int x = 0; x < MAP_WIDTH; ++x)
         for (int y = 0; y < MAP_HEIGHT; ++y)
             map[x][y] = quint32(x << 8 | y);
     ProtoBuf::MapUpdate update;
     writeMapToUpdate(map, update);
-    deleteMap(map);
 
     QCOMPARE(update.field_size(), 595);
     QCOMPARE(update.field(0), 0u);
@@ -160,12 +159,11 @@ void WireFormatTest::mapWritesColumnMajor()
 // The senders reuse one message object for every update.
 void WireFormatTest::mapWriteReplacesEarlierField()
 {
-    Map map = createEmptyMap();
+    Map map;
     ProtoBuf::MapUpdate update;
     writeMapToUpdate(map, update);
     map[2][3] = 0x90;
     writeMapToUpdate(map, update);
-    deleteMap(map);
 
     QCOMPARE(update.field_size(), 595);
     QCOMPARE(update.field(2 * 17 + 3), 0x90u);
@@ -190,11 +188,10 @@ void WireFormatTest::mapReadRejectsWrongSize()
     ProtoBuf::MapUpdate update;
     for (int i = 0; i < words; ++i)
         update.add_field(quint32(i) | 0x80);
-    Map map = createEmptyMap();
+    Map map;
     QCOMPARE(readMapFromUpdate(update, map), accepted);
     QCOMPARE(map[34][16], accepted ? (594u | 0x80) : 0u);
     QCOMPARE(map[1][2], accepted ? (19u | 0x80) : 0u);
-    deleteMap(map);
 }
 
 QTEST_GUILESS_MAIN(WireFormatTest)

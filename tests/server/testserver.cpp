@@ -14,11 +14,6 @@ Direction directionOf(QChar arrow)
     }
 }
 
-OwnedMap ownMap(Map map)
-{
-    return OwnedMap(map, &deleteMap);
-}
-
 TestServer::TestServer() = default;
 
 void TestServer::load(const QStringList &rows, const QList<Color> &order, const QPoint &origin)
@@ -27,7 +22,7 @@ void TestServer::load(const QStringList &rows, const QList<Color> &order, const 
     cycle << order.first();
     setEatingOrder(cycle);
 
-    const OwnedMap map = ownMap(createEmptyMap());
+    Map map;
     for (int row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < rows.at(row).size(); ++column) {
             quint32 word = 0;
@@ -45,10 +40,10 @@ void TestServer::load(const QStringList &rows, const QList<Color> &order, const 
             case 'y': word = Cell::Actor | colorBits(Color::Yellow); break;
             default: break;
             }
-            map.data()[origin.x() + column][origin.y() + row] = word;
+            map[origin.x() + column][origin.y() + row] = word;
         }
     }
-    updateMap(map.data());
+    updateMap(map);
 }
 
 Actor *TestServer::figure(Color color) const
@@ -66,9 +61,9 @@ QPoint TestServer::cellOf(Color color) const
     return actorCell(figure(color));
 }
 
-OwnedMap TestServer::step()
+Map TestServer::step()
 {
-    const OwnedMap map = ownMap(calculateUpdates());
-    updateMap(map.data());
+    const Map map = calculateUpdates();
+    updateMap(map);
     return map;
 }

@@ -3,17 +3,12 @@
 
 #include "server.h"
 
-#include <QSharedPointer>
 #include <QStringList>
 
 class GameEntity;
 
 // The direction of an arrow in a test table: '<' '>' '^' 'v'; None otherwise.
 Direction directionOf(QChar arrow);
-
-// A grid that frees itself.
-using OwnedMap = QSharedPointer<quint32 *>;
-OwnedMap ownMap(Map map);
 
 // Opens the server's game logic to the tests and lays out small scenes.
 class TestServer : public Server
@@ -57,7 +52,7 @@ public:
 
     // One step of play as a tick makes it: resolve the moves, then let the
     // scene apply them. Returns the grid that would be broadcast.
-    OwnedMap step();
+    Map step();
 };
 
 #endif // TESTSERVER_H

@@ -113,10 +113,10 @@ void TestServerMovement::singleFigure()
     red->setDirection(Direction(current));
     placed.actorMovements[Color::Red] = Direction(wish);
 
-    const OwnedMap words = placed.step();
+    const Map words = placed.step();
 
     QCOMPARE(placed.cellOf(Color::Red), expectedCell);
-    QCOMPARE(words.data()[expectedCell.x()][expectedCell.y()], expectedWord);
+    QCOMPARE(words[expectedCell.x()][expectedCell.y()], expectedWord);
     QCOMPARE(red->roundPoints(), expectedPoints);
     QCOMPARE(placed.actorMovements.contains(Color::Red), wishKept);
     if (wishKept)
@@ -134,9 +134,9 @@ void TestServerMovement::enteringAnotherColorsBlockKills()
     blue->addRoundPoints(5);
     server.actorMovements[Color::Red] = Direction::Right;
 
-    const OwnedMap words = server.step();
+    const Map words = server.step();
 
-    QCOMPARE(words.data()[1][0], bits(Color::Red) | Cell::Death | Cell::Actor);
+    QCOMPARE(words[1][0], bits(Color::Red) | Cell::Death | Cell::Actor);
     QCOMPARE(server.cellOf(Color::Red), QPoint(1, 0));
     QCOMPARE(blue->roundPoints(), 35);
     QCOMPARE(red->roundPoints(), 0);
@@ -198,7 +198,7 @@ void TestServerMovement::meetings()
         server.actorMovements[color] = directionOf(moves.at(i + 1));
     }
 
-    const OwnedMap words = server.step();
+    const Map words = server.step();
 
     for (int i = 0; i < expectedColumns.size(); i += 2) {
         const Color color = colorOf(expectedColumns.at(i));
@@ -206,7 +206,7 @@ void TestServerMovement::meetings()
     }
     QCOMPARE(server.finishRoundPending, deathColumn >= 0);
     for (int x = 0; x < row.size(); ++x) {
-        const quint32 word = words.data()[x][0];
+        const quint32 word = words[x][0];
         QCOMPARE(bool(word & Cell::Death), x == deathColumn);
     }
     if (deathColumn < 0) {
@@ -216,7 +216,7 @@ void TestServerMovement::meetings()
     }
     const Color eater = colorOf(eaterAndEaten.at(0));
     const Color eaten = colorOf(eaterAndEaten.at(1));
-    QCOMPARE(words.data()[deathColumn][0], Cell::Actor | Cell::Death | bits(eater) | bits(eaten));
+    QCOMPARE(words[deathColumn][0], Cell::Actor | Cell::Death | bits(eater) | bits(eaten));
     QCOMPARE(server.figure(eater)->roundPoints(), pointsBefore[eater] + pointsBefore[eaten]);
     QCOMPARE(server.figure(eaten)->roundPoints(), 0);
     QCOMPARE(server.figure(eaten)->gamePoints(), 0);
@@ -229,10 +229,10 @@ void TestServerMovement::twoFiguresOnOnePointBothScore()
     server.actorMovements[Color::Red] = Direction::Down;
     server.actorMovements[Color::Blue] = Direction::Right;
 
-    const OwnedMap words = server.step();
+    const Map words = server.step();
 
     // Blue's Eaten word replaced red's; both Actor bits and the kill are added.
-    QCOMPARE(words.data()[1][1],
+    QCOMPARE(words[1][1],
              bits(Color::Blue) | Cell::Eaten | Cell::Actor | Cell::Death | bits(Color::Red));
     QCOMPARE(server.figure(Color::Red)->roundPoints(), 20);
     QCOMPARE(server.figure(Color::Blue)->roundPoints(), 0);
@@ -247,13 +247,13 @@ void TestServerMovement::figureWithoutWishIsLeftAlone()
     server.figure(Color::Blue)->setDirection(Direction::Right);
     server.actorMovements[Color::Red] = Direction::Right;
 
-    const OwnedMap words = server.step();
+    const Map words = server.step();
 
     QCOMPARE(server.cellOf(Color::Blue), QPoint(2, 0));
     QCOMPARE(server.figure(Color::Blue)->direction(), Direction::Right);
-    QCOMPARE(words.data()[2][0], 0u);
-    QCOMPARE(words.data()[3][0], 0u);
-    QCOMPARE(words.data()[1][0], bits(Color::Red) | Cell::Actor);
+    QCOMPARE(words[2][0], 0u);
+    QCOMPARE(words[3][0], 0u);
+    QCOMPARE(words[1][0], bits(Color::Red) | Cell::Actor);
 }
 
 QTEST_MAIN(TestServerMovement)

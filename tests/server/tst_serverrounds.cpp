@@ -203,10 +203,10 @@ void TestServerRounds::bonusPointNeverUnderFigureOrItem()
     rows[9][30] = QLatin1Char('b');
     server.load(rows, {Color::Red, Color::Blue, Color::Green});
 
-    const OwnedMap map = ownMap(createEmptyMap());
+    Map map;
     QPoint placed;
     for (int i = 0; i < 500; ++i)
-        QVERIFY(!server.addRandomPoint(map.data(), Cell::BonusPoint, &placed));
+        QVERIFY(!server.addRandomPoint(map, Cell::BonusPoint, &placed));
 }
 
 void TestServerRounds::bonusPointOnTheOnlyFreeCell()
@@ -219,13 +219,13 @@ void TestServerRounds::bonusPointOnTheOnlyFreeCell()
     rows[9][30] = QLatin1Char(' ');
     server.load(rows, {Color::Red, Color::Blue, Color::Green});
 
-    const OwnedMap map = ownMap(createEmptyMap());
+    Map map;
     QPoint placed;
     int tries = 0;
-    while (!server.addRandomPoint(map.data(), Cell::BonusPoint, &placed))
+    while (!server.addRandomPoint(map, Cell::BonusPoint, &placed))
         QVERIFY(++tries < 2000);
     QCOMPARE(placed, QPoint(30, 9));
-    QCOMPARE(map.data()[30][9], Cell::BonusPoint);
+    QCOMPARE(map[30][9], Cell::BonusPoint);
     // Roughly one tick in 21 with four seats.
     QVERIFY(tries < 400);
 }
@@ -247,22 +247,22 @@ void TestServerRounds::coloredBlockExpiresOnlyWhenLeft()
     QCOMPARE(server.cellOf(Color::Red), block);
     server.actorMovements.clear();
 
-    OwnedMap map = ownMap(createEmptyMap());
-    server.colorizeBlocks(map.data());
+    Map map;
+    server.colorizeBlocks(map);
     QCOMPARE(server.coloredBlocks.value(block), 0u);
-    map = ownMap(createEmptyMap());
-    server.colorizeBlocks(map.data());
+    map = Map();
+    server.colorizeBlocks(map);
     QVERIFY(server.coloredBlocks.contains(block));
-    QCOMPARE(map.data()[block.x()][block.y()], 0u);
+    QCOMPARE(map[block.x()][block.y()], 0u);
     QCOMPARE(server.itemAt(block)->color(), Color::Red);
 
     server.actorMovements[Color::Red] = Direction::Right;
     server.step();
     QCOMPARE(server.cellOf(Color::Red), QPoint(2, 0));
-    map = ownMap(createEmptyMap());
-    server.colorizeBlocks(map.data());
+    map = Map();
+    server.colorizeBlocks(map);
     QVERIFY(!server.coloredBlocks.contains(block));
-    QCOMPARE(map.data()[block.x()][block.y()], Cell::Block);
+    QCOMPARE(map[block.x()][block.y()], Cell::Block);
     QCOMPARE(server.itemAt(block)->type(), int(Block::Type));
     QCOMPARE(server.itemAt(block)->color(), Color::None);
     QVERIFY(server.blocks.contains(block));
@@ -273,15 +273,15 @@ void TestServerRounds::colouringKeepsEveryBlockAccounted()
     RoundServer server(3);
     server.startRound();
     for (int tick = 0; tick < 400; ++tick) {
-        const OwnedMap map = ownMap(createEmptyMap());
+        Map map;
         const int coloredBefore = server.coloredBlocks.size();
-        server.colorizeBlocks(map.data());
+        server.colorizeBlocks(map);
         QCOMPARE(server.blocks.size() + server.coloredBlocks.size(), 226);
         if (server.coloredBlocks.size() <= coloredBefore)
             continue;
         for (int x = 0; x < MAP_WIDTH; ++x) {
             for (int y = 0; y < MAP_HEIGHT; ++y) {
-                const quint32 word = map.data()[x][y];
+                const quint32 word = map[x][y];
                 if (!(word & ColorMask))
                     continue;
                 const QPoint cell(x, y);
@@ -301,8 +301,8 @@ void TestServerRounds::colouringWithoutPlainBlocksIsSkipped()
     TestServer server;
     server.load({"r"}, {Color::Red, Color::Blue, Color::Green});
     for (int tick = 0; tick < 100; ++tick) {
-        const OwnedMap map = ownMap(createEmptyMap());
-        server.colorizeBlocks(map.data());
+        Map map;
+        server.colorizeBlocks(map);
     }
     QVERIFY(server.coloredBlocks.isEmpty());
 }

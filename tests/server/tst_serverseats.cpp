@@ -282,9 +282,9 @@ void TestServerSeats::failedSendTurnsTheSeatIntoABot()
     QVERIFY(pending);
     server.clients[pending] = Color::Red;
 
-    const OwnedMap map = ownMap(createEmptyMap());
+    Map map;
     QTest::ignoreMessage(QtWarningMsg, "[Connect] Error while sending data to client 1 -> Disconnecting...");
-    server.sendUpdate(map.data(), false);
+    server.sendUpdate(map, false);
 
     QVERIFY(server.clients.isEmpty());
     QCOMPARE(server.botColors, QList<Color>({Color::Blue, Color::Green, Color::Red}));
@@ -301,9 +301,9 @@ void TestServerSeats::updateCarriesScoresOfEverySeat()
     server.figure(Color::Blue)->finishRound(false);
     server.figure(Color::Green)->addRoundPoints(7);
 
-    const OwnedMap map = ownMap(createEmptyMap());
-    map.data()[2][5] = Cell::BonusPoint;
-    server.sendUpdate(map.data(), true);
+    Map map;
+    map[2][5] = Cell::BonusPoint;
+    server.sendUpdate(map, true);
 
     const ProtoBuf::MapUpdate &update = server.updatePacket;
     QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
@@ -316,7 +316,7 @@ void TestServerSeats::updateCarriesScoresOfEverySeat()
              QList<quint32>({4, 1, 2, 4}));
 
     // The message is refilled, not appended to.
-    server.sendUpdate(map.data(), false);
+    server.sendUpdate(map, false);
     QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
     QCOMPARE(update.round_points_size(), 3);
     QCOMPARE(update.eating_order_size(), 0);
