@@ -3,7 +3,7 @@
 // far below a tick. Run: build/bin/bench_updates [-iterations N]
 #include "chompo.pb.h"
 #include "model/color.h"
-#include "model/globals.h"
+#include "servermode.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"

@@ -10,6 +10,7 @@
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "model/globals.h"
+#include "servermode.h"
 
 int main(int argc, char *argv[])
 {

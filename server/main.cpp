@@ -2,6 +2,7 @@
 #include "terminationsignals.h"
 
 #include "model/globals.h"
+#include "servermode.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -4,7 +4,7 @@
 #include "audio/audioplayerfactory.h"
 #include "audio/fakeaudioplayer.h"
 #include "audio/noopaudioplayer.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "audio/fakeaudioplayer.h"
 
-#include "model/globals.h"
+#include "servermode.h"
 #include "sharedfacts.h"
 
 FakeAudioPlayer::FakeAudioPlayer(QObject *parent)

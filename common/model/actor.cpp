@@ -2,7 +2,7 @@
 
 #include "audio/audiomanager.h"
 #include "audio/gaplessaudioplayer.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

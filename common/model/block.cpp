@@ -1,7 +1,7 @@
 #include "model/block.h"
 
 #include "model/actor.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QMap>
 

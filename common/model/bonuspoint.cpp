@@ -2,6 +2,7 @@
 
 #include "model/actor.h"
 #include "model/globals.h"
+#include "servermode.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-bool serverMode = false;
-
 // qrand() is deprecated in Qt 5.15 but it is the generator the game's
 // arithmetic is defined on; this file is the only place that calls it.
 QT_WARNING_PUSH

@@ -1,10 +1,6 @@
 #ifndef GLOBALS_H
 #define GLOBALS_H
 
-// True in the server: the model then loads no pictures, builds no
-// animations or sound players, and actors move by plain position changes.
-extern bool serverMode;
-
 // Seeds Qt's generator, which every random choice of the model draws from.
 void seedRandom(unsigned seed);
 // u = qrand() / (RAND_MAX + 1), a fraction in [0, 1): qrand() * 2^-15 on a

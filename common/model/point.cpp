@@ -1,7 +1,7 @@
 #include "model/point.h"
 
 #include "model/actor.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 namespace {
 

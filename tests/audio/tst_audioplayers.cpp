@@ -2,7 +2,7 @@
 #include "audio/fakeaudioplayer.h"
 #include "audio/gaplessaudioplayer.h"
 #include "audio/noopaudioplayer.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QSignalSpy>
 #include <QTimer>

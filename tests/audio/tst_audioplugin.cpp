@@ -1,7 +1,7 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
-#include "model/globals.h"
+#include "servermode.h"
 #include "testtunoralog.h"
 
 #include <QFile>

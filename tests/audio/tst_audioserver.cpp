@@ -1,6 +1,6 @@
 #include "audio/audiomanager.h"
 #include "audio/fakeaudioplayer.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QFile>
 #include <QSignalSpy>

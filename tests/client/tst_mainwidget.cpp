@@ -14,7 +14,7 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/warninglog.h"
 #include "mainwidget/mainwidget.h"
-#include "model/globals.h"
+#include "servermode.h"
 #include "model/map.h"
 
 using namespace ClientProbe;

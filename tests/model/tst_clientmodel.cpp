@@ -8,6 +8,7 @@
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/globals.h"
+#include "servermode.h"
 #include "model/point.h"
 
 #include <QAbstractAnimation>

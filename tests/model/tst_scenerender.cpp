@@ -3,6 +3,7 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/globals.h"
+#include "servermode.h"
 #include "model/point.h"
 
 #include <QAbstractAnimation>

@@ -1,7 +1,7 @@
 #include "testserver.h"
 
 #include "model/actor.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QtTest>
 

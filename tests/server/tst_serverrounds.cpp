@@ -4,6 +4,7 @@
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/globals.h"
+#include "servermode.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -2,9 +2,9 @@
 
 #include "fixtures/freeport.h"
 #include "model/actor.h"
-#include "model/globals.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
+#include "servermode.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
 #include "messagelog.h"
-#include "model/globals.h"
+#include "servermode.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,0 +1,3 @@
+#include "servermode.h"
+
+bool serverMode = false;

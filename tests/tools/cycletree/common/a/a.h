@@ -1,0 +1,2 @@
+// Half of a cycle the check must find.
+#include "b/b.h"

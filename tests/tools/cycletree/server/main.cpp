@@ -1,0 +1,2 @@
+// Includes in one direction only are no cycle.
+#include "a/a.h"
