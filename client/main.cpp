@@ -10,6 +10,7 @@
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "model/globals.h"
+#include "programfolder.h"
 #include "servermode.h"
 
 int main(int argc, char *argv[])
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    QApplication::setApplicationVersion(QStringLiteral(CHOMPO_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon")));
 
     // Lets a launcher propose the server it has just started; the toolkit's
@@ -33,10 +35,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption serverOption(QStringLiteral("server"),
         QStringLiteral("Offer <address:port> in the connect dialog."), QStringLiteral("address:port"));
     parser.addOption(serverOption);
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Displays this help."));
+    parser.addOption(helpOption);
+    const QCommandLineOption versionOption = parser.addVersionOption();
     if (!parser.parse(QApplication::arguments()))
         qWarning("%s", qPrintable(parser.errorText()));
+    if (parser.isSet(helpOption))
+        parser.showHelp();
+    if (parser.isSet(versionOption))
+        parser.showVersion();
 
     seedRandom(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
 
     auto *client = new Client(parser.value(serverOption));

@@ -15,6 +15,12 @@
 #include <algorithm>
 
 bool AudioManager::working = false;
+QString AudioManager::pluginFolder;
+
+void AudioManager::setPluginFolder(const QString &folder)
+{
+    pluginFolder = folder;
+}
 
 AudioManager *AudioManager::instance()
 {
@@ -73,7 +79,7 @@ bool AudioManager::loadAudioPlugin(const QString &pattern)
 {
     // Sorted by name so that several matching files always give the same
     // choice: the first one that really is an audio plug-in.
-    const QDir directory(QCoreApplication::applicationDirPath());
+    const QDir directory(pluginFolder.isEmpty() ? QCoreApplication::applicationDirPath() : pluginFolder);
     const QFileInfoList entries = directory.entryInfoList({pattern}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString path = entry.absoluteFilePath();

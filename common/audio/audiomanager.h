@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class AudioPlayer;
 class AudioPlayerFactory;
@@ -12,7 +13,7 @@ class QIODevice;
 
 // The one audio hub of the process. In the server it holds a FakeAudioPlayer
 // that serves as the round timer; in the client it loads the audio plug-in
-// found next to the executable and falls back to silence without one.
+// from the plug-in folder and falls back to silence without one.
 class AudioManager : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // the timing, the clips are never measured.
     static constexpr int SoundLengths[SoundCount] = {SharedFacts::RoundStartSoundMsec, 2090, 570, 570, 1720, 1990};
 
+    // Where the first instance() looks for the plug-in; the folder of the
+    // executable unless set before.
+    static void setPluginFolder(const QString &folder);
     // Creates the manager on the first call. In the client this runs the
     // plug-in's self-test, which processes events for over a second.
     static AudioManager *instance();
@@ -77,6 +81,7 @@ private:
     void registerAudioPlayer(AudioPlayer *player);
 
     static bool working;
+    static QString pluginFolder;
 
     bool muted = true;
     QList<QIODevice *> sounds;

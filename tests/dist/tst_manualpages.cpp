@@ -1,0 +1,78 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+// Every option a program's help names is documented in its manual page, so
+// the pages cannot fall behind the programs.
+class TestManualPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyOptionDocumented_data();
+    void everyOptionDocumented();
+};
+
+namespace {
+// The options a help text names where it lists them: "  -p, --port <port>".
+QStringList helpOptions(const QString &help)
+{
+    QStringList options;
+    static const QRegularExpression listing(QStringLiteral("^\\s+(-.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[A-Za-z][\\w-]*)"));
+    auto lines = listing.globalMatch(help);
+    while (lines.hasNext()) {
+        const QString line = lines.next().captured(1).section(QStringLiteral("  "), 0, 0);
+        auto names = option.globalMatch(line);
+        while (names.hasNext())
+            options.append(names.next().captured(1));
+    }
+    return options;
+}
+}
+
+void TestManualPages::everyOptionDocumented_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("server") << QStringLiteral("server") << QStringLiteral("chompo-server.6.in");
+    QTest::newRow("client") << QStringLiteral("client") << QStringLiteral("chompo.6.in");
+}
+
+void TestManualPages::everyOptionDocumented()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, page);
+
+    QProcess process;
+    process.start(qEnvironmentVariable("CHOMPO_BIN_DIR") + QLatin1Char('/') + program, {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(10000));
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QStringList options = helpOptions(help);
+    QVERIFY2(options.contains(QStringLiteral("--help")), qPrintable(help));
+
+    QFile file(qEnvironmentVariable("CHOMPO_SOURCE_DIR") + QStringLiteral("/dist/man/") + page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    // The option lines of the page: ".TP" followed by the option in roff,
+    // where a minus sign is written "\-".
+    QStringList documented;
+    const QStringList lines = manual.split(QLatin1Char('\n'));
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i - 1] == QLatin1String(".TP"))
+            documented.append(QString(lines[i]).replace(QLatin1String("\\-"), QLatin1String("-")));
+    }
+    for (const QString &option : options) {
+        const QRegularExpression named(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(option)));
+        bool found = false;
+        for (const QString &line : qAsConst(documented))
+            found |= named.match(line).hasMatch();
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 --help names %2, but dist/man/%3 has no entry for it")
+                                       .arg(program, option, page)));
+    }
+}
+
+QTEST_MAIN(TestManualPages)
+#include "tst_manualpages.moc"
