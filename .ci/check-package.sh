@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# CI, after the test suites: builds the Debian package with tools/package.sh
+# (lintian must report no error), installs it with apt-get, checks the
+# installed game, and removes the package again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+deb=$(tools/package.sh)
+export DEBIAN_FRONTEND=noninteractive
+trap 'apt-get purge -y -q chompo >/dev/null' EXIT
+apt-get install -y -q "./$deb"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+status=0
+/usr/games/chompo-server --help >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "chompo-server --help ended with status $status"
+
+# The program-folder suite, run beside the installed client, finds the
+# plug-in and the server where the client does.
+probe=/usr/games/tst_programfolder
+cp build/tests/dist/probe/bin/tst_programfolder "$probe"
+CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen "$probe" installedLayout ||
+    { rm -f "$probe"; fail "the installed client does not find its plug-in and server"; }
+rm -f "$probe"
+
+desktop-file-validate /usr/share/applications/chompo.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.kestrova.chompo.metainfo.xml
+for page in chompo chompo-server; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings 6 "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+systemd-analyze verify chompo-server@7321.service
+echo "The package installs and checks out: $deb"
