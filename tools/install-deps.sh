@@ -17,7 +17,7 @@ if [ "${1:-}" = "--test" ]; then
         pulseaudio pulseaudio-utils sox libsox-fmt-all
         phonon4qt5-backend-vlc vlc-plugin-base
         # The install and package checks.
-        desktop-file-utils appstream man-db systemd dpkg-dev file lintian
+        desktop-file-utils appstream man-db systemd dpkg-dev file lintian curl
     )
 fi
 
