@@ -1,6 +1,7 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
+#include "fixtures/messagelog.h"
 #include "servermode.h"
 #include "testtunoralog.h"
 
@@ -39,24 +40,17 @@ private:
 
     AudioManager *manager = nullptr;
     QStringList constructionLog;
-    QList<QPair<QtMsgType, QString>> constructionMessages;
+    QStringList constructionMessages;
 };
-
-static QList<QPair<QtMsgType, QString>> *capturedMessages = nullptr;
-
-static void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    capturedMessages->append({type, text});
-}
 
 void TestAudioPlugin::initTestCase()
 {
     serverMode = false;
-    capturedMessages = &constructionMessages;
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    manager = AudioManager::instance();
-    qInstallMessageHandler(previous);
-    capturedMessages = nullptr;
+    {
+        MessageLog log(MessageLog::Everything);
+        manager = AudioManager::instance();
+        constructionMessages = log.messages();
+    }
     constructionLog = takePluginLog();
 }
 

@@ -9,6 +9,7 @@
 #include "fixtures/clientprobe.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/serverprocess.h"
+#include "fixtures/steering.h"
 #include "mainwidget/mainwidget.h"
 #include "model/actor.h"
 #include "model/block.h"
@@ -73,32 +74,13 @@ private:
         if (own.x() < 0 || target.x() < 0 || own == target)
             return 0;
 
-        // Breadth-first from the hunter, so each cell knows its next step towards it.
-        QPoint next[MAP_WIDTH][MAP_HEIGHT];
-        bool seen[MAP_WIDTH][MAP_HEIGHT] = {};
-        QList<QPoint> queue{target};
-        seen[target.x()][target.y()] = true;
-        const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-        while (!queue.isEmpty()) {
-            const QPoint cell = queue.takeFirst();
-            for (const QPoint &step : steps) {
-                const QPoint n = cell + step;
-                if (n.x() < 0 || n.y() < 0 || n.x() >= MAP_WIDTH || n.y() >= MAP_HEIGHT
-                    || seen[n.x()][n.y()] || wall[n.x()][n.y()])
-                    continue;
-                seen[n.x()][n.y()] = true;
-                next[n.x()][n.y()] = cell;
-                queue.append(n);
-            }
+        switch (firstStepTowards(own, target, [&wall](const QPoint &cell) { return wall[cell.x()][cell.y()]; })) {
+        case Direction::Left: return Qt::Key_Left;
+        case Direction::Right: return Qt::Key_Right;
+        case Direction::Up: return Qt::Key_Up;
+        case Direction::Down: return Qt::Key_Down;
+        default: return 0;
         }
-        if (!seen[own.x()][own.y()])
-            return 0;
-        const QPoint way = next[own.x()][own.y()] - own;
-        if (way.x() < 0)
-            return Qt::Key_Left;
-        if (way.x() > 0)
-            return Qt::Key_Right;
-        return way.y() < 0 ? Qt::Key_Up : Qt::Key_Down;
     }
 
     QWidget *widget;

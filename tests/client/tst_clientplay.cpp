@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "fixtures/serverprocess.h"
+#include "fixtures/steering.h"
 #include "model/map.h"
 #include "sharedfacts.h"
 
@@ -115,30 +116,14 @@ QPoint mazeOrigin(const QImage &image)
 // The arrow key of the first step on a shortest way through the maze.
 QString keyTowards(const QPoint &from, const QPoint &to)
 {
-    const QRect grid(0, 0, MAP_WIDTH, MAP_HEIGHT);
-    if (!grid.contains(from) || !grid.contains(to) || from == to)
-        return QString();
-    Map maze = Map::defaultMaze();
-    QVector<QVector<QPoint>> next(MAP_WIDTH, QVector<QPoint>(MAP_HEIGHT, QPoint(-1, -1)));
-    next[to.x()][to.y()] = to;
-    QList<QPoint> queue{to};
-    const QPoint steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    while (!queue.isEmpty()) {
-        const QPoint cell = queue.takeFirst();
-        for (const QPoint &step : steps) {
-            const QPoint n = cell + step;
-            if (grid.contains(n) && next[n.x()][n.y()].x() < 0 && maze[n.x()][n.y()] != Cell::Block) {
-                next[n.x()][n.y()] = cell;
-                queue.append(n);
-            }
-        }
+    const Map maze = Map::defaultMaze();
+    switch (firstStepTowards(from, to, [&maze](const QPoint &cell) { return maze[cell.x()][cell.y()] == Cell::Block; })) {
+    case Direction::Left: return QStringLiteral("Left");
+    case Direction::Right: return QStringLiteral("Right");
+    case Direction::Up: return QStringLiteral("Up");
+    case Direction::Down: return QStringLiteral("Down");
+    default: return QString();
     }
-    const QPoint way = next[from.x()][from.y()] - from;
-    if (next[from.x()][from.y()].x() < 0)
-        return QString();
-    if (way.x() != 0)
-        return way.x() < 0 ? QStringLiteral("Left") : QStringLiteral("Right");
-    return way.y() < 0 ? QStringLiteral("Up") : QStringLiteral("Down");
 }
 
 // The spots of one list that lie where the other has none.

@@ -12,7 +12,7 @@
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
 #include "fixtures/messageboxcatcher.h"
-#include "fixtures/warninglog.h"
+#include "fixtures/messagelog.h"
 #include "mainwidget/mainwidget.h"
 #include "servermode.h"
 #include "model/map.h"
@@ -103,18 +103,18 @@ private:
     FakeServer *server = nullptr;
     MainWidget *widget = nullptr;
     MessageBoxCatcher *catcher = nullptr;
+    MessageLog *log = nullptr;
 };
 
 void TestMainWidget::initTestCase()
 {
     QVERIFY(enet_initialize() == 0);
-    WarningLog::install();
     AudioManager::instance();
 }
 
 void TestMainWidget::init()
 {
-    WarningLog::clear();
+    log = new MessageLog;
     catcher = new MessageBoxCatcher(this);
     server = new FakeServer(this);
     QVERIFY(server->open());
@@ -130,6 +130,8 @@ void TestMainWidget::cleanup()
     server = nullptr;
     delete catcher;
     catcher = nullptr;
+    delete log;
+    log = nullptr;
 }
 
 void TestMainWidget::connectWidget(quint32 color, quint32 seats)
@@ -378,7 +380,7 @@ void TestMainWidget::rejectedInit()
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
     QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
-    QCOMPARE(WarningLog::messages().contains(InvalidInit), warned);
+    QCOMPARE(log->warnings().contains(InvalidInit), warned);
     QCOMPARE(connected.count(), 0);
     QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
 }
@@ -411,7 +413,7 @@ void TestMainWidget::rejectedUpdate()
     QTRY_COMPARE(score(widget, 2, 0), QStringLiteral("7"));
 
     server->send(bytes);
-    QTRY_VERIFY(WarningLog::messages().contains(InvalidUpdate));
+    QTRY_VERIFY(log->warnings().contains(InvalidUpdate));
     for (int seat = 0; seat < 3; ++seat) {
         QCOMPARE(score(widget, seat, 0), QStringLiteral("7"));
         QCOMPARE(score(widget, seat, 1), QStringLiteral("7"));
@@ -460,7 +462,7 @@ void TestMainWidget::oddEatingOrder()
     server->send(FakeServer::encode(meeting));
     server->send(scores({0, 0, 0}, {7, 7, 7}));
     QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("7"));
-    QVERIFY(!WarningLog::messages().contains(InvalidUpdate));
+    QVERIFY(!log->warnings().contains(InvalidUpdate));
 }
 
 void TestMainWidget::failedReconnectEndsTheOldConnection()

@@ -1,3 +1,4 @@
+#include "fixtures/messagelog.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/globals.h"
@@ -15,30 +16,6 @@ Q_DECLARE_METATYPE(Direction)
 namespace {
 
 const QString noRoomWarning = QStringLiteral("There are no more valid positions for actors left on the map");
-
-// Counts the placement warnings while it lives.
-class WarningCounter
-{
-public:
-    WarningCounter()
-    {
-        count = 0;
-        previous = qInstallMessageHandler(handler);
-    }
-    ~WarningCounter() { qInstallMessageHandler(previous); }
-    int warnings() const { return count; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg && message == noRoomWarning)
-            ++count;
-    }
-    static int count;
-    QtMessageHandler previous;
-};
-
-int WarningCounter::count = 0;
 
 QList<QPoint> cellsWhere(const Map &map, bool (*match)(quint32))
 {
@@ -273,7 +250,7 @@ void TestMaze::openingGridOfARound()
     // The server's round start: maze, actors spread apart, points everywhere else.
     for (unsigned seed = 1; seed <= 40; ++seed) {
         seedRandom(seed);
-        WarningCounter counter;
+        MessageLog log;
         Map grid = Map::defaultMaze();
         placeActors(grid, 4, playerColors);
         fillEmptyCells(grid, Cell::Point);
@@ -303,13 +280,13 @@ void TestMaze::openingGridOfARound()
             for (int b = a + 1; b < starts.size(); ++b)
                 QVERIFY2(distance(starts[a], starts[b]) >= 5, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
-        QCOMPARE(counter.warnings(), 0);
+        QCOMPARE(log.warnings().count(noRoomWarning), 0);
     }
 }
 
 void TestMaze::placeActorsWithNoActorsChangesNothing()
 {
-    WarningCounter counter;
+    MessageLog log;
     Map grid = Map::defaultMaze();
     Map reference = Map::defaultMaze();
     placeActors(grid, 0, playerColors);
@@ -317,7 +294,7 @@ void TestMaze::placeActorsWithNoActorsChangesNothing()
         for (int y = 0; y < MAP_HEIGHT; ++y)
             QCOMPARE(grid[x][y], reference[x][y]);
     }
-    QCOMPARE(counter.warnings(), 0);
+    QCOMPARE(log.warnings().count(noRoomWarning), 0);
 }
 
 void TestMaze::placeActorsRelaxesDistance_data()
@@ -340,11 +317,11 @@ void TestMaze::placeActorsRelaxesDistance()
     const QPoint second(3 + apart, 5);
     for (unsigned seed = 1; seed <= 10; ++seed) {
         seedRandom(seed);
-        WarningCounter counter;
+        MessageLog log;
         Map grid = wallsExcept({first, second});
         const Color colors[] = {Color::Blue, Color::Yellow};
         placeActors(grid, 2, colors);
-        QCOMPARE(counter.warnings(), warnings);
+        QCOMPARE(log.warnings().count(noRoomWarning), warnings);
         const QList<QPoint> actorCells = cellsWhere(grid, isActorWord);
         QCOMPARE(actorCells, (QList<QPoint>{first, second}));
         // Each colour once: the failed attempts left no stray actor word behind.

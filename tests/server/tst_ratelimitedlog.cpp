@@ -1,15 +1,10 @@
 #include "ratelimitedlog.h"
 
+#include "fixtures/messagelog.h"
+
 #include <QtTest>
 
 namespace {
-
-QStringList written;
-
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    written << message;
-}
 
 // A warning every period ms from 0 until (excluded) end, with the log
 // flushed at every tick of 250 ms in between, as the server does.
@@ -37,18 +32,17 @@ private slots:
     void finishWritesWhatIsHeldBack();
 
 private:
-    QtMessageHandler previous = nullptr;
+    QScopedPointer<MessageLog> written;
 };
 
 void TestRateLimitedLog::init()
 {
-    written.clear();
-    previous = qInstallMessageHandler(collect);
+    written.reset(new MessageLog);
 }
 
 void TestRateLimitedLog::cleanup()
 {
-    qInstallMessageHandler(previous);
+    written.reset();
 }
 
 void TestRateLimitedLog::fewWarningsAreWrittenAsTheyCome()
@@ -58,7 +52,7 @@ void TestRateLimitedLog::fewWarningsAreWrittenAsTheyCome()
         log.warn(QStringLiteral("warning %1").arg(i), 100 * i);
     log.flush(60000);
     log.finish(60000);
-    QCOMPARE(written, QStringList({"warning 0", "warning 1", "warning 2", "warning 3", "warning 4"}));
+    QCOMPARE(written->warnings(), QStringList({"warning 0", "warning 1", "warning 2", "warning 3", "warning 4"}));
 }
 
 void TestRateLimitedLog::floodIsSummedUpOncePerInterval()
@@ -66,17 +60,17 @@ void TestRateLimitedLog::floodIsSummedUpOncePerInterval()
     // 1,000 warnings a second for a minute.
     RateLimitedLog log;
     warnSteadily(log, 1, 60000);
-    QCOMPARE(written.size(), RateLimitedLog::Burst + 6);
+    QCOMPARE(written->warnings().size(), RateLimitedLog::Burst + 6);
     for (int i = 0; i < RateLimitedLog::Burst; ++i)
-        QCOMPARE(written.at(i), QStringLiteral("bad packet"));
-    QCOMPARE(written.at(RateLimitedLog::Burst),
+        QCOMPARE(written->warnings().at(i), QStringLiteral("bad packet"));
+    QCOMPARE(written->warnings().at(RateLimitedLog::Burst),
              QStringLiteral("bad packet (%1 more like it in the last 10 s)").arg(10000 - RateLimitedLog::Burst));
-    QCOMPARE(written.last(), QStringLiteral("bad packet (10000 more like it in the last 10 s)"));
+    QCOMPARE(written->warnings().last(), QStringLiteral("bad packet (10000 more like it in the last 10 s)"));
 
     // The flood has stopped: one more interval is quiet, then the log is.
     log.flush(80000);
     log.finish(90000);
-    QCOMPARE(written.size(), RateLimitedLog::Burst + 6);
+    QCOMPARE(written->warnings().size(), RateLimitedLog::Burst + 6);
 }
 
 void TestRateLimitedLog::quietIntervalStartsAfresh()
@@ -88,7 +82,7 @@ void TestRateLimitedLog::quietIntervalStartsAfresh()
     log.flush(20006);
     for (int i = 0; i < 3; ++i)
         log.warn(QStringLiteral("second %1").arg(i), 30000 + i);
-    QCOMPARE(written, QStringList({"first 0", "first 1", "first 2", "first 3", "first 4",
+    QCOMPARE(written->warnings(), QStringList({"first 0", "first 1", "first 2", "first 3", "first 4",
                                    "first 6 (2 more like it in the last 10 s)", "second 0", "second 1", "second 2"}));
 }
 
@@ -98,10 +92,10 @@ void TestRateLimitedLog::finishWritesWhatIsHeldBack()
     for (int i = 0; i < 8; ++i)
         log.warn(QStringLiteral("bad packet"), 100 * i);
     log.finish(1500);
-    QCOMPARE(written.size(), RateLimitedLog::Burst + 1);
-    QCOMPARE(written.last(), QStringLiteral("bad packet (3 more like it in the last 2 s)"));
+    QCOMPARE(written->warnings().size(), RateLimitedLog::Burst + 1);
+    QCOMPARE(written->warnings().last(), QStringLiteral("bad packet (3 more like it in the last 2 s)"));
     log.finish(1600);
-    QCOMPARE(written.size(), RateLimitedLog::Burst + 1);
+    QCOMPARE(written->warnings().size(), RateLimitedLog::Burst + 1);
 }
 
 QTEST_APPLESS_MAIN(TestRateLimitedLog)

@@ -1,6 +1,7 @@
 #include "protocolclient.h"
 
 #include "fixtures/serverprocess.h"
+#include "fixtures/steering.h"
 #include "model/direction.h"
 #include "model/map.h"
 
@@ -82,23 +83,7 @@ public:
         }
         if (from.x() < 0 || to.x() < 0)
             return Direction::None;
-        QHash<QPoint, Direction> firstStep;
-        QList<QPoint> queue{from};
-        firstStep[from] = Direction::None;
-        while (!queue.isEmpty()) {
-            const QPoint cell = queue.takeFirst();
-            if (cell == to)
-                return firstStep.value(cell);
-            for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
-                const QPoint next = cell + directionVector(direction);
-                if (next.x() < 0 || next.x() >= MAP_WIDTH || next.y() < 0 || next.y() >= MAP_HEIGHT
-                    || walls.contains(next) || firstStep.contains(next))
-                    continue;
-                firstStep[next] = cell == from ? direction : firstStep.value(cell);
-                queue << next;
-            }
-        }
-        return Direction::None;
+        return firstStepTowards(from, to, [this](const QPoint &cell) { return walls.contains(cell); });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "testserver.h"
 
 #include "fixtures/freeport.h"
+#include "fixtures/messagelog.h"
 #include "model/actor.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
@@ -37,14 +38,6 @@ ENetEvent disconnectEvent(ENetPeer *peer)
     event.type = ENET_EVENT_TYPE_DISCONNECT;
     event.peer = peer;
     return event;
-}
-
-int warningCount = 0;
-
-void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
-{
-    if (type == QtWarningMsg)
-        ++warningCount;
 }
 
 } // namespace
@@ -163,14 +156,12 @@ void TestServerSeats::invalidPacketWarningsAreRateLimited()
 {
     TestServer server;
     server.clients[&redPeer] = Color::Red;
-    warningCount = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    MessageLog log;
     for (int i = 0; i < 30; ++i) {
         ENetEvent event = receiveEvent(&redPeer, QByteArray("\xff", 1));
         server.processClientUpdate(&event);
     }
-    qInstallMessageHandler(previous);
-    QCOMPARE(warningCount, RateLimitedLog::Burst);
+    QCOMPARE(log.warnings().size(), RateLimitedLog::Burst);
 }
 
 void TestServerSeats::floodingPeerLosesItsSeat_data()
@@ -192,7 +183,8 @@ void TestServerSeats::floodingPeerLosesItsSeat()
     server.botColors = {Color::Green};
     server.clients[&redPeer] = Color::Red;
     server.clients[&strangerPeer] = Color::Blue;
-    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    // The warnings are the rate limiter's business; they stay out of the way.
+    MessageLog log;
     QElapsedTimer clock;
     clock.start();
     while (server.clients.contains(&redPeer) && clock.elapsed() < 6000) {
@@ -202,7 +194,6 @@ void TestServerSeats::floodingPeerLosesItsSeat()
         }
         QTest::qWait(100);
     }
-    qInstallMessageHandler(previous);
     QVERIFY(!server.clients.contains(&redPeer));
     QVERIFY(clock.elapsed() >= 2900);
     QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));

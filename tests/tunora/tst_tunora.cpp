@@ -1,6 +1,6 @@
 #include "audio/audioplayer.h"
 #include "audio/audioplayerfactory.h"
-#include "messagelog.h"
+#include "fixtures/messagelog.h"
 #include "nullsink.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
-#include "messagelog.h"
+#include "fixtures/messagelog.h"
 #include "servermode.h"
 
 #include <QSignalSpy>
