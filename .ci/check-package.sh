@@ -20,7 +20,8 @@ status=0
 # plug-in and the server where the client does.
 probe=/usr/games/tst_programfolder
 cp build/tests/dist/probe/bin/tst_programfolder "$probe"
-CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen "$probe" installedLayout ||
+CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen \
+    PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fake "$probe" installedLayout ||
     { rm -f "$probe"; fail "the installed client does not find its plug-in and server"; }
 rm -f "$probe"
 

@@ -39,6 +39,7 @@ echo "installed chompo-server --help: ok"
 # the client sees.
 cp "$probe" "$bin/"
 CHOMPO_INSTALLED_PROGRAM_FOLDER="$private" QT_QPA_PLATFORM=offscreen \
+    PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fake \
     "$bin/$(basename "$probe")" installedLayout || fail "the installed client's program folder"
 rm "$bin/$(basename "$probe")"
 
