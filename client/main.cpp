@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Chompo Client"));
     QApplication::setApplicationVersion(QStringLiteral(CHOMPO_VERSION));
+    // Lets the desktop match the window to its menu entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("chompo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon")));
 
     // Lets a launcher propose the server it has just started; the toolkit's
