@@ -4,6 +4,7 @@
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/point.h"
+#include "servermode.h"
 
 #include <QBrush>
 #include <QFontMetricsF>
@@ -25,6 +26,10 @@ SceneHolder::SceneHolder(QObject *parent)
       grid(MAP_WIDTH, QVector<GameEntity *>(MAP_HEIGHT, nullptr))
 {
     setSceneRect(0, 0, MAP_WIDTH * CELL_SIZE, MAP_HEIGHT * CELL_SIZE);
+    // The server draws nothing and finds its items through the grid: an
+    // index of where they are would only be kept up to date for nobody.
+    if (serverMode)
+        setItemIndexMethod(QGraphicsScene::NoIndex);
     setBackgroundBrush(QBrush(Qt::black, Qt::SolidPattern));
     overlay = new QGraphicsTextItem;
     overlay->setParent(this);
