@@ -40,6 +40,11 @@ int GameEntity::type() const
     return itemType;
 }
 
+void GameEntity::setColor(Color color)
+{
+    entityColor = color;
+}
+
 void GameEntity::setType(int type)
 {
     itemType = type;

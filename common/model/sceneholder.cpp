@@ -73,7 +73,12 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     }
 
     GameEntity *created = nullptr;
-    if (word & Cell::Block) {
+    GameEntity *existing = grid[x][y];
+    if ((word & Cell::Block) && !(word & Cell::Actor) && existing && existing->type() == Block::Type) {
+        // A block that changes colour stays the same item: every item added
+        // has the scene sort all its items again.
+        static_cast<Block *>(existing)->recolor(cellColor, blockNeighbours(map, x, y));
+    } else if (word & Cell::Block) {
         created = new Block(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::BonusPoint) {
         created = new BonusPoint;
