@@ -21,6 +21,8 @@ void reportInvalidOption(const QString &message)
     qCritical("%s", qPrintable(message));
 }
 
+constexpr qint64 TickLength = SharedFacts::TickMsec;
+
 bool readUnsigned(const char *text, unsigned *result)
 {
     bool ok = false;
@@ -169,9 +171,12 @@ bool Server::run()
     order << order.first();
     setEatingOrder(order);
 
+    // A coarse timer may fire 5 % late and lines the wake-ups of many
+    // processes up; each shot is aimed at its own slot of the schedule.
     tickTimer = new QTimer(this);
-    tickTimer->setInterval(SharedFacts::TickMsec);
-    connect(tickTimer, &QTimer::timeout, this, &Server::tick);
+    tickTimer->setTimerType(Qt::PreciseTimer);
+    tickTimer->setSingleShot(true);
+    connect(tickTimer, &QTimer::timeout, this, &Server::tickDue);
 
     printLine(QStringLiteral("[Server] Running server..."));
     printLine(QStringLiteral("[Server] Max players: %1").arg(maxPlayers));
@@ -202,6 +207,33 @@ void Server::shutDown(int signalNumber)
     if (tickTimer)
         tickTimer->stop();
     QCoreApplication::quit();
+}
+
+void Server::startTicking()
+{
+    if (!tickClock.isValid()) {
+        tickClock.start();
+        ticksScheduled = 0;
+    }
+    if (!tickTimer->isActive())
+        scheduleNextTick();
+}
+
+void Server::tickDue()
+{
+    scheduleNextTick();
+    tick();
+}
+
+void Server::scheduleNextTick()
+{
+    const qint64 now = tickClock.elapsed();
+    ++ticksScheduled;
+    // After a stall the slots already past are skipped rather than sent
+    // in a burst.
+    if (ticksScheduled * TickLength < now)
+        ticksScheduled = now / TickLength + 1;
+    tickTimer->start(static_cast<int>(ticksScheduled * TickLength - now));
 }
 
 void Server::startGame()

@@ -69,6 +69,9 @@ protected slots:
     void stopGame();
     void setFinishRound();
 
+private slots:
+    void tickDue();
+
 protected:
     bool waitForClients();
     // A new connection: seated while the game waits for its players.
@@ -91,6 +94,11 @@ protected:
     // One step of every figure that has a wish, as a fresh grid of what
     // happened; the caller frees it.
     Map calculateUpdates();
+
+    // Starts the game's tick schedule unless it runs: tick n is due n tick
+    // lengths after the first round began, however late the ticks before it
+    // ran, so the broadcasts never drift.
+    void startTicking();
 
     // The cell an actor stands in.
     static QPoint actorCell(const Actor *actor);
@@ -130,6 +138,10 @@ private:
     // A seat's colour is played by the computer from now on.
     void turnIntoBot(Color color);
     void closeConnections();
+    void scheduleNextTick();
+
+    QElapsedTimer tickClock;
+    qint64 ticksScheduled = 0;
 };
 
 #endif // SERVER_H

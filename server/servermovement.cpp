@@ -15,6 +15,14 @@ QPoint clampedStep(const QPoint &cell, Direction direction)
     return QPoint(std::clamp(next.x(), 0, MAP_WIDTH - 1), std::clamp(next.y(), 0, MAP_HEIGHT - 1));
 }
 
+// Figures are unrotated rectangles without children, so their shapes meet
+// exactly where their rectangles do; Qt's own test would build and
+// intersect two painter paths for the same answer.
+bool overlap(const Actor *a, const Actor *b)
+{
+    return QRectF(a->pos(), a->boundingRect().size()).intersects(QRectF(b->pos(), b->boundingRect().size()));
+}
+
 } // namespace
 
 Map Server::calculateUpdates()
@@ -93,7 +101,7 @@ Map Server::calculateUpdates()
         Actor *eater = nullptr;
         Actor *eaten = nullptr;
         for (Actor *other : qAsConst(actors)) {
-            if (other == figure || !figure->collidesWithItem(other))
+            if (other == figure || !overlap(figure, other))
                 continue;
             if (figure->direction() == other->direction())
                 continue;

@@ -42,7 +42,6 @@ void Server::tick()
 void Server::startRound()
 {
     printLine(QStringLiteral("[Game] New round starts..."));
-    tickTimer->stop();
     clearMap();
 
     QList<Color> order = eatingOrder();
@@ -71,7 +70,7 @@ void Server::startRound()
     disconnect(timer, nullptr, this, nullptr);
     connect(timer, &AudioPlayer::finished, this, &Server::startGame);
     AudioManager::instance()->play(AudioManager::RoundStart);
-    tickTimer->start();
+    startTicking();
 }
 
 void Server::stopGame()

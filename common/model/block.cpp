@@ -45,6 +45,16 @@ void Block::setNeighbours(int neighbours)
     setSourceRect(neighbours * framePitch, 0, CELL_SIZE, CELL_SIZE);
 }
 
+void Block::recolor(Color color, int neighbours)
+{
+    setColor(color);
+    neighbourMask = neighbours;
+    if (serverMode)
+        return;
+    setPixmap(blockSheet(color));
+    setNeighbours(neighbours);
+}
+
 bool Block::isEnterable(Actor *)
 {
     return color() != Color::None;

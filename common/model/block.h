@@ -17,6 +17,8 @@ public:
     int neighbours() const;
     // Shows the wall piece that joins the given neighbours.
     void setNeighbours(int neighbours);
+    // Turns into the block of another colour, as a new one would be.
+    void recolor(Color color, int neighbours);
 
     bool isEnterable(Actor *actor) override;
     EnterResult enter(Actor *actor) override;

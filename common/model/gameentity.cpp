@@ -1,13 +1,19 @@
 #include "model/gameentity.h"
 
+#include "servermode.h"
+
 GameEntity::GameEntity(QGraphicsItem *parent)
-    : PixmapItem(parent)
+    : GameEntity(Color::None, parent)
 {
 }
 
 GameEntity::GameEntity(Color color, QGraphicsItem *parent)
     : PixmapItem(parent), entityColor(color)
 {
+    // The server draws nothing: hidden, its items never have the scene
+    // schedule repaints of every item after each move.
+    if (serverMode)
+        hide();
 }
 
 Color GameEntity::color() const
@@ -32,6 +38,11 @@ void GameEntity::onEntered(Actor *)
 int GameEntity::type() const
 {
     return itemType;
+}
+
+void GameEntity::setColor(Color color)
+{
+    entityColor = color;
 }
 
 void GameEntity::setType(int type)

@@ -36,6 +36,7 @@ public:
 
 protected:
     void setType(int type);
+    void setColor(Color color);
 
 private:
     int itemType = Type;

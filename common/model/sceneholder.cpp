@@ -4,6 +4,7 @@
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/point.h"
+#include "servermode.h"
 
 #include <QBrush>
 #include <QFontMetricsF>
@@ -25,6 +26,10 @@ SceneHolder::SceneHolder(QObject *parent)
       grid(MAP_WIDTH, QVector<GameEntity *>(MAP_HEIGHT, nullptr))
 {
     setSceneRect(0, 0, MAP_WIDTH * CELL_SIZE, MAP_HEIGHT * CELL_SIZE);
+    // The server draws nothing and finds its items through the grid: an
+    // index of where they are would only be kept up to date for nobody.
+    if (serverMode)
+        setItemIndexMethod(QGraphicsScene::NoIndex);
     setBackgroundBrush(QBrush(Qt::black, Qt::SolidPattern));
     overlay = new QGraphicsTextItem;
     overlay->setParent(this);
@@ -68,7 +73,12 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     }
 
     GameEntity *created = nullptr;
-    if (word & Cell::Block) {
+    GameEntity *existing = grid[x][y];
+    if ((word & Cell::Block) && !(word & Cell::Actor) && existing && existing->type() == Block::Type) {
+        // A block that changes colour stays the same item: every item added
+        // has the scene sort all its items again.
+        static_cast<Block *>(existing)->recolor(cellColor, blockNeighbours(map, x, y));
+    } else if (word & Cell::Block) {
         created = new Block(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::BonusPoint) {
         created = new BonusPoint;

@@ -1,11 +1,14 @@
 #include "net/mapcodec.h"
 
+#include <algorithm>
+
 void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
 {
-    update.clear_field();
-    update.mutable_field()->Reserve(MAP_WIDTH * MAP_HEIGHT);
-    for (quint32 word : map.cells())
-        update.add_field(word);
+    // Copied in place: adding the words one by one checks the room for
+    // each of them.
+    const QVector<quint32> &words = map.cells();
+    update.mutable_field()->Resize(words.size(), 0);
+    std::copy(words.cbegin(), words.cend(), update.mutable_field()->mutable_data());
 }
 
 bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)

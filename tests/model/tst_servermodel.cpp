@@ -529,7 +529,8 @@ void TestServerModel::resentBlockKeepsItsJoins()
     Map colour;
     colour[2][1] = bits(Color::Green) | Cell::Block;
     scene.updateCell(colour, 2, 1);
-    QVERIFY(!old);
+    // Recoloured in place: a new item would have the scene sort every item.
+    QCOMPARE(scene.itemAt(2, 1), old.data());
     Block *green = static_cast<Block *>(scene.itemAt(2, 1));
     QCOMPARE(green->color(), Color::Green);
     QCOMPARE(green->neighbours(), 3);

@@ -1,0 +1,227 @@
+// The whole tick of the server: a four-seat game of bots played through the
+// server's own code (bots, movement and meetings, the scene update, bonus
+// points, coloured blocks, encoding the update) with the event loop's
+// deferred work after each tick, but without network or timers: the pauses
+// are played as their ticks, and the sounds that end them are not waited for.
+//
+// Run: build/bin/bench_tick [--ticks N] [--rounds N] [--seed N]
+// plays until at least N ticks of play (default 20000) and N rounds
+// (default 0) have passed, then prints the median and 99th percentile of
+// the processor time per tick of play, per tick of a pause and per round
+// start, a checksum of every update encoded (which no optimisation may
+// change), and the resident memory after the 10th round and at the end.
+#include "server.h"
+
+#include "model/actor.h"
+#include "model/globals.h"
+#include "servermode.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTimer>
+#include <QVector>
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// The drain of each tick waits up to 1 ms for the network, asleep: the
+// work of a tick is the processor time the thread spends on it.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+    }
+};
+
+// As many ticks as the server's opening and closing sounds last.
+constexpr int OpeningTicks = 18;
+constexpr int ClosingTicks = 8;
+constexpr int RssRound = 10;
+
+double microseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+QString percentiles(QVector<double> samples)
+{
+    if (samples.isEmpty())
+        return QStringLiteral("no samples");
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&samples](double fraction) {
+        return samples.at(std::min(samples.size() - 1, static_cast<int>(fraction * samples.size())));
+    };
+    return QStringLiteral("median %1 us  p99 %2 us  (%3 samples)")
+        .arg(at(0.5), 0, 'f', 2)
+        .arg(at(0.99), 0, 'f', 2)
+        .arg(samples.size());
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// The server with its seats all played by bots. The count of bot seats
+// stays at 0, as it would with a human watching: with every seat counted
+// as a bot's, the first broadcast would end the game.
+class BotGame : public Server
+{
+public:
+    BotGame()
+    {
+        maxPlayers = 4;
+        rounds = 0;
+        QList<Color> order;
+        for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+            order << playerColors[seat];
+            botColors << playerColors[seat];
+        }
+        order << order.first();
+        setEatingOrder(order);
+        setProperty("coloredblocks", true);
+        // A host without peers: each tick's drain finds nothing, as in a game
+        // whose players are quiet.
+        host = enet_host_create(nullptr, 1, 1, 0, 0);
+        tickTimer = new QTimer(this);
+        connect(this, &SceneHolder::allPointsRemoved, this, &BotGame::setFinishRound);
+    }
+
+    void beginRound() { startRound(); }
+    void beginPlay() { startGame(); }
+    bool isPlaying() const { return running; }
+
+    // Out of line, so that a profiler can count these alone:
+    //   valgrind --tool=callgrind --toggle-collect='*BotGame::playTick*'
+    //            --toggle-collect='*BotGame::nextRound*' build/bin/bench_tick
+    __attribute__((noinline)) void playTick()
+    {
+        tick();
+        runDeferredWork();
+    }
+
+    __attribute__((noinline)) void nextRound()
+    {
+        stopGame();
+        runDeferredWork();
+    }
+
+    Clock::duration timedTick()
+    {
+        const Clock::time_point start = Clock::now();
+        playTick();
+        return Clock::now() - start;
+    }
+
+    void addToChecksum(QCryptographicHash *hash) const
+    {
+        const std::string bytes = updatePacket.SerializeAsString();
+        hash->addData(bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    static void runDeferredWork()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+long readOption(const QStringList &arguments, const QString &name, long fallback)
+{
+    const int index = arguments.indexOf(name);
+    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1).toLong() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    serverMode = true;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (enet_initialize() != 0)
+        return 1;
+    const QStringList arguments = QCoreApplication::arguments();
+    const long wantedTicks = readOption(arguments, QStringLiteral("--ticks"), 20000);
+    const long wantedRounds = readOption(arguments, QStringLiteral("--rounds"), 0);
+    const unsigned seed = static_cast<unsigned>(readOption(arguments, QStringLiteral("--seed"), 1));
+    seedRandom(seed);
+    std::srand(seed);
+
+    // The game's progress lines would flood the figures: they go nowhere.
+    std::fflush(stdout);
+    FILE *results = fdopen(dup(STDOUT_FILENO), "w");
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDOUT_FILENO);
+    close(nowhere);
+
+    QVector<double> playTicks;
+    QVector<double> pauseTicks;
+    QVector<double> roundStarts;
+    QCryptographicHash checksum(QCryptographicHash::Sha1);
+    long rssAfterFirstRounds = -1;
+    long rounds = 0;
+
+    BotGame game;
+    Clock::time_point start = Clock::now();
+    game.beginRound();
+    BotGame::runDeferredWork();
+    roundStarts << microseconds(Clock::now() - start);
+    while (playTicks.size() < wantedTicks || rounds < wantedRounds) {
+        game.addToChecksum(&checksum);
+        for (int i = 0; i < OpeningTicks; ++i) {
+            pauseTicks << microseconds(game.timedTick());
+            game.addToChecksum(&checksum);
+        }
+        game.beginPlay();
+        while (game.isPlaying()) {
+            const double elapsed = microseconds(game.timedTick());
+            (game.isPlaying() ? playTicks : pauseTicks) << elapsed;
+            game.addToChecksum(&checksum);
+        }
+        for (int i = 1; i < ClosingTicks; ++i) {
+            pauseTicks << microseconds(game.timedTick());
+            game.addToChecksum(&checksum);
+        }
+        ++rounds;
+        if (rounds == RssRound)
+            rssAfterFirstRounds = residentKilobytes();
+        start = Clock::now();
+        game.nextRound();
+        roundStarts << microseconds(Clock::now() - start);
+    }
+
+    std::fprintf(results, "bench_tick: 4 seats, all bots, %ld rounds, seed %u\n", rounds, seed);
+    std::fprintf(results, "tick of play   %s\n", qPrintable(percentiles(playTicks)));
+    std::fprintf(results, "tick of pause  %s\n", qPrintable(percentiles(pauseTicks)));
+    std::fprintf(results, "round start    %s\n", qPrintable(percentiles(roundStarts)));
+    std::fprintf(results, "wire checksum  %s\n", checksum.result().toHex().constData());
+    std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n",
+                 rssAfterFirstRounds, RssRound, residentKilobytes(), rounds);
+    std::fclose(results);
+    enet_deinitialize();
+    return 0;
+}
