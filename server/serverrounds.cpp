@@ -100,6 +100,7 @@ void Server::stopGame(bool delay)
         return;
     }
     printLine(QStringLiteral("[Game] All round finished. Exiting..."));
+    closingReason = DisconnectReason::GameOver;
     QCoreApplication::quit();
 }
 

@@ -130,6 +130,7 @@ quint32 MainWidget::connectToServer(const QString &srv, uint port)
         ProtoBuf::Init init;
         if (init.ParseFromArray(payload->constData(), payload->size()) && isUsable(init)) {
             maxPlayers = init.maxplayers();
+            silence.start();
             return init.color() & ColorMask;
         }
         qWarning("Invalid initialize packet from server");
@@ -237,7 +238,7 @@ void MainWidget::readServerUpdates()
         switch (event.type) {
         case ENET_EVENT_TYPE_DISCONNECT:
             peer = nullptr;
-            onDisconnect();
+            onDisconnect(judgeEnding(event.data, silence.elapsed()));
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             processServerUpdates(&event);
@@ -251,6 +252,7 @@ void MainWidget::readServerUpdates()
 
 void MainWidget::processServerUpdates(ENetEvent *event)
 {
+    silence.restart();
     const SharedBytes payload = packetPayload(event->packet);
     if (!updatePacket.ParseFromArray(payload->constData(), payload->size()) || !isUsable(updatePacket)) {
         qWarning("Invalid update packet from server");
@@ -384,14 +386,17 @@ void MainWidget::doDisconnect()
     onDisconnect();
 }
 
-void MainWidget::onDisconnect()
+void MainWidget::onDisconnect(GameEnding ending)
 {
     if (!scene)
         return;
     stopGame();
     timer->stop();
     scene->QGraphicsScene::clear();
-    scene->showGameOver(isWinner());
+    if (ending == GameEnding::Verdict)
+        scene->showGameOver(isWinner());
+    else if (ending != GameEnding::Left)
+        scene->showMessage(endingText(ending));
     emit connected(false);
 }
 

@@ -1,6 +1,7 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <enet/enet.h>
 
 #include "chompo.pb.h"
+#include "gameending.h"
 #include "sharedfacts.h"
 
 class GaplessAudioPlayer;
@@ -38,7 +40,9 @@ signals:
 public slots:
     void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort);
     void doDisconnect();
-    void onDisconnect();
+    // Ends the game on screen: the verdict, why the connection ended, or
+    // nothing when the player left.
+    void onDisconnect(GameEnding ending = GameEnding::Left);
     void deleteGUI();
 
 protected:
@@ -81,6 +85,8 @@ private:
     // start, so that an older pause can never end a newer one early.
     QTimer *roundStartTimer;
     ProtoBuf::MapUpdate updatePacket;
+    // Since the last message from the server.
+    QElapsedTimer silence;
 };
 
 #endif // MAINWIDGET_H

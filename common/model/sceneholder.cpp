@@ -238,6 +238,11 @@ void SceneHolder::showGameOver(bool won)
                 3);
 }
 
+void SceneHolder::showMessage(const QString &text)
+{
+    showOverlay(overlayStart + text.toHtmlEscaped() + QStringLiteral("<br />") + overlayEnd, 3);
+}
+
 void SceneHolder::hideOverlay()
 {
     if (overlay && overlay->scene() == this)

@@ -47,6 +47,8 @@ public:
     void showWaitingForPlayers();
     void showEatingOrder();
     void showGameOver(bool won);
+    // One line of plain text in the message box over the maze.
+    void showMessage(const QString &text);
     void hideOverlay();
 
 signals:

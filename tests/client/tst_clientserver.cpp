@@ -38,6 +38,7 @@ private slots:
     void connectWithoutServerFails();
     void connectingAnewReplacesTheGame();
     void userDisconnectRemovesTheGame();
+    void killedServerIsALostConnection();
 
 private:
     MessageBoxCatcher *catcher = nullptr;
@@ -143,6 +144,22 @@ void TestClientServer::userDisconnectRemovesTheGame()
     QCOMPARE(server.exitCode(), 0);
     QVERIFY2(server.output().contains(QStringLiteral("[Connect] No more real players left. Exiting...")),
              qPrintable(server.output()));
+}
+
+void TestClientServer::killedServerIsALostConnection()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server.stop();
+    // ENet gives up on a silent peer after 5 to 30 seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1, 60000);
+    QCOMPARE(connected.at(0).at(0).toBool(), false);
+    QCOMPARE(overlayText(widget).trimmed(), QStringLiteral("Connection to the server was lost"));
+    QVERIFY(catcher->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestClientServer)

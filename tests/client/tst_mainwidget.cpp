@@ -88,6 +88,8 @@ private slots:
     void clickedScoreBoxStaysChecked();
     void verdict_data();
     void verdict();
+    void endingFollowsTheServersReason_data();
+    void endingFollowsTheServersReason();
     void rejectedInit_data();
     void rejectedInit();
     void rejectedUpdate_data();
@@ -350,6 +352,37 @@ void TestMainWidget::verdict()
     QCOMPARE(widget->findChildren<QGroupBox *>().size(), 3);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
     QCOMPARE(score(widget, 0, 1), QString::number(gamePoints.at(0)));
+}
+
+void TestMainWidget::endingFollowsTheServersReason_data()
+{
+    QTest::addColumn<quint32>("data");
+    QTest::addColumn<int>("silence");
+    QTest::addColumn<QString>("shown");
+
+    const QString lost = QStringLiteral("Connection to the server was lost");
+    QTest::newRow("game over") << 1u << 0 << "You won!";
+    QTest::newRow("game over after a pause") << 1u << 2500 << "You won!";
+    QTest::newRow("shut down") << 2u << 0 << "The server was shut down";
+    QTest::newRow("no reason right after an update, as old servers end") << 0u << 0 << "You won!";
+    QTest::newRow("no reason after seconds of silence, as a time-out") << 0u << 2500 << lost;
+    QTest::newRow("a reason this client does not know") << 77u << 0 << lost;
+}
+
+void TestMainWidget::endingFollowsTheServersReason()
+{
+    QFETCH(quint32, data);
+    QFETCH(int, silence);
+    QFETCH(QString, shown);
+    connectWidget();
+    server->send(scores({0, 0, 0}, {30, 20, 10}));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("30"));
+    QTest::qWait(silence);
+
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient(data);
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(overlayText(widget).trimmed(), shown);
 }
 
 void TestMainWidget::rejectedInit_data()

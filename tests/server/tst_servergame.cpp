@@ -4,6 +4,7 @@
 #include "fixtures/steering.h"
 #include "model/direction.h"
 #include "model/map.h"
+#include "net/disconnectreason.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -194,6 +195,8 @@ void TestServerGame::fullGameOfTwoRounds()
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
     QCOMPARE(roundStarts, 2);
+    // The scores are final: the client may announce the winner.
+    QCOMPARE(client.disconnectData(), disconnectData(DisconnectReason::GameOver));
     QCOMPARE(server.linesStartingWith("[Game]"),
              QStringList({"[Game] New round starts...", "[Game] Round finished...",
                           "[Game] New round starts...", "[Game] Round finished...",
