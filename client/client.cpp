@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,25 +18,85 @@
 #include "connectdialog.h"
 #include "mainwidget/mainwidget.h"
 #include "serveraddress.h"
+#include "startpanel.h"
 
 namespace {
 const QString MutedKey = QStringLiteral("muted");
 const QString AmbientMutedKey = QStringLiteral("ambientMuted");
 const QString ServerListKey = QStringLiteral("srvlist");
+const QString GeometryKey = QStringLiteral("windowGeometry");
+// Share of the screen a new window takes, in each direction.
+const qreal FirstWindowShare = 0.5;
+// Room for the maze at its own size below the menu and the score boxes.
+const QSize NaturalWindowSize(600, 420);
 }
 
 Client::Client(const QString &offeredServer)
     : QMainWindow()
+    , pages(new QStackedWidget(this))
+    , startPanel(new StartPanel(pages))
     , mainWidget(nullptr)
     , settings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
     , ambientMuted(false)
     , offeredServer(offeredServer)
 {
-    mainWidget = new MainWidget(this);
+    mainWidget = new MainWidget(pages);
     createMenu();
     mainWidget->setAmbientMuted(ambientMuted);
-    setCentralWidget(mainWidget);
+    pages->addWidget(startPanel);
+    pages->addWidget(mainWidget);
+    setCentralWidget(pages);
+    connect(startPanel, &StartPanel::connectRequested, this, &Client::showConnectDialog);
+    connect(mainWidget, &MainWidget::connected, this, &Client::showGameOrStart);
+    placeWindow();
+    // File, Exit ends the program without closing the window first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
     showConnectDialog();
+}
+
+void Client::placeWindow()
+{
+    if (restoreGeometry(settings->value(GeometryKey).toByteArray()))
+        return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Never smaller than the maze at its own size, when the screen has room.
+    const QRect available = screen->availableGeometry();
+    const QSize wanted =
+        (available.size() * FirstWindowShare).expandedTo(NaturalWindowSize).boundedTo(available.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available));
+}
+
+void Client::closeEvent(QCloseEvent *event)
+{
+    saveWindowGeometry();
+    QMainWindow::closeEvent(event);
+}
+
+void Client::saveWindowGeometry()
+{
+    settings->setValue(GeometryKey, saveGeometry());
+}
+
+void Client::showGameOrStart(bool connected)
+{
+    // A finished game stays on screen until the player leaves it.
+    if (connected)
+        pages->setCurrentWidget(mainWidget);
+}
+
+void Client::showStartPanel()
+{
+    pages->setCurrentWidget(startPanel);
+}
+
+void Client::setFullScreen(bool on)
+{
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
 }
 
 void Client::createMenu()
@@ -85,11 +149,18 @@ void Client::createMenu()
     disconnectAction->setEnabled(false);
     connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::doDisconnect);
     connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::deleteGUI);
+    connect(disconnectAction, &QAction::triggered, this, &Client::showStartPanel);
     connect(mainWidget, &MainWidget::connected, disconnectAction, &QAction::setEnabled);
 
     fileMenu->addSeparator();
     QAction *exitAction = fileMenu->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("E&xit"));
     connect(exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction *fullScreenAction = viewMenu->addAction(tr("&Full Screen"));
+    fullScreenAction->setCheckable(true);
+    fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreenAction, &QAction::toggled, this, &Client::setFullScreen);
 
     QAction *aboutAction = menuBar()->addAction(tr("Ab&out"));
     connect(aboutAction, &QAction::triggered, this, &Client::showAbout);

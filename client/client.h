@@ -8,6 +8,8 @@
 class MainWidget;
 class QDialog;
 class QSettings;
+class QStackedWidget;
+class StartPanel;
 
 // The main window: menus, the sound toggle in the menu bar, the connect
 // dialog with its address history, the About box, and the game widget as
@@ -21,6 +23,9 @@ public:
     // connect dialog proposes; it enters the history only once accepted.
     explicit Client(const QString &offeredServer = QString());
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 signals:
     // true when sound is now on.
     void setMuteActionsChecked(bool enabled);
@@ -32,11 +37,19 @@ private slots:
     void showAbout();
     void showConnectDialog();
     void onAcceptConnectDialog();
+    void setFullScreen(bool on);
+    void showGameOrStart(bool connected);
+    void showStartPanel();
+    void saveWindowGeometry();
 
 private:
     void createMenu();
+    // The saved geometry, or about half of the screen.
+    void placeWindow();
     QPixmap soundIcon(bool on) const;
 
+    QStackedWidget *pages;
+    StartPanel *startPanel;
     MainWidget *mainWidget;
     // The connect dialog or the About box, whichever was opened last.
     QPointer<QDialog> dialog;

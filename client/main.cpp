@@ -23,6 +23,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Sharp on screens of more than 96 dots per inch.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Chompo Client"));

@@ -1,8 +1,8 @@
 #include "mainwidget.h"
+#include "mazeview.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -190,7 +190,6 @@ void MainWidget::createGUI()
     setFocus();
 
     auto *mainLayout = new QVBoxLayout;
-    mainLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     auto *playerRow = new QHBoxLayout;
 
     for (quint32 seat = 0; seat < maxPlayers; ++seat) {
@@ -216,18 +215,15 @@ void MainWidget::createGUI()
     }
     mainLayout->addLayout(playerRow, 0);
 
-    auto *view = new QGraphicsView(scene);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setFixedSize(scene->sceneRect().size().toSize());
+    auto *view = new MazeView(scene);
     // Key presses belong to this widget, which steers the figure.
     view->setFocusPolicy(Qt::NoFocus);
-    mainLayout->addWidget(view, 0, Qt::AlignCenter);
+    mainLayout->addWidget(view, 1);
 
     QFile styleSheet(QStringLiteral(":/stylesheet"));
     if (styleSheet.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
 
-    mainLayout->addLayout(new QHBoxLayout, 10);
     setLayout(mainLayout);
 }
 

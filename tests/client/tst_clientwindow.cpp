@@ -3,6 +3,8 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -16,6 +18,11 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+#include "mainwidget/mazeview.h"
+#include "model/color.h"
+#include "model/map.h"
+#include "net/mapcodec.h"
+#include "startpanel.h"
 
 using namespace WindowProbe;
 
@@ -56,6 +63,11 @@ private slots:
     void serverEndingTheGameKeepsItShown();
     void aboutAndConnectDialogReplaceEachOther();
     void soundStaysOffWithoutAudio();
+    void startPanelUntilAGameIsOn();
+    void fittingScale_data();
+    void fittingScale();
+    void mazeScalesWithTheWindow();
+    void geometryIsRemembered();
 
 private:
     Client *createClient(const QString &offered = QString());
@@ -327,6 +339,97 @@ void TestClientWindow::soundStaysOffWithoutAudio()
     QCOMPARE(settings(client)->value("muted").toBool(), false);
     QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
     QCOMPARE(settings(client)->allKeys().size(), 2);
+}
+
+void TestClientWindow::startPanelUntilAGameIsOn()
+{
+    createClient();
+    auto *pages = qobject_cast<QStackedWidget *>(client->centralWidget());
+    QVERIFY(pages);
+    QVERIFY(qobject_cast<StartPanel *>(pages->currentWidget()));
+    QStringList buttons;
+    for (QPushButton *button : pages->currentWidget()->findChildren<QPushButton *>())
+        buttons << button->text();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Connect…")}));
+
+    connectDialog(client)->reject();
+    pages->currentWidget()->findChildren<QPushButton *>().at(0)->click();
+    submit(connectDialog(client), fakeAddress());
+    QVERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
+
+    // A game the server ended stays; leaving it brings the panel back.
+    server->disconnectClient();
+    QTRY_VERIFY(action(client, "C&onnect")->isEnabled());
+    QVERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
+    submit((action(client, "C&onnect")->trigger(), connectDialog(client)), fakeAddress());
+    action(client, "Di&sconnect")->trigger();
+    QVERIFY(qobject_cast<StartPanel *>(pages->currentWidget()));
+}
+
+void TestClientWindow::fittingScale_data()
+{
+    QTest::addColumn<QSizeF>("room");
+    QTest::addColumn<qreal>("scale");
+
+    // The maze is 560 x 272.
+    QTest::newRow("its own size") << QSizeF(560, 272) << 1.0;
+    QTest::newRow("a little more room keeps whole pixels") << QSizeF(600, 300) << 1.0;
+    QTest::newRow("height limits") << QSizeF(2000, 544) << 2.0;
+    QTest::newRow("far from a whole scale") << QSizeF(924, 1000) << 1.65;
+    QTest::newRow("just above a whole scale") << QSizeF(1200, 600) << 2.0;
+    QTest::newRow("smaller than the maze") << QSizeF(280, 272) << 0.5;
+    QTest::newRow("no room") << QSizeF(0, 0) << 1.0;
+}
+
+void TestClientWindow::fittingScale()
+{
+    QFETCH(QSizeF, room);
+    QFETCH(qreal, scale);
+    QCOMPARE(MazeView::fittingScale(QSizeF(560, 272), room), scale);
+}
+
+void TestClientWindow::mazeScalesWithTheWindow()
+{
+    createClient();
+    submit(connectDialog(client), fakeAddress());
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
+    Map map = Map::defaultMaze();
+    placeActors(map, 3, playerColors);
+    fillEmptyCells(map, Cell::Point);
+    writeMapToUpdate(map, update);
+    server->send(FakeServer::encode(update));
+    auto *view = client->findChild<MazeView *>();
+    QVERIFY(view);
+    QTRY_VERIFY(ClientProbe::overlayText(client).contains(QStringLiteral("Your Chompo")));
+
+    qreal lastScale = 0;
+    for (const QSize &size : {QSize(640, 420), QSize(1500, 900)}) {
+        client->resize(size);
+        QTRY_COMPARE(client->size(), size);
+        QCoreApplication::processEvents();
+        const QRect maze = view->mapFromScene(view->sceneRect()).boundingRect();
+        QVERIFY2(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(maze),
+                 qPrintable(QStringLiteral("%1 %2").arg(maze.width()).arg(maze.height())));
+        QVERIFY(qAbs(maze.width() * 272.0 / maze.height() - 560) < 5);
+        const qreal scale = view->transform().m11();
+        QVERIFY(scale > lastScale);
+        lastScale = scale;
+        // The screenshots are kept for a look at the window.
+        client->grab().save(QStringLiteral("window-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    QVERIFY(lastScale >= 2);
+}
+
+void TestClientWindow::geometryIsRemembered()
+{
+    createClient();
+    client->setGeometry(QRect(40, 50, 900, 600));
+    client->close();
+    delete client;
+    client = nullptr;
+
+    createClient();
+    QCOMPARE(client->size(), QSize(900, 600));
 }
 
 QTEST_MAIN(TestClientWindow)

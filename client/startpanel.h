@@ -1,0 +1,18 @@
+#ifndef STARTPANEL_H
+#define STARTPANEL_H
+
+#include <QWidget>
+
+// What the window shows while no game is on: the two ways into one.
+class StartPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StartPanel(QWidget *parent = nullptr);
+
+signals:
+    void connectRequested();
+};
+
+#endif // STARTPANEL_H
