@@ -16,7 +16,9 @@
 #include "audio/audiomanager.h"
 #include "clicklabel.h"
 #include "connectdialog.h"
+#include "localserver.h"
 #include "mainwidget/mainwidget.h"
+#include "newgamedialog.h"
 #include "serveraddress.h"
 #include "startpanel.h"
 
@@ -36,16 +38,19 @@ Client::Client(const QString &offeredServer)
     , pages(new QStackedWidget(this))
     , startPanel(new StartPanel(pages))
     , mainWidget(nullptr)
+    , localServer(nullptr)
     , settings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
     , ambientMuted(false)
     , offeredServer(offeredServer)
 {
     mainWidget = new MainWidget(pages);
+    localServer = new LocalServer(this);
     createMenu();
     mainWidget->setAmbientMuted(ambientMuted);
     pages->addWidget(startPanel);
     pages->addWidget(mainWidget);
     setCentralWidget(pages);
+    connect(startPanel, &StartPanel::newGameRequested, this, &Client::showNewGameDialog);
     connect(startPanel, &StartPanel::connectRequested, this, &Client::showConnectDialog);
     connect(mainWidget, &MainWidget::connected, this, &Client::showGameOrStart);
     placeWindow();
@@ -141,13 +146,17 @@ void Client::createMenu()
     }
 
     fileMenu->addSeparator();
+    QAction *newGameAction = fileMenu->addAction(tr("&New Game…"));
+    connect(newGameAction, &QAction::triggered, this, &Client::showNewGameDialog);
+    connect(mainWidget, &MainWidget::connected, newGameAction, &QAction::setDisabled);
+
     QAction *connectAction = fileMenu->addAction(tr("C&onnect"));
     connect(connectAction, &QAction::triggered, this, &Client::showConnectDialog);
     connect(mainWidget, &MainWidget::connected, connectAction, &QAction::setDisabled);
 
     QAction *disconnectAction = fileMenu->addAction(tr("Di&sconnect"));
     disconnectAction->setEnabled(false);
-    connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::doDisconnect);
+    connect(disconnectAction, &QAction::triggered, this, &Client::leaveGame);
     connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::deleteGUI);
     connect(disconnectAction, &QAction::triggered, this, &Client::showStartPanel);
     connect(mainWidget, &MainWidget::connected, disconnectAction, &QAction::setEnabled);
@@ -236,7 +245,43 @@ void Client::onAcceptConnectDialog()
 
     connectDialog->accept();
     settings->setValue(ServerListKey, rememberServer(settings->value(ServerListKey).toStringList(), text));
+    if (localServer->isRunning())
+        leaveGame();
     mainWidget->doConnect(address.host, address.port);
+}
+
+void Client::showNewGameDialog()
+{
+    delete dialog;
+    auto *newGameDialog = new NewGameDialog(GameOptions::load(*settings), this);
+    dialog = newGameDialog;
+    connect(newGameDialog, &NewGameDialog::submitted, this, &Client::onAcceptNewGameDialog);
+    newGameDialog->show();
+}
+
+void Client::onAcceptNewGameDialog()
+{
+    auto *newGameDialog = qobject_cast<NewGameDialog *>(dialog);
+    if (!newGameDialog)
+        return;
+    const GameOptions options = newGameDialog->options();
+    options.save(*settings);
+    newGameDialog->accept();
+
+    leaveGame();
+    QString error;
+    if (!localServer->start(options, &error)) {
+        QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
+        return;
+    }
+    mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port());
+}
+
+void Client::leaveGame()
+{
+    // Said goodbye first: a stopped server would keep the goodbye waiting.
+    mainWidget->doDisconnect();
+    localServer->stop();
 }
 
 void Client::showAbout()

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+class LocalServer;
 class MainWidget;
 class QDialog;
 class QSettings;
@@ -37,6 +38,9 @@ private slots:
     void showAbout();
     void showConnectDialog();
     void onAcceptConnectDialog();
+    void showNewGameDialog();
+    void onAcceptNewGameDialog();
+    void leaveGame();
     void setFullScreen(bool on);
     void showGameOrStart(bool connected);
     void showStartPanel();
@@ -51,7 +55,10 @@ private:
     QStackedWidget *pages;
     StartPanel *startPanel;
     MainWidget *mainWidget;
-    // The connect dialog or the About box, whichever was opened last.
+    // Made after the game widget, so that on exit the game is left before
+    // its server stops.
+    LocalServer *localServer;
+    // The dialog opened last.
     QPointer<QDialog> dialog;
     QSettings *settings;
     bool ambientMuted;

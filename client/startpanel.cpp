@@ -15,9 +15,15 @@ StartPanel::StartPanel(QWidget *parent)
     colors.setColor(QPalette::WindowText, Qt::white);
     setPalette(colors);
 
-    auto *logo = new QLabel;
-    logo->setPixmap(QPixmap(QStringLiteral(":/actor1icon")).scaled(64, 56, Qt::KeepAspectRatio, Qt::FastTransformation));
-    logo->setAlignment(Qt::AlignCenter);
+    auto *figures = new QHBoxLayout;
+    figures->addStretch();
+    for (int figure = 1; figure <= 4; ++figure) {
+        auto *icon = new QLabel;
+        const QPixmap pixmap(QStringLiteral(":/actor%1icon").arg(figure));
+        icon->setPixmap(pixmap.scaled(pixmap.size() * 3, Qt::KeepAspectRatio, Qt::FastTransformation));
+        figures->addWidget(icon);
+    }
+    figures->addStretch();
 
     auto *title = new QLabel(tr("Chompo"));
     QFont titleFont = title->font();
@@ -26,22 +32,30 @@ StartPanel::StartPanel(QWidget *parent)
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
 
-    auto *hint = new QLabel(tr("Join a game on your network."));
+    auto *hint = new QLabel(tr("Start a game of your own, or join one on your network."));
     hint->setAlignment(Qt::AlignCenter);
+    for (QLabel *label : {title, hint})
+        label->setPalette(colors);
 
+    auto *newGame = new QPushButton(tr("New Game…"));
     auto *connectButton = new QPushButton(tr("Connect…"));
-    connectButton->setMinimumWidth(140);
-    connectButton->setDefault(true);
+    for (QPushButton *button : {newGame, connectButton})
+        button->setMinimumWidth(140);
+    newGame->setDefault(true);
+    connect(newGame, &QPushButton::clicked, this, &StartPanel::newGameRequested);
     connect(connectButton, &QPushButton::clicked, this, &StartPanel::connectRequested);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(newGame);
+    buttons->addSpacing(12);
     buttons->addWidget(connectButton);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(2);
-    layout->addWidget(logo);
+    layout->addLayout(figures);
+    layout->addSpacing(12);
     layout->addWidget(title);
     layout->addSpacing(8);
     layout->addWidget(hint);

@@ -12,6 +12,7 @@ public:
     explicit StartPanel(QWidget *parent = nullptr);
 
 signals:
+    void newGameRequested();
     void connectRequested();
 };
 

@@ -22,6 +22,7 @@
 #include "model/color.h"
 #include "model/map.h"
 #include "net/mapcodec.h"
+#include "newgamedialog.h"
 #include "startpanel.h"
 
 using namespace WindowProbe;
@@ -32,6 +33,11 @@ namespace {
 const QString FakeAddress = QStringLiteral("{fake server}");
 const QString SyntaxError = QStringLiteral("Invalid Syntax.\nUse: <address>:<port>");
 const QString PortError = QStringLiteral("Invalid port number. Must be between 1 and 65535");
+
+QPushButton *startPanelButton(QMainWindow *window, int index)
+{
+    return window->findChild<StartPanel *>()->findChildren<QPushButton *>().at(index);
+}
 
 QStringList servers(int first, int last)
 {
@@ -68,6 +74,7 @@ private slots:
     void fittingScale();
     void mazeScalesWithTheWindow();
     void geometryIsRemembered();
+    void missingServerGivesAMessageBox();
 
 private:
     Client *createClient(const QString &offered = QString());
@@ -350,10 +357,11 @@ void TestClientWindow::startPanelUntilAGameIsOn()
     QStringList buttons;
     for (QPushButton *button : pages->currentWidget()->findChildren<QPushButton *>())
         buttons << button->text();
-    QCOMPARE(buttons, (QStringList{QStringLiteral("Connect…")}));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("New Game…"), QStringLiteral("Connect…")}));
 
     connectDialog(client)->reject();
-    pages->currentWidget()->findChildren<QPushButton *>().at(0)->click();
+    client->grab().save(QStringLiteral("start-panel.png"));
+    startPanelButton(client, 1)->click();
     submit(connectDialog(client), fakeAddress());
     QVERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
 
@@ -430,6 +438,21 @@ void TestClientWindow::geometryIsRemembered()
 
     createClient();
     QCOMPARE(client->size(), QSize(900, 600));
+}
+
+void TestClientWindow::missingServerGivesAMessageBox()
+{
+    // No server program lies beside this suite.
+    createClient();
+    connectDialog(client)->reject();
+    startPanelButton(client, 0)->click();
+    auto *dialog = client->findChild<NewGameDialog *>();
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->grab().save(QStringLiteral("new-game.png"));
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/server");
+    QCOMPARE(catcher->boxes, QStringList{QStringLiteral("Error|The server program %1 is missing.|critical").arg(program)});
+    QVERIFY(!server->hasClient());
 }
 
 QTEST_MAIN(TestClientWindow)

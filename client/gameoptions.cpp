@@ -1,0 +1,44 @@
+#include "gameoptions.h"
+
+#include <QSettings>
+
+namespace {
+const QString SeatsKey = QStringLiteral("newGame/seats");
+const QString BotsKey = QStringLiteral("newGame/bots");
+const QString RoundsKey = QStringLiteral("newGame/rounds");
+const QString ColoredBlocksKey = QStringLiteral("newGame/coloredBlocks");
+const QString SharedKey = QStringLiteral("newGame/shared");
+}
+
+QStringList GameOptions::serverArguments(quint16 port) const
+{
+    QStringList arguments{QStringLiteral("--port"), QString::number(port),
+                          QStringLiteral("--maxplayers"), QString::number(seats),
+                          QStringLiteral("--bots"), QString::number(bots),
+                          QStringLiteral("--rounds"), QString::number(rounds)};
+    if (!shared)
+        arguments << QStringLiteral("--bind") << QStringLiteral("127.0.0.1");
+    if (!coloredBlocks)
+        arguments << QStringLiteral("--nocolorblocks");
+    return arguments;
+}
+
+GameOptions GameOptions::load(const QSettings &settings)
+{
+    GameOptions options;
+    options.seats = settings.value(SeatsKey, options.seats).toInt();
+    options.bots = settings.value(BotsKey, options.bots).toInt();
+    options.rounds = settings.value(RoundsKey, options.rounds).toInt();
+    options.coloredBlocks = settings.value(ColoredBlocksKey, options.coloredBlocks).toBool();
+    options.shared = settings.value(SharedKey, options.shared).toBool();
+    return options;
+}
+
+void GameOptions::save(QSettings &settings) const
+{
+    settings.setValue(SeatsKey, seats);
+    settings.setValue(BotsKey, bots);
+    settings.setValue(RoundsKey, rounds);
+    settings.setValue(ColoredBlocksKey, coloredBlocks);
+    settings.setValue(SharedKey, shared);
+}

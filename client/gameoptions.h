@@ -1,0 +1,28 @@
+#ifndef GAMEOPTIONS_H
+#define GAMEOPTIONS_H
+
+#include <QStringList>
+
+class QSettings;
+
+// A game the player hosts from the window, as chosen in the New Game dialog.
+struct GameOptions
+{
+    int seats = 4;
+    int bots = 3;
+    // 0 plays until the players leave.
+    int rounds = 3;
+    bool coloredBlocks = true;
+    // Lets other machines join and find the game; otherwise it listens on
+    // this machine only.
+    bool shared = false;
+
+    // The server's command line for a game on port.
+    QStringList serverArguments(quint16 port) const;
+
+    // The last choices, kept in the user settings.
+    static GameOptions load(const QSettings &settings);
+    void save(QSettings &settings) const;
+};
+
+#endif // GAMEOPTIONS_H

@@ -1,0 +1,134 @@
+#include "localserver.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#include "childprocess.h"
+#include "programfolder.h"
+
+namespace {
+const int StartWait = 5000;
+const int ListenWait = 10000;
+const int StopWait = 3000;
+// Another program may take the free port before the server binds it.
+const int PortAttempts = 3;
+const QByteArray ReadyLine = QByteArrayLiteral("[Server] Waiting for clients");
+const QByteArray HostFailure = QByteArrayLiteral("An error occurred while trying to create an ENet server host");
+
+QString firstLine(const QByteArray &text)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        const QString trimmed = QString::fromLocal8Bit(line).trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
+}
+
+LocalServer::LocalServer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LocalServer::~LocalServer()
+{
+    stop();
+}
+
+bool LocalServer::start(const GameOptions &options, QString *error)
+{
+    stop();
+    const QString program = serverProgramPath();
+    if (!QFileInfo(program).isExecutable()) {
+        *error = tr("The server program %1 is missing.").arg(program);
+        return false;
+    }
+    for (int attempt = 0; attempt < PortAttempts; ++attempt) {
+        switch (startOnce(options, error)) {
+        case Outcome::Listening:
+            return true;
+        case Outcome::PortTaken:
+            continue;
+        case Outcome::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
+LocalServer::Outcome LocalServer::startOnce(const GameOptions &options, QString *error)
+{
+    gamePort = freePort(options.shared);
+    process = new ChildProcess(this);
+    process->start(serverProgramPath(), options.serverArguments(gamePort));
+    if (!process->waitForStarted(StartWait)) {
+        *error = tr("The server program %1 could not be started: %2").arg(serverProgramPath(), process->errorString());
+        stop();
+        return Outcome::Failed;
+    }
+
+    QByteArray output;
+    QDeadlineTimer deadline(ListenWait);
+    while (!output.contains(ReadyLine)) {
+        if (process->state() == QProcess::NotRunning || deadline.hasExpired()) {
+            const QByteArray errors = process->readAllStandardError();
+            const bool portTaken = errors.contains(HostFailure);
+            QString reason = firstLine(errors);
+            if (reason.isEmpty())
+                reason = process->state() == QProcess::NotRunning
+                    ? tr("It ended with exit code %1.").arg(process->exitCode())
+                    : tr("It did not start a game within %1 seconds.").arg(ListenWait / 1000);
+            *error = tr("The server program ended at once:\n%1").arg(reason);
+            stop();
+            return portTaken ? Outcome::PortTaken : Outcome::Failed;
+        }
+        process->waitForReadyRead(qMax<qint64>(1, qMin<qint64>(100, deadline.remainingTime())));
+        output += process->readAllStandardOutput();
+    }
+    // Nobody reads what the server prints from now on.
+    ChildProcess *running = process;
+    connect(running, &QProcess::readyReadStandardOutput, running, [running] { running->readAllStandardOutput(); });
+    connect(running, &QProcess::readyReadStandardError, running, [running] { running->readAllStandardError(); });
+    return Outcome::Listening;
+}
+
+void LocalServer::stop()
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(StopWait)) {
+            process->kill();
+            process->waitForFinished(StopWait);
+        }
+    }
+    delete process;
+    process = nullptr;
+    gamePort = 0;
+}
+
+bool LocalServer::isRunning() const
+{
+    return process && process->state() != QProcess::NotRunning;
+}
+
+quint16 LocalServer::port() const
+{
+    return gamePort;
+}
+
+qint64 LocalServer::processId() const
+{
+    return process ? process->processId() : 0;
+}
+
+quint16 LocalServer::freePort(bool shared)
+{
+    QUdpSocket socket;
+    socket.bind(shared ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.localPort();
+}

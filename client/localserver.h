@@ -1,0 +1,40 @@
+#ifndef LOCALSERVER_H
+#define LOCALSERVER_H
+
+#include <QObject>
+
+#include "gameoptions.h"
+
+class ChildProcess;
+
+// The server program this client started for a game of its player's. It
+// ends when this object stops it or goes, and with the client process
+// however that ends.
+class LocalServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LocalServer(QObject *parent = nullptr);
+    ~LocalServer() override;
+
+    // Starts the server program on a free port and waits until it takes
+    // players. False, with the reason for the user in error, when the
+    // program is missing or ends at once. Stops a server started before.
+    bool start(const GameOptions &options, QString *error);
+    void stop();
+
+    bool isRunning() const;
+    quint16 port() const;
+    qint64 processId() const;
+
+private:
+    enum class Outcome { Listening, PortTaken, Failed };
+    Outcome startOnce(const GameOptions &options, QString *error);
+    static quint16 freePort(bool shared);
+
+    ChildProcess *process = nullptr;
+    quint16 gamePort = 0;
+};
+
+#endif // LOCALSERVER_H

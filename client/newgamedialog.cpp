@@ -1,0 +1,73 @@
+#include "newgamedialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
+
+namespace {
+const int MaxRounds = 99;
+const int SeatChoices[] = {1, 3, 4};
+}
+
+NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
+    : QDialog(parent)
+    , seats(new QComboBox)
+    , bots(new QSpinBox)
+    , rounds(new QSpinBox)
+    , coloredBlocks(new QCheckBox(tr("Coloured blocks")))
+    , shared(new QCheckBox(tr("Let players on my network join")))
+{
+    setModal(true);
+    setWindowTitle(tr("New Game"));
+
+    for (int count : SeatChoices)
+        seats->addItem(count == 1 ? tr("1 (alone)") : QString::number(count), count);
+    const int seatIndex = seats->findData(options.seats);
+    seats->setCurrentIndex(seatIndex >= 0 ? seatIndex : seats->count() - 1);
+    connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
+    limitBots();
+    bots->setValue(options.bots);
+
+    rounds->setRange(0, MaxRounds);
+    rounds->setSpecialValueText(tr("Endless"));
+    rounds->setValue(options.rounds);
+    coloredBlocks->setChecked(options.coloredBlocks);
+    coloredBlocks->setToolTip(tr("Now and then a block takes a player's colour: any other figure that runs into it dies."));
+    shared->setChecked(options.shared);
+    shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
+                          "Otherwise only this computer can join."));
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("Seats:"), seats);
+    form->addRow(tr("Bots:"), bots);
+    form->addRow(tr("Rounds:"), rounds);
+    form->addRow(coloredBlocks);
+    form->addRow(shared);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &NewGameDialog::submitted);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+GameOptions NewGameDialog::options() const
+{
+    GameOptions chosen;
+    chosen.seats = seats->currentData().toInt();
+    chosen.bots = bots->value();
+    chosen.rounds = rounds->value();
+    chosen.coloredBlocks = coloredBlocks->isChecked();
+    chosen.shared = shared->isChecked();
+    return chosen;
+}
+
+void NewGameDialog::limitBots()
+{
+    bots->setRange(0, seats->currentData().toInt() - 1);
+}

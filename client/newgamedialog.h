@@ -1,0 +1,38 @@
+#ifndef NEWGAMEDIALOG_H
+#define NEWGAMEDIALOG_H
+
+#include <QDialog>
+
+#include "gameoptions.h"
+
+class QCheckBox;
+class QComboBox;
+class QSpinBox;
+
+// Asks how to set up a game the player hosts. Like the connect dialog it
+// only collects the choices: whoever listens to submitted() starts the
+// game and closes the dialog.
+class NewGameDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit NewGameDialog(const GameOptions &options, QWidget *parent = nullptr);
+
+    GameOptions options() const;
+
+signals:
+    void submitted();
+
+private:
+    // Bots fill seats, but one seat is always a human's: the player's.
+    void limitBots();
+
+    QComboBox *seats;
+    QSpinBox *bots;
+    QSpinBox *rounds;
+    QCheckBox *coloredBlocks;
+    QCheckBox *shared;
+};
+
+#endif // NEWGAMEDIALOG_H

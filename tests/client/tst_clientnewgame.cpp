@@ -1,0 +1,152 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <enet/enet.h>
+
+#include "audio/audiomanager.h"
+#include "client.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/fakeserver.h"
+#include "fixtures/hunterseeker.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/newgameprobe.h"
+#include "fixtures/windowprobe.h"
+#include "mainwidget/mainwidget.h"
+
+using namespace WindowProbe;
+using namespace NewGameProbe;
+
+// Games hosted from the window, with the real server program beside the suite.
+class TestClientNewGame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newGamePlaysToTheVerdict();
+    void serverEndsWithTheGame_data();
+    void serverEndsWithTheGame();
+    void serverEndsWhenTheClientIsKilled();
+
+private:
+    QTemporaryDir *settingsDir = nullptr;
+    MessageBoxCatcher *catcher = nullptr;
+    Client *client = nullptr;
+};
+
+void TestClientNewGame::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    AudioManager::instance();
+}
+
+void TestClientNewGame::init()
+{
+    settingsDir = new QTemporaryDir;
+    QVERIFY(settingsDir->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    catcher = new MessageBoxCatcher(this);
+    client = new Client;
+    client->show();
+    connectDialog(client)->reject();
+}
+
+void TestClientNewGame::cleanup()
+{
+    delete client;
+    client = nullptr;
+    delete catcher;
+    catcher = nullptr;
+    delete settingsDir;
+    settingsDir = nullptr;
+}
+
+void TestClientNewGame::newGamePlaysToTheVerdict()
+{
+    auto *game = client->findChild<MainWidget *>();
+    QSignalSpy connected(game, &MainWidget::connected);
+    startGame(client, 3, 2, 1);
+    QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(connected.at(0).at(0).toBool());
+    QVERIFY(localServer(client)->isRunning());
+    QCOMPARE(settings(client)->value("newGame/seats").toInt(), 3);
+    QCOMPARE(ClientProbe::playerRow(game).size(), 3);
+
+    HunterSeeker seeker(game);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
+    const QString verdict = ClientProbe::overlayText(game).trimmed();
+    QVERIFY2(verdict == QStringLiteral("You won!") || verdict == QStringLiteral("You lost!"), qPrintable(verdict));
+    // The server ended with its game.
+    QTRY_VERIFY(!localServer(client)->isRunning());
+}
+
+void TestClientNewGame::serverEndsWithTheGame_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("connect elsewhere") << "elsewhere";
+    QTest::newRow("close the window") << "close";
+    QTest::newRow("another new game") << "new game";
+}
+
+void TestClientNewGame::serverEndsWithTheGame()
+{
+    QFETCH(QString, how);
+    FakeServer elsewhere;
+    elsewhere.setInit(FakeServer::init(1, 3));
+    QVERIFY(elsewhere.open());
+
+    startGame(client, 4, 2, 0);
+    QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    const qint64 server = localServer(client)->processId();
+    QVERIFY(processExists(server));
+
+    if (how == "disconnect") {
+        action(client, "Di&sconnect")->trigger();
+    } else if (how == "elsewhere") {
+        action(client, "Di&sconnect")->trigger();
+        action(client, "C&onnect")->trigger();
+        submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(elsewhere.port()));
+        QVERIFY(elsewhere.hasClient());
+    } else if (how == "close") {
+        client->close();
+        delete client;
+        client = nullptr;
+    } else {
+        action(client, "Di&sconnect")->trigger();
+        startGame(client, 1, 0, 0);
+        QVERIFY(localServer(client)->processId() != server);
+        QVERIFY(processExists(localServer(client)->processId()));
+    }
+    // Reaped as well: no zombie either.
+    QVERIFY(!processExists(server));
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientNewGame::serverEndsWhenTheClientIsKilled()
+{
+    // A program that hosts a game and prints the server's process id.
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/localserverhost"), QStringList());
+    QVERIFY(host.waitForStarted());
+    QVERIFY(host.waitForReadyRead(15000));
+    bool ok = false;
+    const qint64 server = host.readLine().trimmed().toLongLong(&ok);
+    QVERIFY(ok && processRuns(server));
+
+    host.kill();
+    QVERIFY(host.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(server), 10000);
+}
+
+QTEST_MAIN(TestClientNewGame)
+#include "tst_clientnewgame.moc"
