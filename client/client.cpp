@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -18,7 +20,9 @@
 #include "connectdialog.h"
 #include "localserver.h"
 #include "mainwidget/mainwidget.h"
+#include "net/playername.h"
 #include "newgamedialog.h"
+#include "playernamefield.h"
 #include "serveraddress.h"
 #include "startpanel.h"
 
@@ -45,6 +49,7 @@ Client::Client(const QString &offeredServer)
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
+    mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
     createMenu();
     mainWidget->setAmbientMuted(ambientMuted);
     pages->addWidget(startPanel);
@@ -162,6 +167,10 @@ void Client::createMenu()
     connect(mainWidget, &MainWidget::connected, disconnectAction, &QAction::setEnabled);
 
     fileMenu->addSeparator();
+    QAction *nameAction = fileMenu->addAction(tr("Player &Name…"));
+    connect(nameAction, &QAction::triggered, this, &Client::showPlayerNameDialog);
+
+    fileMenu->addSeparator();
     QAction *exitAction = fileMenu->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("E&xit"));
     connect(exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
@@ -225,6 +234,8 @@ void Client::showConnectDialog()
         connectDialog->offer(offeredServer);
         offeredServer.clear();
     }
+    if (!PlayerNameField::isStored(*settings))
+        connectDialog->askName(PlayerNameField::storedName(*settings));
     connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
     connectDialog->show();
 }
@@ -244,6 +255,7 @@ void Client::onAcceptConnectDialog()
     }
 
     connectDialog->accept();
+    rememberPlayerName(connectDialog->playerName());
     settings->setValue(ServerListKey, rememberServer(settings->value(ServerListKey).toStringList(), text));
     if (localServer->isRunning())
         leaveGame();
@@ -255,6 +267,8 @@ void Client::showNewGameDialog()
     delete dialog;
     auto *newGameDialog = new NewGameDialog(GameOptions::load(*settings), this);
     dialog = newGameDialog;
+    if (!PlayerNameField::isStored(*settings))
+        newGameDialog->askName(PlayerNameField::storedName(*settings));
     connect(newGameDialog, &NewGameDialog::submitted, this, &Client::onAcceptNewGameDialog);
     newGameDialog->show();
 }
@@ -266,6 +280,7 @@ void Client::onAcceptNewGameDialog()
         return;
     const GameOptions options = newGameDialog->options();
     options.save(*settings);
+    rememberPlayerName(newGameDialog->playerName());
     newGameDialog->accept();
 
     leaveGame();
@@ -275,6 +290,29 @@ void Client::onAcceptNewGameDialog()
         return;
     }
     mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port());
+}
+
+void Client::showPlayerNameDialog()
+{
+    delete dialog;
+    auto *nameDialog = new QInputDialog(this);
+    dialog = nameDialog;
+    nameDialog->setWindowTitle(tr("Player Name"));
+    nameDialog->setLabelText(tr("The name the other players see:"));
+    nameDialog->setTextValue(PlayerNameField::storedName(*settings));
+    if (auto *field = nameDialog->findChild<QLineEdit *>())
+        field->setMaxLength(MaxPlayerNameLength);
+    connect(nameDialog, &QInputDialog::textValueSelected, this,
+            [this](const QString &text) { rememberPlayerName(cleanPlayerName(text)); });
+    nameDialog->show();
+}
+
+void Client::rememberPlayerName(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    PlayerNameField::store(*settings, name);
+    mainWidget->setPlayerName(name);
 }
 
 void Client::leaveGame()

@@ -41,6 +41,9 @@ private slots:
     void showNewGameDialog();
     void onAcceptNewGameDialog();
     void leaveGame();
+    void showPlayerNameDialog();
+    // Keeps a name the player typed; an empty one changes nothing.
+    void rememberPlayerName(const QString &name);
     void setFullScreen(bool on);
     void showGameOrStart(bool connected);
     void showStartPanel();

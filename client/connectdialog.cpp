@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "playernamefield.h"
+
 ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     : QDialog(parent)
 {
@@ -41,6 +43,19 @@ void ConnectDialog::offer(const QString &text)
         index = 0;
     }
     servers->setCurrentIndex(index);
+}
+
+void ConnectDialog::askName(const QString &name)
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    nameField = new PlayerNameField(name);
+    grid->addWidget(new QLabel(tr("Your name:")), 1, 0);
+    grid->addWidget(nameField, 1, 1);
+}
+
+QString ConnectDialog::playerName() const
+{
+    return nameField ? nameField->name() : QString();
 }
 
 QComboBox *ConnectDialog::comboBox() const

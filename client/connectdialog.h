@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class PlayerNameField;
 class QComboBox;
 
 // Asks for a server address, offering the history of accepted ones. It only
@@ -20,6 +21,10 @@ public:
     // Shows text as the current entry, adding it on top when it is not in
     // the history.
     void offer(const QString &text);
+    // Adds a field for the player's name, proposing name.
+    void askName(const QString &name);
+    // The name typed, empty when none was asked or typed.
+    QString playerName() const;
 
 signals:
     // The user chose OK.
@@ -27,6 +32,8 @@ signals:
 
 private:
     QComboBox *comboBox() const;
+
+    PlayerNameField *nameField = nullptr;
 };
 
 #endif // CONNECTDIALOG_H

@@ -6,6 +6,8 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
+#include "playernamefield.h"
+
 namespace {
 const int MaxRounds = 99;
 const int SeatChoices[] = {1, 3, 4};
@@ -18,6 +20,7 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     , rounds(new QSpinBox)
     , coloredBlocks(new QCheckBox(tr("Coloured blocks")))
     , shared(new QCheckBox(tr("Let players on my network join")))
+    , form(new QFormLayout)
 {
     setModal(true);
     setWindowTitle(tr("New Game"));
@@ -39,7 +42,6 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
                           "Otherwise only this computer can join."));
 
-    auto *form = new QFormLayout;
     form->addRow(tr("Seats:"), seats);
     form->addRow(tr("Bots:"), bots);
     form->addRow(tr("Rounds:"), rounds);
@@ -65,6 +67,17 @@ GameOptions NewGameDialog::options() const
     chosen.coloredBlocks = coloredBlocks->isChecked();
     chosen.shared = shared->isChecked();
     return chosen;
+}
+
+void NewGameDialog::askName(const QString &name)
+{
+    nameField = new PlayerNameField(name);
+    form->insertRow(0, tr("Your name:"), nameField);
+}
+
+QString NewGameDialog::playerName() const
+{
+    return nameField ? nameField->name() : QString();
 }
 
 void NewGameDialog::limitBots()

@@ -5,7 +5,9 @@
 
 #include "gameoptions.h"
 
+class PlayerNameField;
 class QCheckBox;
+class QFormLayout;
 class QComboBox;
 class QSpinBox;
 
@@ -20,6 +22,10 @@ public:
     explicit NewGameDialog(const GameOptions &options, QWidget *parent = nullptr);
 
     GameOptions options() const;
+    // Adds a field for the player's name, proposing name.
+    void askName(const QString &name);
+    // The name typed, empty when none was asked or typed.
+    QString playerName() const;
 
 signals:
     void submitted();
@@ -33,6 +39,8 @@ private:
     QSpinBox *rounds;
     QCheckBox *coloredBlocks;
     QCheckBox *shared;
+    QFormLayout *form;
+    PlayerNameField *nameField = nullptr;
 };
 
 #endif // NEWGAMEDIALOG_H

@@ -9,6 +9,7 @@
 #include "net/disconnectreason.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
+#include "seatnames.h"
 #include "sharedfacts.h"
 
 #include <QElapsedTimer>
@@ -130,6 +131,7 @@ protected:
     // Told to every peer when the connections are closed.
     DisconnectReason closingReason = DisconnectReason::Unspecified;
     QTimer *tickTimer = nullptr;
+    SeatNames seatNames;
 
 private:
     // Disconnects a seated peer that floods the server or sends only

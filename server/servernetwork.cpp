@@ -52,9 +52,11 @@ bool Server::waitForClients()
 
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
+    seatNames.reset(static_cast<int>(maxPlayers));
     for (unsigned seat = maxPlayers - numBots; seat < maxPlayers; ++seat) {
         botColors << playerColors[seat];
         actorMovements[playerColors[seat]] = Direction::None;
+        seatNames.setBot(static_cast<int>(seat));
     }
 
     printLine(QStringLiteral("[Server] Waiting for clients"));
@@ -158,6 +160,8 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
         peerTraffic.log.warn(QStringLiteral("Invalid packet from client color= %1").arg(colorBits(seat.value())), now);
         return;
     }
+    if (update.has_name())
+        seatNames.setPlayerName(colorIndex(seat.value()), QString::fromStdString(update.name()));
     const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
     // Outside play the wish waits for the first tick of the next round's
     // play, where only the last one counts.
@@ -206,6 +210,11 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
         for (Color color : eatingOrder())
             updatePacket.add_eating_order(colorBits(color));
     }
+    const bool namesChanged = seatNames.takeChanged();
+    if (firstPacket || namesChanged) {
+        for (const QString &name : seatNames.names())
+            updatePacket.add_names(name.toStdString());
+    }
 
     const SharedBytes bytes = serializeMessage(updatePacket);
     for (auto seat = clients.begin(); seat != clients.end();) {
@@ -231,6 +240,7 @@ void Server::turnIntoBot(Color color)
     printLine(QStringLiteral("[Connect] Actor color=%1 is now a bot").arg(colorToString(color)));
     botColors << color;
     ++numBots;
+    seatNames.setBot(colorIndex(color));
 }
 
 void Server::closeConnections()

@@ -19,6 +19,7 @@
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
+#include "net/playername.h"
 #include "net/transport.h"
 
 namespace {
@@ -76,6 +77,11 @@ void MainWidget::setAmbientMuted(bool muted)
         ambientPlayer->setMuted(muted);
 }
 
+void MainWidget::setPlayerName(const QString &name)
+{
+    playerName = cleanPlayerName(name);
+}
+
 void MainWidget::doConnect(const QString &srv, uint port)
 {
     deleteGUI();
@@ -90,7 +96,9 @@ void MainWidget::doConnect(const QString &srv, uint port)
         scene = new SceneHolder(this);
         scene->setOwnColor(static_cast<Color>(color));
         scene->showWaitingForPlayers();
+        seatNames.clear();
         createGUI();
+        sendPlayerName();
         timer->start();
         emit connected(true);
         return;
@@ -271,6 +279,7 @@ void MainWidget::processServerUpdates(ENetEvent *event)
     scene->updateMap(map);
 
     updateScore(updatePacket);
+    updateNames(updatePacket);
     if (roundStarts)
         scene->showEatingOrder();
 }
@@ -294,6 +303,32 @@ void MainWidget::updateScore(const ProtoBuf::MapUpdate &update)
         scoreLabel(seat, RoundRow)->setText(QString::number(update.round_points(seat)));
         scoreLabel(seat, GameRow)->setText(QString::number(update.game_points(seat)));
     }
+}
+
+void MainWidget::updateNames(const ProtoBuf::MapUpdate &update)
+{
+    if (update.names_size() == 0)
+        return;
+    seatNames.clear();
+    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
+        // What the server sent is shown as plain text, never as markup.
+        const QString name = seat < update.names_size() ? cleanPlayerName(QString::fromStdString(update.names(seat)))
+                                                        : QString();
+        seatNames << (name.isEmpty() ? tr("Player %1").arg(seat + 1) : name);
+        if (auto *box = qobject_cast<QGroupBox *>(playerScoreLayouts.at(seat)->parentWidget()))
+            box->setTitle(seatNames.last());
+    }
+}
+
+void MainWidget::sendPlayerName()
+{
+    if (playerName.isEmpty())
+        return;
+    // Direction 0 changes nothing; servers that know no names ignore the rest.
+    ProtoBuf::ClientUpdate update;
+    update.set_new_direction(0);
+    update.set_name(playerName.toStdString());
+    sendMessage(update, peer, host);
 }
 
 void MainWidget::startGame()
@@ -389,11 +424,25 @@ void MainWidget::onDisconnect(GameEnding ending)
     stopGame();
     timer->stop();
     scene->QGraphicsScene::clear();
-    if (ending == GameEnding::Verdict)
+    if (ending == GameEnding::Verdict && seatNames.isEmpty())
         scene->showGameOver(isWinner());
+    else if (ending == GameEnding::Verdict)
+        scene->showMessage(verdictText());
     else if (ending != GameEnding::Left)
         scene->showMessage(endingText(ending));
     emit connected(false);
+}
+
+QString MainWidget::verdictText() const
+{
+    if (isWinner())
+        return tr("You won!");
+    int best = 0;
+    for (int seat = 1; seat < playerScoreLayouts.size(); ++seat) {
+        if (scoreLabel(seat, GameRow)->text().toUInt() > scoreLabel(best, GameRow)->text().toUInt())
+            best = seat;
+    }
+    return tr("%1 won!").arg(seatNames.value(best));
 }
 
 bool MainWidget::isWinner() const

@@ -32,6 +32,8 @@ public:
     ~MainWidget() override;
 
     void setAmbientMuted(bool muted);
+    // Told to every server connected to from now on.
+    void setPlayerName(const QString &name);
 
 signals:
     // true after a successful connect, false after every disconnect.
@@ -63,7 +65,11 @@ private:
     void disconnectPeer();
     void createGUI();
     void updateScore(const ProtoBuf::MapUpdate &update);
+    void updateNames(const ProtoBuf::MapUpdate &update);
+    void sendPlayerName();
     bool isWinner() const;
+    // The verdict over the maze: who won, as far as the server named them.
+    QString verdictText() const;
     bool isUsable(const ProtoBuf::Init &init) const;
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
     QLabel *scoreLabel(int seat, int row) const;
@@ -85,6 +91,10 @@ private:
     // start, so that an older pause can never end a newer one early.
     QTimer *roundStartTimer;
     ProtoBuf::MapUpdate updatePacket;
+    QString playerName;
+    // The seats' names as the server sent them; empty from servers that
+    // name nobody.
+    QStringList seatNames;
     // Since the last message from the server.
     QElapsedTimer silence;
 };

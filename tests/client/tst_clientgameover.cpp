@@ -49,11 +49,15 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
     QVERIFY2(server.waitForExit(10000), qPrintable(server.output()));
     QCOMPARE(server.exitCode(), 0);
 
-    uint best = 0;
-    for (int seat = 1; seat < 4; ++seat)
-        best = qMax(best, score(widget, seat, 1).toUInt());
-    const bool won = score(widget, 0, 1).toUInt() >= best;
-    QCOMPARE(overlayText(widget).trimmed(), won ? QStringLiteral("You won!") : QStringLiteral("You lost!"));
+    // The verdict names the winner as the server named the seats.
+    QCOMPARE(playerRow(widget), (QStringList{"Player 1", "Bot 1", "Bot 2", "Bot 3"}));
+    int best = 0;
+    for (int seat = 1; seat < 4; ++seat) {
+        if (score(widget, seat, 1).toUInt() > score(widget, best, 1).toUInt())
+            best = seat;
+    }
+    QCOMPARE(overlayText(widget).trimmed(),
+             best == 0 ? QStringLiteral("You won!") : QStringLiteral("Bot %1 won!").arg(best));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(widget->findChildren<QGroupBox *>().size(), 4);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);

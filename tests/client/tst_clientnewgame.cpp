@@ -72,18 +72,25 @@ void TestClientNewGame::newGamePlaysToTheVerdict()
 {
     auto *game = client->findChild<MainWidget *>();
     QSignalSpy connected(game, &MainWidget::connected);
-    startGame(client, 3, 2, 1);
+    startGame(client, 3, 2, 1, QStringLiteral(" Ann\tie\x01 "));
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    QCOMPARE(settings(client)->value("playerName").toString(), QStringLiteral("Ann ie"));
     QCOMPARE(connected.count(), 1);
     QVERIFY(connected.at(0).at(0).toBool());
     QVERIFY(localServer(client)->isRunning());
     QCOMPARE(settings(client)->value("newGame/seats").toInt(), 3);
-    QCOMPARE(ClientProbe::playerRow(game).size(), 3);
+    const QStringList names{"Ann ie", "Bot 1", "Bot 2"};
+    QTRY_COMPARE(ClientProbe::playerRow(game), names);
 
     HunterSeeker seeker(game);
     QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
-    const QString verdict = ClientProbe::overlayText(game).trimmed();
-    QVERIFY2(verdict == QStringLiteral("You won!") || verdict == QStringLiteral("You lost!"), qPrintable(verdict));
+    int best = 0;
+    for (int seat = 1; seat < 3; ++seat) {
+        if (ClientProbe::score(game, seat, 1).toUInt() > ClientProbe::score(game, best, 1).toUInt())
+            best = seat;
+    }
+    QCOMPARE(ClientProbe::overlayText(game).trimmed(),
+             best == 0 ? QStringLiteral("You won!") : QStringLiteral("%1 won!").arg(names.at(best)));
     // The server ended with its game.
     QTRY_VERIFY(!localServer(client)->isRunning());
 }

@@ -2,6 +2,7 @@
 
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include "model/map.h"
 #include "net/mapcodec.h"
 #include "newgamedialog.h"
+#include "playernamefield.h"
 #include "startpanel.h"
 
 using namespace WindowProbe;
@@ -75,6 +77,7 @@ private slots:
     void mazeScalesWithTheWindow();
     void geometryIsRemembered();
     void missingServerGivesAMessageBox();
+    void nameIsAskedOnce();
 
 private:
     Client *createClient(const QString &offered = QString());
@@ -453,6 +456,34 @@ void TestClientWindow::missingServerGivesAMessageBox()
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/server");
     QCOMPARE(catcher->boxes, QStringList{QStringLiteral("Error|The server program %1 is missing.|critical").arg(program)});
     QVERIFY(!server->hasClient());
+}
+
+void TestClientWindow::nameIsAskedOnce()
+{
+    createClient();
+    auto *field = connectDialog(client)->findChild<PlayerNameField *>();
+    QVERIFY(field);
+    QVERIFY(!field->text().isEmpty());
+    QCOMPARE(field->maxLength(), 16);
+    field->setText(QStringLiteral(" Zoë "));
+    submit(connectDialog(client), fakeAddress());
+    QCOMPARE(settings(client)->value("playerName").toString(), QStringLiteral("Zoë"));
+    QTRY_COMPARE(server->names(), QStringList{QStringLiteral("Zoë")});
+
+    action(client, "Di&sconnect")->trigger();
+    action(client, "C&onnect")->trigger();
+    QVERIFY(!connectDialog(client)->findChild<PlayerNameField *>());
+    action(client, "&New Game…")->trigger();
+    QVERIFY(!client->findChild<NewGameDialog *>()->findChild<PlayerNameField *>());
+
+    // File, Player Name changes it.
+    action(client, "Player &Name…")->trigger();
+    auto *nameDialog = client->findChild<QInputDialog *>();
+    QVERIFY(nameDialog && nameDialog->isVisible());
+    QCOMPARE(nameDialog->textValue(), QStringLiteral("Zoë"));
+    nameDialog->setTextValue(QStringLiteral("Ann"));
+    nameDialog->accept();
+    QCOMPARE(settings(client)->value("playerName").toString(), QStringLiteral("Ann"));
 }
 
 QTEST_MAIN(TestClientWindow)

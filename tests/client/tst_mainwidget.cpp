@@ -90,6 +90,9 @@ private slots:
     void verdict();
     void endingFollowsTheServersReason_data();
     void endingFollowsTheServersReason();
+    void nameIsSentAfterInit();
+    void namesFromTheServer_data();
+    void namesFromTheServer();
     void rejectedInit_data();
     void rejectedInit();
     void rejectedUpdate_data();
@@ -383,6 +386,58 @@ void TestMainWidget::endingFollowsTheServersReason()
     server->disconnectClient(data);
     QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(overlayText(widget).trimmed(), shown);
+}
+
+void TestMainWidget::nameIsSentAfterInit()
+{
+    widget->setPlayerName(QStringLiteral("  Zoë\x01 "));
+    connectWidget();
+    QTRY_COMPARE(server->names(), QStringList{QStringLiteral("Zoë")});
+    // The name's message steers nothing; the first key is the first wish.
+    sendKeys(widget, {"+Left"});
+    QTRY_COMPARE(server->directions(), QList<quint32>{Left});
+}
+
+void TestMainWidget::namesFromTheServer_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<quint32>>("gamePoints");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("verdict");
+
+    QTest::newRow("own total highest") << QStringList{"Anna", "Bert", "Cleo"} << QList<quint32>{30, 20, 10}
+                                       << QStringList{"Anna", "Bert", "Cleo"} << "You won!";
+    QTest::newRow("another won") << QStringList{"Anna", "Bert", "Cleo"} << QList<quint32>{30, 20, 40}
+                                 << QStringList{"Anna", "Bert", "Cleo"} << "Cleo won!";
+    QTest::newRow("markup stays text") << QStringList{"Anna", "<b>Bo</b>", "Cleo"} << QList<quint32>{0, 20, 10}
+                                       << QStringList{"Anna", "<b>Bo</b>", "Cleo"} << "<b>Bo</b> won!";
+    QTest::newRow("fewer names than seats") << QStringList{"Anna", "Bert"} << QList<quint32>{0, 0, 10}
+                                            << QStringList{"Anna", "Bert", "Player 3"} << "Player 3 won!";
+    QTest::newRow("names are cleaned here too") << QStringList{"Anna", "Be\x1brt", "abcdefghijklmnopqrst"}
+                                                << QList<quint32>{0, 20, 10}
+                                                << QStringList{"Anna", "Bert", "abcdefghijklmnop"} << "Bert won!";
+}
+
+void TestMainWidget::namesFromTheServer()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<quint32>, gamePoints);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, verdict);
+    connectWidget();
+
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, gamePoints);
+    for (const QString &name : names)
+        update.add_names(name.toStdString());
+    server->send(FakeServer::encode(update));
+    QTRY_COMPARE(playerRow(widget), titles);
+    // Later updates without names keep them.
+    server->send(scores({0, 0, 0}, gamePoints));
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient(1);
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(playerRow(widget), titles);
+    QCOMPARE(overlayText(widget).trimmed(), verdict);
 }
 
 void TestMainWidget::rejectedInit_data()

@@ -77,6 +77,14 @@ bool ProtocolClient::sendDirection(quint32 bits)
     return connected && sendMessage(update, peer, host);
 }
 
+bool ProtocolClient::sendName(const std::string &name)
+{
+    ProtoBuf::ClientUpdate update;
+    update.set_new_direction(0);
+    update.set_name(name);
+    return connected && sendMessage(update, peer, host);
+}
+
 void ProtocolClient::disconnect()
 {
     if (!connected)

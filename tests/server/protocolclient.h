@@ -23,6 +23,8 @@ public:
     bool receiveInit(ProtoBuf::Init *init, int timeout = 3000);
     bool receiveUpdate(ProtoBuf::MapUpdate *update, int timeout = 3000);
     bool sendDirection(quint32 bits);
+    // The name, as the game's own client sends it after Init.
+    bool sendName(const std::string &name);
     // A graceful disconnect, waiting at most 3000 ms for the answer.
     void disconnect();
     bool isConnected() const;

@@ -32,6 +32,7 @@ private slots:
     void fullServerRefusesConnection();
     void colorBlocksFollowTheOption();
     void eatingOrderDiffersBetweenGames();
+    void namesAreCleanedAndSent();
 };
 
 void TestServerConversation::initTestCase()
@@ -181,6 +182,44 @@ void TestServerConversation::eatingOrderDiffersBetweenGames()
         QTest::qWait(1100);
     }
     QVERIFY(orders.size() > 1);
+}
+
+void TestServerConversation::namesAreCleanedAndSent()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "2", "--rounds", "0"}));
+    ProtocolClient first;
+    ProtocolClient second;
+    ProtoBuf::Init init;
+    QVERIFY(first.connectTo(server.port()));
+    QVERIFY(first.receiveInit(&init));
+    QVERIFY(first.sendName("Anna\x01"));
+    QVERIFY(second.connectTo(server.port()));
+    QVERIFY(second.receiveInit(&init));
+    QVERIFY(second.sendName(" Anna\t"));
+
+    // The round's first update names every seat; an update soon after
+    // has the names of players who got theirs in later.
+    ProtoBuf::MapUpdate update;
+    QVERIFY(first.receiveUpdate(&update));
+    QCOMPARE(update.eating_order_size(), 5);
+    QCOMPARE(update.names_size(), 4);
+    const QStringList expected{"Anna", "Anna 2", "Bot 1", "Bot 2"};
+    QStringList names;
+    for (int i = 0; i < 20 && names != expected; ++i) {
+        if (update.names_size() > 0) {
+            names.clear();
+            for (const std::string &name : update.names())
+                names << QString::fromStdString(name);
+        }
+        QVERIFY(first.receiveUpdate(&update, 1000));
+    }
+    QCOMPARE(names, expected);
+    // Between changes no names are sent.
+    QVERIFY(first.receiveUpdate(&update, 1000));
+    QCOMPARE(update.names_size(), 0);
+    first.disconnect();
+    second.disconnect();
 }
 
 QTEST_MAIN(TestServerConversation)

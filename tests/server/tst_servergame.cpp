@@ -135,6 +135,10 @@ void TestServerGame::fullGameOfTwoRounds()
     QCOMPARE(first.game_points_size(), 3);
     QCOMPARE(first.eating_order_size(), 4);
     QCOMPARE(first.eating_order(0), first.eating_order(3));
+    // A client that sends no name keeps the seat's.
+    QCOMPARE(first.names_size(), 3);
+    QCOMPARE(first.names(0), std::string("Player 1"));
+    QCOMPARE(first.names(2), std::string("Bot 2"));
 
     // Steer red towards an open neighbour cell while the opening sound runs.
     const QPoint start = figureCell(first, 1);

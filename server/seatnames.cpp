@@ -1,0 +1,55 @@
+#include "seatnames.h"
+
+#include "net/playername.h"
+
+void SeatNames::reset(int seats)
+{
+    seatNames.clear();
+    named.clear();
+    for (int seat = 0; seat < seats; ++seat) {
+        seatNames << QStringLiteral("Player %1").arg(seat + 1);
+        named << false;
+    }
+    botsNamed = 0;
+    changed = true;
+}
+
+void SeatNames::setBot(int seat)
+{
+    if (seat < 0 || seat >= seatNames.size())
+        return;
+    seatNames[seat] = uniqueName(seat, QStringLiteral("Bot %1").arg(++botsNamed));
+    named[seat] = true;
+    changed = true;
+}
+
+void SeatNames::setPlayerName(int seat, const QString &wanted)
+{
+    if (seat < 0 || seat >= seatNames.size() || named.at(seat))
+        return;
+    named[seat] = true;
+    const QString name = cleanPlayerName(wanted);
+    if (name.isEmpty())
+        return;
+    seatNames[seat] = uniqueName(seat, name);
+    changed = true;
+}
+
+QStringList SeatNames::names() const
+{
+    return seatNames;
+}
+
+bool SeatNames::takeChanged()
+{
+    const bool was = changed;
+    changed = false;
+    return was;
+}
+
+QString SeatNames::uniqueName(int seat, const QString &name) const
+{
+    QStringList others = seatNames;
+    others.removeAt(seat);
+    return uniquePlayerName(name, others);
+}

@@ -1,0 +1,31 @@
+#ifndef SEATNAMES_H
+#define SEATNAMES_H
+
+#include <QStringList>
+
+// The names the players see for the seats: each player's own name,
+// cleaned and made unique, "Player <seat>" until one arrives, and
+// "Bot <n>" for every seat the computer plays.
+class SeatNames
+{
+public:
+    void reset(int seats);
+    // The seat is played by the computer from now on.
+    void setBot(int seat);
+    // The name a seated player asked for; only the first one counts.
+    void setPlayerName(int seat, const QString &wanted);
+
+    QStringList names() const;
+    // True once after any name has changed.
+    bool takeChanged();
+
+private:
+    QString uniqueName(int seat, const QString &name) const;
+
+    QStringList seatNames;
+    QList<bool> named;
+    int botsNamed = 0;
+    bool changed = false;
+};
+
+#endif // SEATNAMES_H

@@ -1,0 +1,110 @@
+#include "net/playername.h"
+#include "seatnames.h"
+
+#include <QtTest>
+
+// Names as players ask for them and as every player then sees them.
+class TestSeatNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleaning_data();
+    void cleaning();
+    void seats_data();
+    void seats();
+    void changesAreReportedOnce();
+};
+
+void TestSeatNames::cleaning_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("cleaned");
+
+    QTest::newRow("plain") << "Anna" << "Anna";
+    QTest::newRow("blanks at the ends") << "  Anna \t" << "Anna";
+    QTest::newRow("inner white space as one blank") << "Anna \t\n Lena" << "Anna Lena";
+    QTest::newRow("control characters") << QString("An\x01n\x1b[2Ja\x7f") << "Ann[2Ja";
+    QTest::newRow("direction override") << QString::fromUtf8("\u202eanna") << "anna";
+    QTest::newRow("zero width") << QString::fromUtf8("An\u200bna") << "Anna";
+    QTest::newRow("longer than 16") << "abcdefghijklmnopqrstuvwxyz" << "abcdefghijklmnop";
+    QTest::newRow("16 characters beyond the basic plane")
+        << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀") << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
+    QTest::newRow("accents stay") << QString::fromUtf8("Zoë Ångström") << QString::fromUtf8("Zoë Ångström");
+    QTest::newRow("markup is kept as text") << "<b>Bo</b>" << "<b>Bo</b>";
+    QTest::newRow("nothing printable") << QString("\x01\x02  ") << "";
+}
+
+void TestSeatNames::cleaning()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, cleaned);
+    QCOMPARE(cleanPlayerName(asked), cleaned);
+}
+
+void TestSeatNames::seats_data()
+{
+    // Seats, the seats the computer plays in the order they became bots,
+    // then "seat=name" as the players asked, in the order they arrived.
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<QList<int>>("bots");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("nobody named yet") << 3 << QList<int>{1, 2} << QStringList() << QStringList{"Player 1", "Bot 1", "Bot 2"};
+    QTest::newRow("two of one name") << 4 << QList<int>{3} << QStringList{"0=Anna", "1=Anna", "2=Anna"}
+                                     << QStringList{"Anna", "Anna 2", "Anna 3", "Bot 1"};
+    QTest::newRow("a bot's name") << 3 << QList<int>{2} << QStringList{"0=Bot 1"} << QStringList{"Bot 1 2", "Player 2", "Bot 1"};
+    QTest::newRow("a long name made unique stays short")
+        << 3 << QList<int>{2} << QStringList{"0=abcdefghijklmnop", "1=abcdefghijklmnop"}
+        << QStringList{"abcdefghijklmnop", "abcdefghijklmn 2", "Bot 1"};
+    QTest::newRow("only the first name counts") << 1 << QList<int>() << QStringList{"0=Anna", "0=Bert"} << QStringList{"Anna"};
+    QTest::newRow("an empty name keeps the seat's") << 1 << QList<int>() << QStringList{"0=\x01"} << QStringList{"Player 1"};
+    QTest::newRow("a seat that does not exist") << 1 << QList<int>{} << QStringList{"5=Anna", "-1=Bert"} << QStringList{"Player 1"};
+    QTest::newRow("a player who left becomes the next bot")
+        << 3 << QList<int>{2, 0} << QStringList{"0=Anna", "1=Bert"} << QStringList{"Bot 2", "Bert", "Bot 1"};
+}
+
+void TestSeatNames::seats()
+{
+    QFETCH(int, seats);
+    QFETCH(QList<int>, bots);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, names);
+
+    SeatNames seatNames;
+    seatNames.reset(seats);
+    // Bots taking over a human seat come after the players named.
+    QList<int> later;
+    for (int seat : bots) {
+        bool human = false;
+        for (const QString &entry : asked)
+            human = human || entry.section('=', 0, 0).toInt() == seat;
+        if (human)
+            later << seat;
+        else
+            seatNames.setBot(seat);
+    }
+    for (const QString &entry : asked)
+        seatNames.setPlayerName(entry.section('=', 0, 0).toInt(), entry.section('=', 1));
+    for (int seat : later)
+        seatNames.setBot(seat);
+    QCOMPARE(seatNames.names(), names);
+}
+
+void TestSeatNames::changesAreReportedOnce()
+{
+    SeatNames seatNames;
+    seatNames.reset(3);
+    QVERIFY(seatNames.takeChanged());
+    QVERIFY(!seatNames.takeChanged());
+    seatNames.setPlayerName(0, QStringLiteral("Anna"));
+    QVERIFY(seatNames.takeChanged());
+    seatNames.setPlayerName(0, QStringLiteral("Bert"));
+    QVERIFY(!seatNames.takeChanged());
+    seatNames.setBot(1);
+    QVERIFY(seatNames.takeChanged());
+}
+
+QTEST_MAIN(TestSeatNames)
+#include "tst_seatnames.moc"
