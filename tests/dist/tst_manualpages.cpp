@@ -4,15 +4,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-// Every option a program's help names is documented in its manual page, so
-// the pages cannot fall behind the programs.
+// Every option a program's help names is documented in its manual page, and
+// the page documents no other, so the pages cannot fall behind the programs.
 class TestManualPages : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void everyOptionDocumented_data();
-    void everyOptionDocumented();
+    void sameOptionsAsTheHelp_data();
+    void sameOptionsAsTheHelp();
 };
 
 namespace {
@@ -33,7 +33,7 @@ QStringList helpOptions(const QString &help)
 }
 }
 
-void TestManualPages::everyOptionDocumented_data()
+void TestManualPages::sameOptionsAsTheHelp_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("page");
@@ -41,7 +41,7 @@ void TestManualPages::everyOptionDocumented_data()
     QTest::newRow("client") << QStringLiteral("client") << QStringLiteral("chompo.6.in");
 }
 
-void TestManualPages::everyOptionDocumented()
+void TestManualPages::sameOptionsAsTheHelp()
 {
     QFETCH(QString, program);
     QFETCH(QString, page);
@@ -64,13 +64,20 @@ void TestManualPages::everyOptionDocumented()
         if (lines[i - 1] == QLatin1String(".TP"))
             documented.append(QString(lines[i]).replace(QLatin1String("\\-"), QLatin1String("-")));
     }
+    QStringList pageOptions;
+    for (const QString &line : qAsConst(documented)) {
+        if (line.startsWith(QLatin1String(".B")) && line.contains(QLatin1Char('-')))
+            pageOptions += helpOptions(QStringLiteral("  ") + line.mid(line.indexOf(QLatin1Char('-'))));
+    }
     for (const QString &option : options) {
-        const QRegularExpression named(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(option)));
-        bool found = false;
-        for (const QString &line : qAsConst(documented))
-            found |= named.match(line).hasMatch();
-        QVERIFY2(found, qPrintable(QStringLiteral("%1 --help names %2, but dist/man/%3 has no entry for it")
-                                       .arg(program, option, page)));
+        QVERIFY2(pageOptions.contains(option),
+                 qPrintable(QStringLiteral("%1 --help names %2, but dist/man/%3 has no entry for it")
+                                .arg(program, option, page)));
+    }
+    for (const QString &option : qAsConst(pageOptions)) {
+        QVERIFY2(options.contains(option),
+                 qPrintable(QStringLiteral("dist/man/%1 documents %2, which %3 --help does not name")
+                                .arg(page, option, program)));
     }
 }
 
