@@ -25,6 +25,16 @@ CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen \
     { rm -f "$probe"; fail "the installed client does not find its plug-in and server"; }
 rm -f "$probe"
 
+# The installed client itself loads its plug-in and keeps running until
+# stopped (timeout's status 124).
+log=$(mktemp)
+status=0
+HOME=$(mktemp -d) QT_QPA_PLATFORM=offscreen PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fake \
+    timeout 5 /usr/games/chompo >"$log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "chompo ended with status $status: $(cat "$log")"
+! grep -q "Unable to load audio plugin" "$log" || fail "chompo found no audio plug-in"
+rm -f "$log"
+
 desktop-file-validate /usr/share/applications/chompo.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.kestrova.chompo.metainfo.xml
 for page in chompo chompo-server; do
