@@ -37,7 +37,7 @@ const qreal FirstWindowShare = 0.5;
 const QSize NaturalWindowSize(600, 420);
 }
 
-Client::Client(const QString &offeredServer)
+Client::Client(const QString &offered)
     : QMainWindow()
     , pages(new QStackedWidget(this))
     , startPanel(new StartPanel(pages))
@@ -45,7 +45,7 @@ Client::Client(const QString &offeredServer)
     , localServer(nullptr)
     , settings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
     , ambientMuted(false)
-    , offeredServer(offeredServer)
+    , offeredServer(offered)
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);

@@ -22,7 +22,7 @@ class Client : public QMainWindow
 public:
     // offeredServer ("<address>:<port>"), when given, is what the first
     // connect dialog proposes; it enters the history only once accepted.
-    explicit Client(const QString &offeredServer = QString());
+    explicit Client(const QString &offered = QString());
 
 protected:
     void closeEvent(QCloseEvent *event) override;

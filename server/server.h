@@ -21,6 +21,7 @@
 #include <enet/enet.h>
 
 class Actor;
+class GameEntity;
 class QTimer;
 
 // Coloured blocks are kept in a map ordered by column, then row.
@@ -93,7 +94,7 @@ protected:
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
     // One step of every figure that has a wish, as a fresh grid of what
-    // happened; the caller frees it.
+    // happened.
     Map calculateUpdates();
 
     // Starts the game's tick schedule unless it runs: tick n is due n tick
@@ -134,6 +135,25 @@ protected:
     SeatNames seatNames;
 
 private:
+    // Where a figure stands before a tick and where its step takes it.
+    struct FigureStep
+    {
+        QPoint from;
+        QPoint to;
+    };
+    // The step of one figure: its wish, else the way it is already going,
+    // else it stops and loses the wish. What it enters on the way (points,
+    // a coloured block) is written to the words.
+    FigureStep stepFigure(Actor *figure, Direction wish, Map &words);
+    // Whether the figure may go that way from its cell; if the next cell
+    // holds an item it may enter, it enters it.
+    bool tryDirection(Actor *figure, const QPoint &from, Direction direction, QPoint *to, Map &words);
+    void enterItem(Actor *figure, GameEntity *item, const QPoint &cell, Map &words);
+    // Moves the figures one after the other and settles every meeting by
+    // the eating order: one eats the other, or the figure that ran into
+    // another stays where it was.
+    void settleMeetings(const QMap<Color, FigureStep> &steps, Map &words);
+
     // Disconnects a seated peer that floods the server or sends only
     // garbage; its seat is played by a bot.
     void cutOff(ENetPeer *peer);

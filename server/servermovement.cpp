@@ -3,8 +3,6 @@
 #include "model/actor.h"
 #include "model/gameentity.h"
 
-#include <QPair>
-
 #include <algorithm>
 
 namespace {
@@ -27,73 +25,87 @@ bool overlap(const Actor *a, const Actor *b)
 
 Map Server::calculateUpdates()
 {
-    Map result;
-    QMap<Color, QPair<QPoint, QPoint>> movements;
-
-    // Each figure tries its wish first, then the way it is already going;
-    // with both refused it stops and the wish is dropped.
+    Map words;
+    QMap<Color, FigureStep> steps;
     for (auto wish = actorMovements.begin(); wish != actorMovements.end();) {
-        const Color color = wish.key();
-        Actor *figure = actors.value(color);
+        Actor *figure = actors.value(wish.key());
         if (!figure) {
             ++wish;
             continue;
         }
-        const QPoint old = actorCell(figure);
-        Direction direction = wish.value();
-        bool retried = false;
-        QPoint next;
-        for (;;) {
-            next = clampedStep(old, direction);
-            GameEntity *item = grid[next.x()][next.y()];
-            GameEntity *here = grid[old.x()][old.y()];
-            bool refused = false;
-            if (item && item != here) {
-                if (!item->isEnterable(figure)) {
-                    refused = true;
-                } else {
-                    switch (item->enter(figure)) {
-                    case EnterResult::Consumed:
-                        result[next.x()][next.y()] = colorBits(color) | Cell::Eaten;
-                        break;
-                    case EnterResult::Killed:
-                        result[next.x()][next.y()] = colorBits(color) | Cell::Death;
-                        if (Actor *owner = actors.value(item->color()))
-                            owner->addRoundPoints(figure->roundPoints());
-                        figure->finishRound(true);
-                        finishRoundPending = true;
-                        break;
-                    case EnterResult::Nothing:
-                        break;
-                    }
-                }
-            }
-            if (!refused && next != old)
-                break;
-            if (retried || figure->direction() == direction) {
-                direction = Direction::None;
-                next = old;
-                break;
-            }
-            retried = true;
-            direction = figure->direction();
-        }
-
-        movements[color] = qMakePair(old, next);
-        figure->setDirection(direction);
-        if (direction == Direction::None)
+        steps[wish.key()] = stepFigure(figure, wish.value(), words);
+        if (figure->direction() == Direction::None)
             wish = actorMovements.erase(wish);
         else
             ++wish;
     }
 
-    // Move the figures one after the other and settle every meeting by the
-    // eating order.
+    settleMeetings(steps, words);
+
+    // Hand the moves to the scene: it steps every figure from its old cell
+    // to the one its Actor word names.
+    for (auto step = steps.constBegin(); step != steps.constEnd(); ++step)
+        actors.value(step.key())->setPos(cellToPos(step.value().from.x(), step.value().from.y()));
+
+    return words;
+}
+
+Server::FigureStep Server::stepFigure(Actor *figure, Direction wish, Map &words)
+{
+    const QPoint from = actorCell(figure);
+    QPoint to;
+    Direction direction = wish;
+    if (!tryDirection(figure, from, direction, &to, words)) {
+        const Direction going = figure->direction();
+        if (going == direction || !tryDirection(figure, from, going, &to, words))
+            direction = Direction::None;
+        else
+            direction = going;
+    }
+    figure->setDirection(direction);
+    if (direction == Direction::None)
+        to = from;
+    return {from, to};
+}
+
+bool Server::tryDirection(Actor *figure, const QPoint &from, Direction direction, QPoint *to, Map &words)
+{
+    *to = clampedStep(from, direction);
+    GameEntity *item = grid[to->x()][to->y()];
+    if (item && item != grid[from.x()][from.y()]) {
+        if (!item->isEnterable(figure))
+            return false;
+        enterItem(figure, item, *to, words);
+    }
+    return *to != from;
+}
+
+void Server::enterItem(Actor *figure, GameEntity *item, const QPoint &cell, Map &words)
+{
+    const Color color = figure->color();
+    switch (item->enter(figure)) {
+    case EnterResult::Consumed:
+        words[cell.x()][cell.y()] = colorBits(color) | Cell::Eaten;
+        break;
+    case EnterResult::Killed:
+        words[cell.x()][cell.y()] = colorBits(color) | Cell::Death;
+        if (Actor *owner = actors.value(item->color()))
+            owner->addRoundPoints(figure->roundPoints());
+        figure->finishRound(true);
+        finishRoundPending = true;
+        break;
+    case EnterResult::Nothing:
+        break;
+    }
+}
+
+void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
+{
     QList<Actor *> blocked;
-    for (auto move = movements.constBegin(); move != movements.constEnd(); ++move) {
-        const Color color = move.key();
-        const QPoint old = move.value().first;
-        const QPoint next = move.value().second;
+    for (auto step = steps.constBegin(); step != steps.constEnd(); ++step) {
+        const Color color = step.key();
+        const QPoint from = step.value().from;
+        const QPoint to = step.value().to;
         Actor *figure = actors.value(color);
         const QPointF before = figure->pos().toPoint();
         figure->move(figure->direction());
@@ -120,22 +132,15 @@ Map Server::calculateUpdates()
         }
 
         if (eater) {
-            result[next.x()][next.y()] |= Cell::Actor | Cell::Death | colorBits(eater->color()) | colorBits(eaten->color());
+            words[to.x()][to.y()] |= Cell::Actor | Cell::Death | colorBits(eater->color()) | colorBits(eaten->color());
             eater->addRoundPoints(eaten->roundPoints());
             eaten->finishRound(true);
             finishRoundPending = true;
         } else if (blocked.contains(figure)) {
             figure->setPos(before);
-            result[old.x()][old.y()] |= colorBits(color) | Cell::Actor;
+            words[from.x()][from.y()] |= colorBits(color) | Cell::Actor;
         } else {
-            result[next.x()][next.y()] |= colorBits(color) | Cell::Actor;
+            words[to.x()][to.y()] |= colorBits(color) | Cell::Actor;
         }
     }
-
-    // Hand the moves to the scene: it steps every figure from its old cell
-    // to the one its Actor word names.
-    for (auto move = movements.constBegin(); move != movements.constEnd(); ++move)
-        actors.value(move.key())->setPos(cellToPos(move.value().first.x(), move.value().first.y()));
-
-    return result;
 }

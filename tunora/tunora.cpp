@@ -29,11 +29,11 @@ bool Tunora::isWorking()
     return working;
 }
 
-void Tunora::setMuted(bool muted)
+void Tunora::setMuted(bool mute)
 {
     if (!isWorking())
         return;
-    this->muted = muted;
+    muted = mute;
     applyMute();
 }
 
@@ -108,9 +108,9 @@ void Tunora::seek(qint64 time)
     media->seek(time);
 }
 
-void Tunora::setWorking(bool working)
+void Tunora::setWorking(bool works)
 {
-    this->working = working;
+    working = works;
 }
 
 void Tunora::test(QIODevice *source, int timeout)

@@ -25,7 +25,7 @@ public:
     explicit Tunora(QObject *parent = nullptr);
 
     bool isWorking() override;
-    void setMuted(bool muted) override;
+    void setMuted(bool mute) override;
     bool isMuted() override;
     void play() override;
     bool isPlaying() override;
@@ -37,7 +37,7 @@ public:
     void clearQueue() override;
     void setPrefinishMark(qint32 msecToEnd) override;
     void seek(qint64 time) override;
-    void setWorking(bool working) override;
+    void setWorking(bool works) override;
     // Plays the clip silently and waits the whole timeout, processing
     // events; the player works if the back end went through playing,
     // paused and stopped meanwhile.

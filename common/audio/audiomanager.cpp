@@ -102,15 +102,15 @@ bool AudioManager::isMuted() const
     return muted;
 }
 
-void AudioManager::setMuted(bool muted)
+void AudioManager::setMuted(bool mute)
 {
-    if (!working || this->muted == muted)
+    if (!working || muted == mute)
         return;
     const QList<AudioPlayer *> registered = players;
     for (AudioPlayer *player : registered)
-        player->setMuted(muted);
-    this->muted = muted;
-    emit mutedChanged(muted);
+        player->setMuted(mute);
+    muted = mute;
+    emit mutedChanged(mute);
 }
 
 void AudioManager::pause()

@@ -61,7 +61,7 @@ public:
 
 public slots:
     // Without working audio these do nothing.
-    void setMuted(bool muted);
+    void setMuted(bool mute);
     void pause();
     void stop();
     void clear();

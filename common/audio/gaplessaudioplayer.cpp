@@ -3,10 +3,10 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 
-GaplessAudioPlayer::GaplessAudioPlayer(int sound, qint32 prefinishMark, QObject *parent)
+GaplessAudioPlayer::GaplessAudioPlayer(int soundId, qint32 prefinishMark, QObject *parent)
     : QObject(parent)
     , working(AudioManager::isWorking())
-    , sound(sound)
+    , sound(soundId)
 {
     if (!working)
         return;

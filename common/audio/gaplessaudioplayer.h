@@ -13,7 +13,7 @@ class GaplessAudioPlayer : public QObject
     Q_OBJECT
 
 public:
-    GaplessAudioPlayer(int sound, qint32 prefinishMark, QObject *parent = nullptr);
+    GaplessAudioPlayer(int soundId, qint32 prefinishMark, QObject *parent = nullptr);
 
     bool isWorking() const;
     void setMuted(bool muted);

@@ -10,9 +10,9 @@ bool NoopAudioPlayer::isWorking()
     return working;
 }
 
-void NoopAudioPlayer::setMuted(bool muted)
+void NoopAudioPlayer::setMuted(bool mute)
 {
-    this->muted = muted;
+    muted = mute;
 }
 
 bool NoopAudioPlayer::isMuted()
@@ -71,9 +71,9 @@ void NoopAudioPlayer::seek(qint64)
 {
 }
 
-void NoopAudioPlayer::setWorking(bool working)
+void NoopAudioPlayer::setWorking(bool works)
 {
-    this->working = working;
+    working = works;
 }
 
 void NoopAudioPlayer::test(QIODevice *, int)

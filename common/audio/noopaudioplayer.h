@@ -14,7 +14,7 @@ public:
 
 public slots:
     bool isWorking() override;
-    void setMuted(bool muted) override;
+    void setMuted(bool mute) override;
     bool isMuted() override;
     void play() override;
     bool isPlaying() override;
@@ -26,7 +26,7 @@ public slots:
     void clearQueue() override;
     void setPrefinishMark(qint32 msecToEnd) override;
     void seek(qint64 time) override;
-    void setWorking(bool working) override;
+    void setWorking(bool works) override;
     void test(QIODevice *source, int timeout) override;
     void play(QIODevice *source, int length) override;
     void setCurrentSource(QIODevice *source, int length) override;

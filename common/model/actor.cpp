@@ -41,8 +41,8 @@ int roundHalfUp(qreal value)
 
 }
 
-Actor::Actor(Color color, bool local, QGraphicsItem *parent)
-    : GameEntity(color, parent), local(local)
+Actor::Actor(Color color, bool localPlayer, QGraphicsItem *parent)
+    : GameEntity(color, parent), local(localPlayer)
 {
     setType(Type);
     setSourceRect(frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
@@ -256,10 +256,10 @@ void Actor::playBonusSound()
         AudioManager::instance()->play(AudioManager::EatBonus);
 }
 
-PixmapItem *Actor::createFrame(int sourceX, int sourceY)
+PixmapItem *Actor::createFrame(int left, int top)
 {
     PixmapItem *frame = new PixmapItem(sheet, this);
-    frame->setSourceRect(sourceX, sourceY, CELL_SIZE, CELL_SIZE);
+    frame->setSourceRect(left, top, CELL_SIZE, CELL_SIZE);
     frame->hide();
     frameItems.append(frame);
     return frame;

@@ -31,7 +31,7 @@ public:
     static constexpr int DeathFrameDuration = 130;
     static constexpr int DeathFrameCount = 11;
 
-    Actor(Color color, bool local, QGraphicsItem *parent = nullptr);
+    Actor(Color color, bool localPlayer, QGraphicsItem *parent = nullptr);
 
     Direction direction() const;
     void setDirection(Direction direction);
@@ -71,7 +71,7 @@ public:
     void playBonusSound();
 
 private:
-    PixmapItem *createFrame(int sourceX, int sourceY);
+    PixmapItem *createFrame(int left, int top);
     QAnimationGroup *createDirectionAnimation(Direction direction);
     void addVisibleStep(QSequentialAnimationGroup *group, PixmapItem *frame, int duration);
     void step(Direction direction);

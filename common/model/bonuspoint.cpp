@@ -21,8 +21,8 @@ BonusPoint::BonusPoint(QGraphicsItem *parent)
     if (serverMode)
         return;
     // Shared by all bonus points for the life of the process.
-    static const QPixmap *const sheet = new QPixmap(QStringLiteral(":/bonuspoints"));
-    setPixmap(*sheet);
+    static const QPixmap *const pictures = new QPixmap(QStringLiteral(":/bonuspoints"));
+    setPixmap(*pictures);
     const int picture = randomIndex(pictureCount);
     setSourceRect(picture * framePitch + frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
 }

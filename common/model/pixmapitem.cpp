@@ -44,13 +44,13 @@ void PixmapItem::setPixmap(const QPixmap &pixmap)
     update();
 }
 
-void PixmapItem::setSourceRect(int x, int y, int width, int height)
+void PixmapItem::setSourceRect(int x, int y, int w, int h)
 {
     prepareGeometryChange();
     sourceX = x;
     sourceY = y;
-    this->width = width;
-    this->height = height;
+    width = w;
+    height = h;
     update();
 }
 

@@ -19,7 +19,7 @@ public:
     const QPixmap &pixmap() const;
     // The size follows the pixmap; the source corner stays.
     void setPixmap(const QPixmap &pixmap);
-    void setSourceRect(int x, int y, int width, int height);
+    void setSourceRect(int x, int y, int w, int h);
     QRect sourceRect() const;
 
     QRectF boundingRect() const override;

@@ -16,8 +16,8 @@ Point::Point(QGraphicsItem *parent)
     if (serverMode)
         return;
     // Shared by all points for the life of the process.
-    static const QPixmap *const sheet = new QPixmap(QStringLiteral(":/points"));
-    setPixmap(*sheet);
+    static const QPixmap *const picture = new QPixmap(QStringLiteral(":/points"));
+    setPixmap(*picture);
 }
 
 EnterResult Point::enter(Actor *actor)

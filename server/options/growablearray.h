@@ -17,45 +17,45 @@ class GrowableArray
     static_assert(std::is_trivially_copyable<T>::value, "entries are moved with realloc");
 
 public:
-    explicit GrowableArray(const T &blank) : m_blank(blank) {}
-    ~GrowableArray() { std::free(m_entries); }
+    explicit GrowableArray(const T &empty) : blank(empty) {}
+    ~GrowableArray() { std::free(storage); }
 
     bool allocate(int capacity) { return resize(qMax(capacity, 0)); }
 
     bool append(const T &entry)
     {
-        if (m_count >= m_capacity) {
-            if (m_capacity > (INT_MAX - 1) / 2)
+        if (used >= allocated) {
+            if (allocated > (INT_MAX - 1) / 2)
                 return false;
             // A capacity of 0 would not grow by doubling.
-            if (!resize(qMax(1, 2 * m_capacity)))
+            if (!resize(qMax(1, 2 * allocated)))
                 return false;
         }
-        m_entries[m_count++] = entry;
+        storage[used++] = entry;
         return true;
     }
 
-    int count() const { return m_count; }
-    const T &at(int index) const { return m_entries[index]; }
+    int count() const { return used; }
+    const T &at(int index) const { return storage[index]; }
 
 private:
     bool resize(int capacity)
     {
         const size_t entries = static_cast<size_t>(capacity) + 1;
-        T *grown = static_cast<T *>(std::realloc(m_entries, entries * sizeof(T)));
+        T *grown = static_cast<T *>(std::realloc(storage, entries * sizeof(T)));
         if (!grown)
             return false;
-        for (size_t i = static_cast<size_t>(m_capacity) + (m_entries ? 1 : 0); i < entries; ++i)
-            grown[i] = m_blank;
-        m_entries = grown;
-        m_capacity = capacity;
+        for (size_t i = static_cast<size_t>(allocated) + (storage ? 1 : 0); i < entries; ++i)
+            grown[i] = blank;
+        storage = grown;
+        allocated = capacity;
         return true;
     }
 
-    T *m_entries = nullptr;
-    int m_capacity = 0;
-    int m_count = 0;
-    const T m_blank;
+    T *storage = nullptr;
+    int allocated = 0;
+    int used = 0;
+    const T blank;
 
     Q_DISABLE_COPY(GrowableArray)
 };

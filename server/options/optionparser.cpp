@@ -109,12 +109,12 @@ OptionParser::OptionParser() : OptionParser(DefaultCapacity, DefaultCapacity) {}
 OptionParser::OptionParser(int maxOptions) : OptionParser(maxOptions, maxOptions) {}
 
 OptionParser::OptionParser(int maxOptions, int maxCharOptions)
-    : m_longOptions({nullptr, OptionKind(), NoSlot}),
-      m_shortOptions({'0', OptionKind(), NoSlot}),
-      m_usageLines(nullptr)
+    : longOptions({nullptr, OptionKind(), NoSlot}),
+      shortOptions({'0', OptionKind(), NoSlot}),
+      usageLines(nullptr)
 {
-    if (!m_longOptions.allocate(maxOptions) || !m_shortOptions.allocate(maxCharOptions)
-        || !m_usageLines.allocate(UsageCapacity))
+    if (!longOptions.allocate(maxOptions) || !shortOptions.allocate(maxCharOptions)
+        || !usageLines.allocate(UsageCapacity))
         exitAfterConstructionFailure();
 }
 
@@ -140,85 +140,85 @@ void OptionParser::addFileFlag(const char *name, char c) { declare(OptionKind::F
 void OptionParser::declare(OptionKind kind, const char *name)
 {
     registerLong(name, kind);
-    ++m_slotCount;
+    ++slotCount;
 }
 
 void OptionParser::declare(OptionKind kind, char c)
 {
     registerShort(c, kind);
-    ++m_slotCount;
+    ++slotCount;
 }
 
 void OptionParser::declare(OptionKind kind, const char *name, char c)
 {
     registerLong(name, kind);
     registerShort(c, kind);
-    ++m_slotCount;
+    ++slotCount;
 }
 
 void OptionParser::registerLong(const char *name, OptionKind kind)
 {
-    if (!m_longOptions.append({name, kind, m_slotCount}))
+    if (!longOptions.append({name, kind, slotCount}))
         exitAfterGrowthFailure("While adding the option : ", name);
 }
 
 void OptionParser::registerShort(char c, OptionKind kind)
 {
     const char text[] = {c, '\0'};
-    if (!m_posixGroups) {
-        if (m_verbose) {
+    if (!posixGrouping) {
+        if (verbose) {
             printQuoted("Ignoring the option character ", text);
             print(" ( POSIX options are turned off )");
             endLine();
         }
         return;
     }
-    if (!m_shortOptions.append({c, kind, m_slotCount}))
+    if (!shortOptions.append({c, kind, slotCount}))
         exitAfterGrowthFailure("While adding the option: ", text);
 }
 
-void OptionParser::enableVerbose() { m_verbose = true; }
-void OptionParser::disablePosixGroups() { m_posixGroups = false; }
-bool OptionParser::posixGroups() const { return m_posixGroups; }
-void OptionParser::setUsageOnError(bool enabled) { m_usageOnError = enabled; }
-void OptionParser::setShortPrefix(char prefix) { m_shortPrefix = prefix; }
+void OptionParser::enableVerbose() { verbose = true; }
+void OptionParser::disablePosixGroups() { posixGrouping = false; }
+bool OptionParser::posixGroups() const { return posixGrouping; }
+void OptionParser::setUsageOnError(bool enabled) { usageOnError = enabled; }
+void OptionParser::setShortPrefix(char prefix) { shortPrefix = prefix; }
 
 void OptionParser::setLongPrefix(const char *prefix)
 {
-    m_longPrefix = QByteArray(prefix).left(2);
+    longPrefix = QByteArray(prefix).left(2);
 }
 
 void OptionParser::setArguments(int argc, const char *const *argv)
 {
-    m_argc = argc;
-    m_argv = argv;
-    m_argumentsGiven = true;
+    argumentCount = argc;
+    argumentVector = argv;
+    argumentsSet = true;
 }
 
 void OptionParser::setResourceFile(const char *fileName)
 {
-    m_resourceFile = fileName;
-    m_resourceFileGiven = true;
+    resourceFile = fileName;
+    resourceFileSet = true;
 }
 
-bool OptionParser::argumentsGiven() const { return m_argumentsGiven; }
-bool OptionParser::resourceFileGiven() const { return m_resourceFileGiven; }
-bool OptionParser::hasArguments() const { return m_argc > 1; }
+bool OptionParser::argumentsGiven() const { return argumentsSet; }
+bool OptionParser::resourceFileGiven() const { return resourceFileSet; }
+bool OptionParser::hasArguments() const { return argumentCount > 1; }
 
 void OptionParser::addUsageLine(const char *text)
 {
-    if (!m_usageLines.append(text))
+    if (!usageLines.append(text))
         exitAfterGrowthFailure("While adding the usage/help  : ", text);
 }
 
 void OptionParser::showUsage()
 {
-    if (!m_usagePending)
+    if (!usagePending)
         return;
-    m_usagePending = false;
+    usagePending = false;
     endLine();
-    for (int i = 0; i < m_usageLines.count(); ++i) {
-        print(m_usageLines.at(i));
+    for (int i = 0; i < usageLines.count(); ++i) {
+        print(usageLines.at(i));
         endLine();
     }
     endLine();
@@ -226,7 +226,7 @@ void OptionParser::showUsage()
 
 void OptionParser::showUsageOnError()
 {
-    if (m_usageOnError)
+    if (usageOnError)
         showUsage();
 }
 
@@ -239,13 +239,13 @@ void OptionParser::parseArguments(int argc, const char *const *argv)
 void OptionParser::parseArguments(int argc, const char *const *argv, int maxPlainArguments)
 {
     setArguments(argc, argv);
-    m_plainArgumentLimit = maxPlainArguments;
+    plainArgumentLimit = maxPlainArguments;
     parseCommandLine();
 }
 
 void OptionParser::parseArguments(int maxPlainArguments)
 {
-    m_plainArgumentLimit = maxPlainArguments;
+    plainArgumentLimit = maxPlainArguments;
     parseCommandLine();
 }
 
@@ -262,9 +262,9 @@ bool OptionParser::parseResourceFile(const char *fileName)
 
 bool OptionParser::parseResourceFile()
 {
-    if (!prepareValues() || !m_resourceFileGiven)
+    if (!prepareValues() || !resourceFileSet)
         return false;
-    QFile file(QString::fromLocal8Bit(m_resourceFile));
+    QFile file(QString::fromLocal8Bit(resourceFile));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray content = file.readAll();
@@ -297,7 +297,7 @@ void OptionParser::parseResourceLine(const QByteArray &line)
             slot = option->slot;
     }
     if (slot == NoSlot) {
-        if (m_verbose) {
+        if (verbose) {
             print("Unknown option in resourcefile : ");
             print(name.constData());
             endLine();
@@ -337,47 +337,47 @@ bool OptionParser::isSet(char c)
 
 int OptionParser::plainArgumentCount() const
 {
-    return m_plainArguments.size();
+    return plainArguments.size();
 }
 
 const char *OptionParser::plainArgument(int index) const
 {
-    if (index < 0 || index >= m_plainArguments.size())
+    if (index < 0 || index >= plainArguments.size())
         return nullptr;
-    return m_argv[m_plainArguments.at(index)];
+    return argumentVector[plainArguments.at(index)];
 }
 
 // The values array is sized once, to the options declared so far; options
 // declared later get a slot without storage and never hold a value.
 bool OptionParser::prepareValues()
 {
-    if (m_valuesReady)
+    if (valuesReady)
         return true;
-    if (m_slotCount == 0)
+    if (slotCount == 0)
         return false;
-    m_values.resize(m_slotCount);
-    m_valuesReady = true;
+    values.resize(slotCount);
+    valuesReady = true;
     return true;
 }
 
 // An empty value was still given, so it must not read back as null.
 void OptionParser::storeValue(int slot, const QByteArray &text)
 {
-    if (slot >= 0 && slot < m_values.size())
-        m_values[slot] = text.isNull() ? QByteArray("") : text;
+    if (slot >= 0 && slot < values.size())
+        values[slot] = text.isNull() ? QByteArray("") : text;
 }
 
 const char *OptionParser::slotValue(int slot) const
 {
-    if (slot < 0 || slot >= m_values.size() || m_values.at(slot).isNull())
+    if (slot < 0 || slot >= values.size() || values.at(slot).isNull())
         return nullptr;
-    return m_values.at(slot).constData();
+    return values.at(slot).constData();
 }
 
 const OptionParser::LongOption *OptionParser::findLong(const char *name, KindFilter accepts) const
 {
-    for (int i = 0; i < m_longOptions.count(); ++i) {
-        const LongOption &option = m_longOptions.at(i);
+    for (int i = 0; i < longOptions.count(); ++i) {
+        const LongOption &option = longOptions.at(i);
         if (option.name && std::strcmp(option.name, name) == 0 && accepts(option.kind))
             return &option;
     }
@@ -386,8 +386,8 @@ const OptionParser::LongOption *OptionParser::findLong(const char *name, KindFil
 
 const OptionParser::ShortOption *OptionParser::findShort(char c, KindFilter accepts) const
 {
-    for (int i = 0; i < m_shortOptions.count(); ++i) {
-        const ShortOption &option = m_shortOptions.at(i);
+    for (int i = 0; i < shortOptions.count(); ++i) {
+        const ShortOption &option = shortOptions.at(i);
         if (option.name == c && accepts(option.kind))
             return &option;
     }
@@ -396,24 +396,24 @@ const OptionParser::ShortOption *OptionParser::findShort(char c, KindFilter acce
 
 void OptionParser::parseCommandLine()
 {
-    if (!prepareValues() || !m_argumentsGiven)
+    if (!prepareValues() || !argumentsSet)
         return;
-    if (m_plainArgumentLimit == 0)
-        m_plainArgumentLimit = m_argc;
+    if (plainArgumentLimit == 0)
+        plainArgumentLimit = argumentCount;
     // Plain arguments are indices into this argv; an earlier parse's list is stale.
-    m_plainArguments.clear();
-    for (int i = 1; i < m_argc; ++i) {
-        const char *argument = m_argv[i];
+    plainArguments.clear();
+    for (int i = 1; i < argumentCount; ++i) {
+        const char *argument = argumentVector[i];
         int slot = NoSlot;
-        if (std::strncmp(argument, m_longPrefix.constData(), m_longPrefix.size()) == 0)
-            slot = parseLongOption(argument + m_longPrefix.size());
-        else if (argument[0] == m_shortPrefix)
-            slot = m_posixGroups ? parseShortGroup(argument + 1) : parseLongOption(argument + 1);
+        if (std::strncmp(argument, longPrefix.constData(), longPrefix.size()) == 0)
+            slot = parseLongOption(argument + longPrefix.size());
+        else if (argument[0] == shortPrefix)
+            slot = posixGrouping ? parseShortGroup(argument + 1) : parseLongOption(argument + 1);
         else
             addPlainArgument(i);
         // A value option without an attached value takes the next argument, whatever it looks like.
-        if (slot != NoSlot && i < m_argc - 1)
-            storeValue(slot, m_argv[++i]);
+        if (slot != NoSlot && i < argumentCount - 1)
+            storeValue(slot, argumentVector[++i]);
     }
 }
 
@@ -476,11 +476,11 @@ int OptionParser::parseShortGroup(const char *group)
 
 void OptionParser::addPlainArgument(int index)
 {
-    const char *argument = m_argv[index];
-    if (m_plainArguments.size() < m_plainArgumentLimit) {
-        m_plainArguments.append(index);
+    const char *argument = argumentVector[index];
+    if (plainArguments.size() < plainArgumentLimit) {
+        plainArguments.append(index);
     } else {
-        if (m_verbose) {
+        if (verbose) {
             print("Ignoring extra argument: ");
             print(argument);
             endLine();
@@ -492,7 +492,7 @@ void OptionParser::addPlainArgument(int index)
 
 void OptionParser::reportUnknownArgument(const char *text)
 {
-    if (m_verbose) {
+    if (verbose) {
         print("Unknown command argument option : ");
         print(text);
         endLine();

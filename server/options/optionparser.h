@@ -122,28 +122,28 @@ private:
     void reportUnknownArgument(const char *text);
     void parseResourceLine(const QByteArray &line);
 
-    GrowableArray<LongOption> m_longOptions;
-    GrowableArray<ShortOption> m_shortOptions;
-    GrowableArray<const char *> m_usageLines;
-    int m_slotCount = 0;
-    QVector<QByteArray> m_values;
-    bool m_valuesReady = false;
+    GrowableArray<LongOption> longOptions;
+    GrowableArray<ShortOption> shortOptions;
+    GrowableArray<const char *> usageLines;
+    int slotCount = 0;
+    QVector<QByteArray> values;
+    bool valuesReady = false;
 
-    int m_argc = 0;
-    const char *const *m_argv = nullptr;
-    bool m_argumentsGiven = false;
-    QVector<int> m_plainArguments;
-    int m_plainArgumentLimit = 0;
+    int argumentCount = 0;
+    const char *const *argumentVector = nullptr;
+    bool argumentsSet = false;
+    QVector<int> plainArguments;
+    int plainArgumentLimit = 0;
 
-    const char *m_resourceFile = nullptr;
-    bool m_resourceFileGiven = false;
+    const char *resourceFile = nullptr;
+    bool resourceFileSet = false;
 
-    bool m_posixGroups = true;
-    bool m_verbose = false;
-    bool m_usageOnError = false;
-    bool m_usagePending = true;
-    char m_shortPrefix = '-';
-    QByteArray m_longPrefix = "--";
+    bool posixGrouping = true;
+    bool verbose = false;
+    bool usageOnError = false;
+    bool usagePending = true;
+    char shortPrefix = '-';
+    QByteArray longPrefix = "--";
 
     Q_DISABLE_COPY(OptionParser)
 };

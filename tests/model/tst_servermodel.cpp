@@ -685,7 +685,7 @@ namespace {
 class StreamPlayer
 {
 public:
-    StreamPlayer(TestScene &server, TestScene &client) : server(server), client(client) {}
+    StreamPlayer(TestScene &serverScene, TestScene &clientScene) : server(serverScene), client(clientScene) {}
 
     void startRound(const QList<Color> &order, unsigned players)
     {

@@ -31,10 +31,10 @@ private:
     template <typename Message>
     bool receive(ENetHost *host, Message &message, bool serviceOther = true);
 
-    ENetHost *m_serverHost = nullptr;
-    ENetHost *m_clientHost = nullptr;
-    ENetPeer *m_serverSidePeer = nullptr;
-    ENetPeer *m_clientSidePeer = nullptr;
+    ENetHost *serverHost = nullptr;
+    ENetHost *clientHost = nullptr;
+    ENetPeer *serverSidePeer = nullptr;
+    ENetPeer *clientSidePeer = nullptr;
 };
 
 void TransportTest::initTestCase()
@@ -53,41 +53,41 @@ void TransportTest::init()
     QCOMPARE(enet_address_set_host(&address, "127.0.0.1"), 0);
     // Port 0: the system picks a free one, which the host then names.
     address.port = 0;
-    m_serverHost = enet_host_create(&address, 1, 1, 0, 0);
-    QVERIFY(m_serverHost);
-    address.port = m_serverHost->address.port;
-    m_clientHost = enet_host_create(nullptr, 1, 1, 0, 0);
-    QVERIFY(m_clientHost);
-    m_clientSidePeer = enet_host_connect(m_clientHost, &address, 1, 0);
-    QVERIFY(m_clientSidePeer);
+    serverHost = enet_host_create(&address, 1, 1, 0, 0);
+    QVERIFY(serverHost);
+    address.port = serverHost->address.port;
+    clientHost = enet_host_create(nullptr, 1, 1, 0, 0);
+    QVERIFY(clientHost);
+    clientSidePeer = enet_host_connect(clientHost, &address, 1, 0);
+    QVERIFY(clientSidePeer);
 
     // Both sides report the connection; neither event may be dropped.
     bool clientConnected = false;
     QElapsedTimer clock;
     clock.start();
-    while ((!m_serverSidePeer || !clientConnected) && clock.elapsed() < 3000) {
+    while ((!serverSidePeer || !clientConnected) && clock.elapsed() < 3000) {
         ENetEvent event;
-        if (enet_host_service(m_serverHost, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-            m_serverSidePeer = event.peer;
-        if (enet_host_service(m_clientHost, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+        if (enet_host_service(serverHost, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+            serverSidePeer = event.peer;
+        if (enet_host_service(clientHost, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
             clientConnected = true;
     }
-    QVERIFY(m_serverSidePeer);
+    QVERIFY(serverSidePeer);
     QVERIFY(clientConnected);
 }
 
 void TransportTest::cleanup()
 {
-    enet_host_destroy(m_clientHost);
-    enet_host_destroy(m_serverHost);
-    m_clientHost = m_serverHost = nullptr;
-    m_clientSidePeer = m_serverSidePeer = nullptr;
+    enet_host_destroy(clientHost);
+    enet_host_destroy(serverHost);
+    clientHost = serverHost = nullptr;
+    clientSidePeer = serverSidePeer = nullptr;
 }
 
 bool TransportTest::waitForEvent(ENetHost *host, ENetEventType type, ENetEvent *event,
                                  bool serviceOther)
 {
-    ENetHost *other = host == m_serverHost ? m_clientHost : m_serverHost;
+    ENetHost *other = host == serverHost ? clientHost : serverHost;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 3000) {
@@ -129,10 +129,10 @@ void TransportTest::initReachesClientWithoutSenderPolling()
     ProtoBuf::Init sent;
     sent.set_color(4);
     sent.set_maxplayers(3);
-    QVERIFY(sendMessage(sent, m_serverSidePeer, m_serverHost));
+    QVERIFY(sendMessage(sent, serverSidePeer, serverHost));
 
     ProtoBuf::Init received;
-    QVERIFY(receive(m_clientHost, received, false));
+    QVERIFY(receive(clientHost, received, false));
     QCOMPARE(received.color(), 4u);
     QCOMPARE(received.maxplayers(), 3u);
 }
@@ -141,10 +141,10 @@ void TransportTest::clientUpdateReachesServer()
 {
     ProtoBuf::ClientUpdate sent;
     sent.set_new_direction(0x2000);
-    QVERIFY(sendMessage(sent, m_clientSidePeer, m_clientHost));
+    QVERIFY(sendMessage(sent, clientSidePeer, clientHost));
 
     ProtoBuf::ClientUpdate received;
-    QVERIFY(receive(m_serverHost, received));
+    QVERIFY(receive(serverHost, received));
     QCOMPARE(received.new_direction(), 0x2000u);
 }
 
@@ -162,10 +162,10 @@ void TransportTest::fullGridSurvivesRoundTrip()
         sent.add_game_points(points);
     for (quint32 color : {2u, 1u, 4u, 2u})
         sent.add_eating_order(color);
-    QVERIFY(sendMessage(sent, m_serverSidePeer, m_serverHost));
+    QVERIFY(sendMessage(sent, serverSidePeer, serverHost));
 
     ProtoBuf::MapUpdate received;
-    QVERIFY(receive(m_clientHost, received));
+    QVERIFY(receive(clientHost, received));
     Map receivedMap;
     QVERIFY(readMapFromUpdate(received, receivedMap));
     for (int x = 0; x < MAP_WIDTH; ++x)
@@ -186,12 +186,12 @@ void TransportTest::oneEncodingServesSeveralSends()
     update.add_field(0x21);
     update.add_round_points(10);
     const SharedBytes bytes = serializeMessage(update);
-    QVERIFY(sendPacket(*bytes, m_serverSidePeer, m_serverHost));
-    QVERIFY(sendPacket(*bytes, m_serverSidePeer, m_serverHost));
+    QVERIFY(sendPacket(*bytes, serverSidePeer, serverHost));
+    QVERIFY(sendPacket(*bytes, serverSidePeer, serverHost));
 
     for (int i = 0; i < 2; ++i) {
         ProtoBuf::MapUpdate received;
-        QVERIFY(receive(m_clientHost, received));
+        QVERIFY(receive(clientHost, received));
         QCOMPARE(received.field(0), 0x21u);
         QCOMPARE(received.round_points(0), 10u);
     }
@@ -199,12 +199,12 @@ void TransportTest::oneEncodingServesSeveralSends()
 
 void TransportTest::sendToDisconnectedPeerFails()
 {
-    enet_peer_reset(m_serverSidePeer);
+    enet_peer_reset(serverSidePeer);
     ProtoBuf::Init message;
     message.set_color(1);
     message.set_maxplayers(1);
-    QVERIFY(!sendMessage(message, m_serverSidePeer, m_serverHost));
-    QVERIFY(!sendPacket(*serializeMessage(message), m_serverSidePeer, m_serverHost));
+    QVERIFY(!sendMessage(message, serverSidePeer, serverHost));
+    QVERIFY(!sendPacket(*serializeMessage(message), serverSidePeer, serverHost));
 }
 
 QTEST_GUILESS_MAIN(TransportTest)

@@ -18,19 +18,19 @@ class ArgumentList
 public:
     explicit ArgumentList(const QStringList &arguments)
     {
-        m_storage << QByteArrayLiteral("server");
+        storage << QByteArrayLiteral("server");
         for (const QString &argument : arguments)
-            m_storage << argument.toUtf8();
-        for (const QByteArray &argument : m_storage)
-            m_pointers << argument.constData();
-        m_pointers << nullptr;
+            storage << argument.toUtf8();
+        for (const QByteArray &argument : storage)
+            pointers << argument.constData();
+        pointers << nullptr;
     }
-    int argc() const { return m_storage.size(); }
-    const char *const *argv() const { return m_pointers.constData(); }
+    int argc() const { return storage.size(); }
+    const char *const *argv() const { return pointers.constData(); }
 
 private:
-    QVector<QByteArray> m_storage;
-    QVector<const char *> m_pointers;
+    QVector<QByteArray> storage;
+    QVector<const char *> pointers;
 };
 
 // Runs a piece of code with standard output redirected into a file and
