@@ -1,0 +1,107 @@
+#include "faultfigures.h"
+#include "honestplayer.h"
+#include "peerprocess.h"
+
+#include "fixtures/serverprocess.h"
+#include "net/disconnectreason.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+// What a flood may cost the server at most: its resident memory and what
+// it writes.
+constexpr qint64 MemoryBoundKb = 96 * 1024;
+constexpr int ErrorOutputBound = 4096;
+constexpr int OutputLineBound = 40;
+// Long enough for the opening pause, the cut-off and some play.
+constexpr int PlayTime = 12000;
+} // namespace
+
+class TestFaultFloods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void floodFromTheFirstSecond_data();
+    void floodFromTheFirstSecond();
+};
+
+void TestFaultFloods::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+}
+
+void TestFaultFloods::cleanupTestCase()
+{
+    enet_deinitialize();
+}
+
+void TestFaultFloods::floodFromTheFirstSecond_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("valid messages, 1,000 a second") << "valid" << 1000 << "too many messages";
+    QTest::newRow("valid messages, 10,000 a second") << "valid" << 10000 << "too many messages";
+    QTest::newRow("random bytes, 1,000 a second") << "random" << 1000 << "too many messages";
+    QTest::newRow("random bytes, 20 a second") << "random" << 20 << "only invalid messages";
+}
+
+void TestFaultFloods::floodFromTheFirstSecond()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rate);
+    QFETCH(QString, reason);
+
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    HonestPlayer honest;
+    QVERIFY(honest.join(server.port()));
+    // The flooder takes the last seat, so the game begins with its flood.
+    PeerProcess flooder({"--port", QString::number(server.port()), "--flood", kind, "--rate", QString::number(rate),
+                         "--duration", QString::number(PlayTime)});
+    QElapsedTimer clock;
+    clock.start();
+    while (!flooder.waitForLine("seated", 0) && clock.elapsed() < 5000)
+        honest.play(20, &server);
+    QVERIFY2(flooder.waitForLine("seated", 0), qPrintable(flooder.output() + server.output()));
+
+    honest.play(PlayTime, &server);
+    QVERIFY(honest.isConnected());
+    QVERIFY(server.isRunning());
+    QVERIFY(flooder.waitForExit(5000));
+    const qint64 memory = FaultFigures::peakMemoryKb(server.processId());
+
+    const QMap<QString, QString> end = flooder.items("end");
+    QCOMPARE(end.value("data"), QString::number(disconnectData(DisconnectReason::TooManyMessages)));
+    QCOMPARE(server.linesStartingWith("[Connect] Client"),
+             QStringList({"[Connect] Client color=blue sent " + reason + " -> Disconnecting..."}));
+    QCOMPARE(server.linesStartingWith("[Connect] Actor"), QStringList({"[Connect] Actor color=blue is now a bot"}));
+    QVERIFY2(honest.intervalPercentile(99) <= 275, qPrintable(QString::number(honest.intervalPercentile(99))));
+    QVERIFY(honest.updates() >= PlayTime / 250 - 4);
+    QVERIFY(memory > 0 && memory < MemoryBoundKb);
+    QVERIFY(server.errorOutput().size() < ErrorOutputBound);
+    QVERIFY(server.outputLines().size() < OutputLineBound);
+
+    FaultFigures::add(QStringLiteral("flood of %1 at %2/s (%3 sent, cut off after %4 ms): honest tick interval "
+                                     "p50 %5 ms, p99 %6 ms, peak %7 ms; server peak memory %8 kB, "
+                                     "log %9 bytes")
+                          .arg(kind)
+                          .arg(rate)
+                          .arg(end.value("sent"), flooder.items("disconnected").value("after"))
+                          .arg(honest.intervalPercentile(50))
+                          .arg(honest.intervalPercentile(99))
+                          .arg(honest.peakInterval())
+                          .arg(memory)
+                          .arg(server.standardOutput().size() + server.errorOutput().toLocal8Bit().size()));
+
+    honest.leave();
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+}
+
+FAULT_SUITE_MAIN(TestFaultFloods)
+#include "tst_faultfloods.moc"
