@@ -22,7 +22,9 @@ constexpr int MaxEventsPerTick = 4096;
 constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
 // A seated peer that has not acknowledged a packet for this long (the server
 // sends one every tick) is taken for gone, and its figure goes to a bot.
-constexpr enet_uint32 SeatTimeout = 3000;
+// ENet looks at it only when it resends, with doubling waits, so a dead
+// peer is noticed 2 to 4 s after its last acknowledgement.
+constexpr enet_uint32 SeatTimeout = 2000;
 
 QString peerAddress(const ENetAddress &address)
 {
