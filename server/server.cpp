@@ -193,6 +193,7 @@ bool Server::run()
         return true;
     }
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
+    startTransport();
     startRound();
     return true;
 }

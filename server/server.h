@@ -66,6 +66,9 @@ protected slots:
     void readClientUpdates();
     // Passes one host event to the handler of its kind.
     void processClientUpdate(ENetEvent *event);
+    // Lets ENet read the socket, acknowledge and resend between ticks,
+    // without handing any event to the game.
+    void keepTransportMoving();
     void startGame();
     void stopGame(bool delay);
     void stopGame();
@@ -76,12 +79,16 @@ private slots:
 
 protected:
     bool waitForClients();
+    // Starts keepTransportMoving at its short interval.
+    void startTransport();
     // A new connection: seated while the game waits for its players.
     void clientConnected(ENetPeer *peer);
     // A message from a peer: a seated player's wish for its direction.
     void clientMessage(ENetPeer *peer, const QByteArray &payload);
     // A peer has gone: its seat, if it has one, is played by a bot.
     void clientDisconnected(ENetPeer *peer);
+    // Seated peers that have not answered for a while are taken for gone.
+    void dropSilentClients();
     void sendUpdate(const Map &map, bool firstPacket);
     // A new maze, a new eating order and the opening sound; play begins
     // when the sound has finished.
@@ -133,6 +140,7 @@ protected:
     DisconnectReason closingReason = DisconnectReason::Unspecified;
     QTimer *tickTimer = nullptr;
     SeatNames seatNames;
+    QTimer *transportTimer = nullptr;
 
 private:
     // Where a figure stands before a tick and where its step takes it.

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <enet/time.h>
 
 namespace {
 
@@ -20,11 +23,15 @@ constexpr int AddressBufferSize = 1024;
 // sends, the tick keeps its pace, and the socket is read in every tick.
 constexpr int MaxEventsPerTick = 4096;
 constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
-// A seated peer that has not acknowledged a packet for this long (the server
-// sends one every tick) is taken for gone, and its figure goes to a bot.
-// ENet looks at it only when it resends, with doubling waits, so a dead
-// peer is noticed 2 to 4 s after its last acknowledgement.
-constexpr enet_uint32 SeatTimeout = 2000;
+// Between ticks the host is pumped this often, so that acknowledgements go
+// out at once and round-trip times are measured as they are, not in ticks:
+// ENet resends lost packets after a multiple of the round-trip time and
+// gives up on a peer after a few resends.
+constexpr int TransportInterval = 10;
+// A seated peer from which no acknowledgement has come for this long (the
+// server sends a packet every tick, and ENet pings while it waits for the
+// players) is taken for gone, and its figure goes to a bot.
+constexpr enet_uint32 SeatTimeout = 3000;
 
 QString peerAddress(const ENetAddress &address)
 {
@@ -68,6 +75,7 @@ bool Server::waitForClients()
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
+        dropSilentClients();
         // A termination signal arrives through the event loop.
         QCoreApplication::processEvents();
     }
@@ -94,9 +102,40 @@ void Server::readClientUpdates()
         processClientUpdate(&event);
     }
 
+    dropSilentClients();
     const qint64 now = uptime.elapsed();
     for (PeerTraffic &peerTraffic : traffic)
         peerTraffic.log.flush(now);
+}
+
+void Server::dropSilentClients()
+{
+    // ENet's own time-out looks at a peer only when it resends, after
+    // doubling waits, so a dead peer would go unnoticed for 2 to 5 s.
+    const enet_uint32 now = enet_time_get();
+    const QList<ENetPeer *> seated = clients.keys();
+    for (ENetPeer *peer : seated) {
+        if (peer->lastReceiveTime == 0 || ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) < SeatTimeout)
+            continue;
+        enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
+        clientDisconnected(peer);
+    }
+}
+
+void Server::startTransport()
+{
+    transportTimer = new QTimer(this);
+    transportTimer->setInterval(TransportInterval);
+    connect(transportTimer, &QTimer::timeout, this, &Server::keepTransportMoving);
+    transportTimer->start();
+}
+
+void Server::keepTransportMoving()
+{
+    // Without an event to fill, ENet queues what arrives for the next
+    // tick's servicing.
+    if (host)
+        enet_host_service(host, nullptr, 0);
 }
 
 void Server::processClientUpdate(ENetEvent *event)
@@ -249,10 +288,11 @@ void Server::closeConnections()
 {
     if (!host)
         return;
-    // Every connected peer is told, seated or not.
+    // Every connected peer is told, seated or not, once it has every
+    // update that is still on its way.
     for (size_t i = 0; i < host->peerCount; ++i) {
         if (host->peers[i].state == ENET_PEER_STATE_CONNECTED)
-            enet_peer_disconnect(&host->peers[i], disconnectData(closingReason));
+            enet_peer_disconnect_later(&host->peers[i], disconnectData(closingReason));
     }
     enet_host_flush(host);
     ENetEvent event;

@@ -16,6 +16,8 @@ if [ "${1:-}" = "--test" ]; then
         xvfb xdotool x11-apps imagemagick
         pulseaudio pulseaudio-utils sox libsox-fmt-all
         phonon4qt5-backend-vlc vlc-plugin-base
+        # The packet-loss suite's network namespace and its loss rules.
+        iproute2 nftables
         # The install and package checks.
         desktop-file-utils appstream man-db systemd dpkg-dev file lintian curl
     )

@@ -2,8 +2,9 @@
 // seat and then plays, floods or idles as told, until the server lets it go
 // or its time is up. Its last line sums up what it saw:
 //   end updates=N hash=H round=R1,R2,.. game=G1,G2,.. data=D sent=S
-// where hash covers every update in arrival order and data is the data word
-// of the disconnect (absent when its time ran out first).
+// where hash covers every update in arrival order, data is the data word of
+// the disconnect (absent when its time ran out first) and sent counts the
+// messages of a flood.
 
 #include "chompo.pb.h"
 #include "model/direction.h"

@@ -84,18 +84,21 @@ void TestServerConversation::lateClientGetsNoSeat()
     blue.disconnect();
     QVERIFY(server.waitForLine("[Connect] Actor color=blue is now a bot", 10000));
 
-    // Connecting takes the server's drain, which runs once per tick of play.
+    // Connecting takes the server's servicing, which runs in every tick.
     ProtocolClient late;
     QVERIFY(late.connectTo(server.port(), 3000));
+    // For 3 s the late peer gets nothing, while red, which must answer to
+    // keep its seat, plays on.
+    ProtoBuf::MapUpdate update;
     QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!late.receiveInit(&init, 3000));
-    QVERIFY(clock.elapsed() >= 2900);
+    for (clock.start(); clock.elapsed() < 3000;) {
+        QVERIFY(!late.receiveInit(&init, 100));
+        QVERIFY(red.receiveUpdate(&update, 1000));
+    }
     // The seatless peer's messages and its leaving touch no seat.
     QVERIFY(late.sendDirection(0x400));
     late.disconnect();
 
-    ProtoBuf::MapUpdate update;
     for (int i = 0; i < 8; ++i)
         QVERIFY(red.receiveUpdate(&update, 1000));
     server.poll();
