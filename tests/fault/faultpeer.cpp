@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QScopedPointer>
 #include <QStringList>
+#include <QThread>
+#include <QUdpSocket>
 
 #include <cstdio>
 
@@ -273,6 +275,29 @@ private:
     QCryptographicHash hash{QCryptographicHash::Sha1};
 };
 
+// Sends datagrams of random bytes at the server's port for the whole
+// duration, without ever speaking ENet.
+int floodRaw(const FaultPeer::Plan &plan)
+{
+    QUdpSocket socket;
+    const QHostAddress server(QString::fromLatin1(plan.server));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 sent = 0;
+    while (clock.elapsed() < plan.duration) {
+        const qint64 due = plan.rate * clock.elapsed() / 1000;
+        for (; sent < due; ++sent) {
+            QByteArray bytes(1 + QRandomGenerator::global()->bounded(64), Qt::Uninitialized);
+            for (char &byte : bytes)
+                byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+            socket.writeDatagram(bytes, server, plan.port);
+        }
+        QThread::msleep(1);
+    }
+    say(QStringLiteral("end sent=%1").arg(sent));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -283,7 +308,8 @@ int main(int argc, char *argv[])
         {"server", "Address of the server.", "address", "127.0.0.1"},
         {"port", "Port of the server.", "port"},
         {"local-port", "Port of this peer's own socket.", "port", "0"},
-        {"flood", "Send 'valid' messages or 'random' bytes as fast as --rate says.", "kind"},
+        {"flood", "Send 'valid' messages or 'random' bytes as fast as --rate says, or 'raw' datagrams of random "
+                  "bytes without a connection.", "kind"},
         {"rate", "Messages a second for --flood.", "count", "1000"},
         {"steer", "Steer towards the figure that may eat this one."},
         {"leave-after", "Disconnect after this many ms.", "ms", "-1"},
@@ -300,6 +326,8 @@ int main(int argc, char *argv[])
     plan.steer = parser.isSet("steer");
     plan.leaveAfter = parser.value("leave-after").toLongLong();
     plan.duration = parser.value("duration").toLongLong();
+    if (plan.flood == QLatin1String("raw"))
+        return floodRaw(plan);
     if (enet_initialize() != 0)
         return 2;
     const int status = FaultPeer(plan).run();

@@ -27,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void floodFromTheFirstSecond_data();
     void floodFromTheFirstSecond();
+    void rawDatagramsAreIgnored();
 };
 
 void TestFaultFloods::initTestCase()
@@ -98,6 +99,37 @@ void TestFaultFloods::floodFromTheFirstSecond()
                           .arg(memory)
                           .arg(server.standardOutput().size() + server.errorOutput().toLocal8Bit().size()));
 
+    honest.leave();
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+}
+
+void TestFaultFloods::rawDatagramsAreIgnored()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    HonestPlayer honest;
+    QVERIFY(honest.join(server.port()));
+    PeerProcess flooder({"--port", QString::number(server.port()), "--flood", "raw", "--rate", "10000", "--duration",
+                         QString::number(PlayTime)});
+    honest.play(PlayTime, &server);
+    QVERIFY(flooder.waitForLine("end", 5000));
+    const qint64 memory = FaultFigures::peakMemoryKb(server.processId());
+
+    QVERIFY(honest.isConnected());
+    QVERIFY(server.isRunning());
+    QVERIFY(server.linesStartingWith("[Connect] Actor").isEmpty());
+    QVERIFY2(honest.intervalPercentile(99) <= 275, qPrintable(QString::number(honest.intervalPercentile(99))));
+    QVERIFY(memory > 0 && memory < MemoryBoundKb);
+    QVERIFY(server.errorOutput().size() < ErrorOutputBound);
+    QVERIFY(server.outputLines().size() < OutputLineBound);
+    FaultFigures::add(QStringLiteral("%1 raw datagrams of random bytes at 10000/s: honest tick interval p50 %2 ms, "
+                                     "p99 %3 ms, peak %4 ms; server peak memory %5 kB")
+                          .arg(flooder.items("end").value("sent"))
+                          .arg(honest.intervalPercentile(50))
+                          .arg(honest.intervalPercentile(99))
+                          .arg(honest.peakInterval())
+                          .arg(memory));
     honest.leave();
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
