@@ -9,7 +9,8 @@
 // (default 0) have passed, then prints the median and 99th percentile of
 // the processor time per tick of play, per tick of a pause and per round
 // start, a checksum of every update encoded (which no optimisation may
-// change), and the resident memory after the 10th round and at the end.
+// change), the sizes of the updates next to the sizes the wire format's
+// rules give, and the resident memory after the 10th round and at the end.
 #include "server.h"
 
 #include "model/actor.h"
@@ -71,6 +72,55 @@ QString percentiles(QVector<double> samples)
         .arg(at(0.99), 0, 'f', 2)
         .arg(samples.size());
 }
+
+int varintLength(quint32 value)
+{
+    int length = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++length;
+    return length;
+}
+
+// The encoded size of an update by the wire format's rules alone, without
+// the protobuf library: the cell words packed behind one tag and a length,
+// every score and colour a one-byte tag and a varint.
+int sizeByTheRules(const ProtoBuf::MapUpdate &update)
+{
+    int packed = 0;
+    for (quint32 word : update.field())
+        packed += varintLength(word);
+    int size = update.field_size() > 0 ? 1 + varintLength(static_cast<quint32>(packed)) + packed : 0;
+    for (const auto *values : {&update.round_points(), &update.game_points(), &update.eating_order()}) {
+        for (quint32 value : *values)
+            size += 1 + varintLength(value);
+    }
+    return size;
+}
+
+// Sizes of one kind of update, and how many differ from the rules.
+struct UpdateSizes {
+    QVector<double> bytes;
+    int mismatches = 0;
+
+    void add(const ProtoBuf::MapUpdate &update)
+    {
+        const int size = static_cast<int>(update.ByteSizeLong());
+        bytes << size;
+        mismatches += size != sizeByTheRules(update);
+    }
+
+    QString summary() const
+    {
+        QVector<double> sorted = bytes;
+        std::sort(sorted.begin(), sorted.end());
+        return QStringLiteral("%1 to %2 bytes, median %3; %4 of %5 differ from the wire rules")
+            .arg(sorted.first())
+            .arg(sorted.last())
+            .arg(sorted.at(sorted.size() / 2))
+            .arg(mismatches)
+            .arg(sorted.size());
+    }
+};
 
 long residentKilobytes()
 {
@@ -135,6 +185,8 @@ public:
         return Clock::now() - start;
     }
 
+    const ProtoBuf::MapUpdate &lastUpdate() const { return updatePacket; }
+
     void addToChecksum(QCryptographicHash *hash) const
     {
         const std::string bytes = updatePacket.SerializeAsString();
@@ -182,6 +234,9 @@ int main(int argc, char *argv[])
     QVector<double> pauseTicks;
     QVector<double> roundStarts;
     QCryptographicHash checksum(QCryptographicHash::Sha1);
+    UpdateSizes roundStartSizes;
+    UpdateSizes playSizes;
+    UpdateSizes pauseSizes;
     long rssAfterFirstRounds = -1;
     long rounds = 0;
 
@@ -192,19 +247,23 @@ int main(int argc, char *argv[])
     roundStarts << microseconds(Clock::now() - start);
     while (playTicks.size() < wantedTicks || rounds < wantedRounds) {
         game.addToChecksum(&checksum);
+        roundStartSizes.add(game.lastUpdate());
         for (int i = 0; i < OpeningTicks; ++i) {
             pauseTicks << microseconds(game.timedTick());
             game.addToChecksum(&checksum);
+            pauseSizes.add(game.lastUpdate());
         }
         game.beginPlay();
         while (game.isPlaying()) {
             const double elapsed = microseconds(game.timedTick());
             (game.isPlaying() ? playTicks : pauseTicks) << elapsed;
+            (game.isPlaying() ? playSizes : pauseSizes).add(game.lastUpdate());
             game.addToChecksum(&checksum);
         }
         for (int i = 1; i < ClosingTicks; ++i) {
             pauseTicks << microseconds(game.timedTick());
             game.addToChecksum(&checksum);
+            pauseSizes.add(game.lastUpdate());
         }
         ++rounds;
         if (rounds == RssRound)
@@ -219,6 +278,9 @@ int main(int argc, char *argv[])
     std::fprintf(results, "tick of pause  %s\n", qPrintable(percentiles(pauseTicks)));
     std::fprintf(results, "round start    %s\n", qPrintable(percentiles(roundStarts)));
     std::fprintf(results, "wire checksum  %s\n", checksum.result().toHex().constData());
+    std::fprintf(results, "update of a round start  %s\n", qPrintable(roundStartSizes.summary()));
+    std::fprintf(results, "update of play           %s\n", qPrintable(playSizes.summary()));
+    std::fprintf(results, "update of a pause        %s\n", qPrintable(pauseSizes.summary()));
     std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n",
                  rssAfterFirstRounds, RssRound, residentKilobytes(), rounds);
     std::fclose(results);
