@@ -8,14 +8,15 @@
 //
 // Run: build/bin/bench_load [--cpus LIST] [--seconds S] [--warmup S] N...
 // for example  build/bin/bench_load --cpus 0,1 50 100 200 500 1000
-// --cpus pins every server to those processors (taskset's list form, such
-// as 0,1 or 0-3); --seconds is the measured time per N (default 30) after
+// --cpus pins every server, once it plays, to those processors (taskset's
+// list form, such as 0,1 or 0-3); --seconds is the measured time per N (default 30) after
 // --warmup seconds of play (default 5). Round starts, which come from the
 // rounds' own timer, are left out of the intervals.
 #include "chompo.pb.h"
 #include "net/transport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -25,14 +26,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include <enet/enet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -44,8 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 // A player whose updates stop for this long counts as dropped.
 constexpr qint64 SilenceLimitMsec = 3000;
-// Every host is serviced at least this often, for ENet's own traffic.
-constexpr qint64 ServiceAllMsec = 20;
+// Every host is serviced at least this often, for ENet's own traffic; a
+// host with something to read is serviced at once.
+constexpr qint64 ServiceAllMsec = 250;
 // Bytes of the IPv4 and UDP headers of every datagram.
 constexpr int IpUdpHeaderBytes = 28;
 const quint32 directionCodes[] = {0x400, 0x800, 0x1000, 0x2000};
@@ -108,18 +112,26 @@ public:
 
 private:
     void startServer(Game &game);
-    void connectPlayer(Game &game);
+    bool connectPlayer(Game &game);
     void service(Game &game, bool measuring);
     void serviceUntil(qint64 endNsec, bool measuring);
     void steer(Game &game, qint64 now);
     double serversCpuSeconds() const;
     void report(int count, int seconds, double cpuSeconds, quint64 bytes, quint64 datagrams);
     void stopAll();
+    void pin(pid_t process) const;
 
     QByteArray serverPath;
     const cpu_set_t *cpus;
     QVector<Game> games;
     std::mt19937 random{7};
+    // The players' sockets that have something to read.
+    int readiness = -1;
+    qint64 lastWakeNsec = 0;
+    qint64 lastFullPassNsec = 0;
+    // The longest this process took between two looks at the sockets: a
+    // delay of its own that shows in the intervals it measures.
+    qint64 longestPassNsec = 0;
 };
 
 void LoadBench::startServer(Game &game)
@@ -128,8 +140,6 @@ void LoadBench::startServer(Game &game)
     const QByteArray port = QByteArray::number(game.port);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (cpus)
-            sched_setaffinity(0, sizeof(cpu_set_t), cpus);
         const int nowhere = open("/dev/null", O_RDWR);
         dup2(nowhere, STDIN_FILENO);
         dup2(nowhere, STDOUT_FILENO);
@@ -143,14 +153,24 @@ void LoadBench::startServer(Game &game)
     game.server = pid;
 }
 
-void LoadBench::connectPlayer(Game &game)
+void LoadBench::pin(pid_t process) const
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(process));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(task.toInt(), sizeof(cpu_set_t), cpus);
+}
+
+bool LoadBench::connectPlayer(Game &game)
 {
     if (!game.host)
         game.host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!game.host)
+        return false;
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
     address.port = game.port;
     game.peer = enet_host_connect(game.host, &address, 1, 0);
+    return game.peer;
 }
 
 void LoadBench::steer(Game &game, qint64 now)
@@ -174,10 +194,8 @@ void LoadBench::service(Game &game, bool measuring)
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             // A server not listening yet: ask again. A seated player lost.
-            if (game.seated)
+            if (game.seated || !connectPlayer(game))
                 game.dropped = true;
-            else
-                connectPlayer(game);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
             const SharedBytes payload = packetPayload(event.packet);
@@ -205,20 +223,20 @@ void LoadBench::service(Game &game, bool measuring)
 
 void LoadBench::serviceUntil(qint64 endNsec, bool measuring)
 {
-    QVector<pollfd> sockets(games.size());
-    qint64 lastFullPass = 0;
+    epoll_event ready[256];
     while (nowNsec() < endNsec) {
-        for (int i = 0; i < games.size(); ++i)
-            sockets[i] = {games[i].host ? static_cast<int>(games[i].host->socket) : -1, POLLIN, 0};
-        poll(sockets.data(), static_cast<nfds_t>(sockets.size()), 1);
+        const int count = epoll_wait(readiness, ready, 256, 1);
         const qint64 now = nowNsec();
-        const bool fullPass = now - lastFullPass > ServiceAllMsec * 1000 * 1000;
-        if (fullPass)
-            lastFullPass = now;
-        for (int i = 0; i < games.size(); ++i) {
-            if (fullPass || (sockets[i].revents & POLLIN))
-                service(games[i], measuring);
+        if (measuring && lastWakeNsec > 0)
+            longestPassNsec = std::max(longestPassNsec, now - lastWakeNsec);
+        for (int i = 0; i < count; ++i)
+            service(games[static_cast<int>(ready[i].data.u32)], measuring);
+        if (now - lastFullPassNsec > ServiceAllMsec * 1000 * 1000) {
+            lastFullPassNsec = now;
+            for (Game &game : games)
+                service(game, measuring);
         }
+        lastWakeNsec = nowNsec();
     }
 }
 
@@ -266,9 +284,11 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
 {
     QVector<float> intervals;
     int dropped = 0;
+    int silent = 0;
     for (const Game &game : games) {
         intervals += game.intervals;
-        dropped += game.dropped || nowNsec() - game.lastTickNsec > SilenceLimitMsec * 1000 * 1000;
+        dropped += game.dropped;
+        silent += !game.dropped && nowNsec() - game.lastTickNsec > SilenceLimitMsec * 1000 * 1000;
     }
     std::sort(intervals.begin(), intervals.end());
     const auto at = [&intervals](double fraction) {
@@ -281,8 +301,10 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
     memoryOf(games, &rss, &pss, &peak);
     const double perClient = static_cast<double>(bytes) / count / seconds;
     const double perClientWire = static_cast<double>(bytes + datagrams * IpUdpHeaderBytes) / count / seconds;
-    std::printf("N=%d  interval p50 %.1f  p99 %.1f  p99.9 %.1f  max %.1f ms (%d intervals)  dropped %d\n", count,
-                at(0.5), at(0.99), at(0.999), intervals.isEmpty() ? 0.0 : intervals.last(), intervals.size(), dropped);
+    std::printf("N=%d  interval p50 %.1f  p99 %.1f  p99.9 %.1f  max %.1f ms (%d intervals)  dropped %d, silent %d\n",
+                count, at(0.5), at(0.99), at(0.999), intervals.isEmpty() ? 0.0 : intervals.last(), intervals.size(),
+                dropped, silent);
+    std::printf("      players' loop: longest pass %.1f ms\n", longestPassNsec / 1e6);
     std::printf("      per player %.0f B/s with ENet headers, %.0f B/s with UDP/IP headers\n", perClient, perClientWire);
     std::printf("      servers: %.1f %% of one core in all (%.3f %% each), RSS %.1f MiB in all (PSS %.1f MiB, peak %.1f MiB of one)\n",
                 100.0 * cpuSeconds / seconds, 100.0 * cpuSeconds / seconds / count, rss / 1024.0, pss / 1024.0,
@@ -314,6 +336,9 @@ void LoadBench::stopAll()
             enet_host_destroy(game.host);
     }
     games.clear();
+    if (readiness >= 0)
+        close(readiness);
+    readiness = -1;
 }
 
 bool LoadBench::run(int count, int warmupSeconds, int seconds)
@@ -321,14 +346,22 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
     games.resize(count);
     for (Game &game : games) {
         startServer(game);
-        connectPlayer(game);
-        if (!game.host || !game.peer) {
-            std::fprintf(stderr, "bench_load: no ENet host for player %d (file descriptors?)\n",
-                         static_cast<int>(&game - games.data()));
+        if (game.server < 0 || !connectPlayer(game)) {
+            std::fprintf(stderr, "bench_load: game %d of %d could not start: %s\n",
+                         static_cast<int>(&game - games.data()) + 1, count, strerror(errno));
             stopAll();
             return false;
         }
     }
+    readiness = epoll_create1(0);
+    for (int i = 0; i < games.size(); ++i) {
+        epoll_event interest = {};
+        interest.events = EPOLLIN;
+        interest.data.u32 = static_cast<quint32>(i);
+        epoll_ctl(readiness, EPOLL_CTL_ADD, static_cast<int>(games[i].host->socket), &interest);
+    }
+    lastWakeNsec = 0;
+    longestPassNsec = 0;
     // Seating: a server that failed (its port taken meanwhile) gets a new one.
     const qint64 seatingDeadline = nowNsec() + (60 + count / 5) * qint64(1000 * 1000 * 1000);
     for (;;) {
@@ -338,7 +371,8 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
             seated += game.seated;
             if (!game.seated && waitpid(game.server, nullptr, WNOHANG) == game.server) {
                 startServer(game);
-                connectPlayer(game);
+                if (game.server < 0 || !connectPlayer(game))
+                    game.dropped = true;
             }
         }
         if (seated == count)
@@ -350,6 +384,12 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
         }
     }
 
+    // Pinned only once they play: a thousand programs starting up on two
+    // processors would take minutes.
+    if (cpus) {
+        for (const Game &game : qAsConst(games))
+            pin(game.server);
+    }
     serviceUntil(nowNsec() + qint64(warmupSeconds) * 1000 * 1000 * 1000, false);
     quint64 bytes = 0;
     quint64 datagrams = 0;
