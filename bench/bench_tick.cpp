@@ -9,7 +9,8 @@
 // (default 0) have passed, then prints the median and 99th percentile of
 // the processor time per tick of play, per tick of a pause and per round
 // start, a checksum of every update encoded (which no optimisation may
-// change), and the resident memory after the 10th round and at the end.
+// change), the sizes of the updates next to the sizes the wire format's
+// rules give, and the resident memory after the 10th round and at the end.
 #include "server.h"
 
 #include "model/actor.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,19 +60,117 @@ double microseconds(Clock::duration duration)
     return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-QString percentiles(QVector<double> samples)
+// Samples counted in bins 0.1 % apart, from 0.01 us to 100 s: a fixed
+// amount of memory however long the run, so that the resident memory
+// measured is the game's.
+class Histogram
 {
-    if (samples.isEmpty())
-        return QStringLiteral("no samples");
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&samples](double fraction) {
-        return samples.at(std::min(samples.size() - 1, static_cast<int>(fraction * samples.size())));
-    };
-    return QStringLiteral("median %1 us  p99 %2 us  (%3 samples)")
-        .arg(at(0.5), 0, 'f', 2)
-        .arg(at(0.99), 0, 'f', 2)
-        .arg(samples.size());
+public:
+    Histogram() : bins(BinCount, 0) {}
+
+    Histogram &operator<<(double value)
+    {
+        const double scaled = std::max(value / Smallest, 1.0);
+        ++bins[std::min(BinCount - 1, static_cast<int>(std::log(scaled) / std::log(Step)))];
+        ++count;
+        return *this;
+    }
+
+    qint64 size() const { return count; }
+
+    // The value below which the given fraction of the samples lie.
+    double at(double fraction) const
+    {
+        const qint64 wanted = std::min(count - 1, static_cast<qint64>(fraction * count));
+        qint64 seen = 0;
+        for (int bin = 0; bin < BinCount; ++bin) {
+            seen += bins.at(bin);
+            if (seen > wanted)
+                return Smallest * std::pow(Step, bin + 0.5);
+        }
+        return 0;
+    }
+
+    QString summary() const
+    {
+        if (count == 0)
+            return QStringLiteral("no samples");
+        return QStringLiteral("median %1 us  p99 %2 us  (%3 samples)")
+            .arg(at(0.5), 0, 'f', 2)
+            .arg(at(0.99), 0, 'f', 2)
+            .arg(count);
+    }
+
+private:
+    static constexpr double Smallest = 0.01;
+    static constexpr double Step = 1.001;
+    static constexpr int BinCount = 23100;
+    QVector<qint64> bins;
+    qint64 count = 0;
+};
+
+int varintLength(quint32 value)
+{
+    int length = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++length;
+    return length;
 }
+
+// The encoded size of an update by the wire format's rules alone, without
+// the protobuf library: the cell words packed behind one tag and a length,
+// every score and colour a one-byte tag and a varint.
+int sizeByTheRules(const ProtoBuf::MapUpdate &update)
+{
+    int packed = 0;
+    for (quint32 word : update.field())
+        packed += varintLength(word);
+    int size = update.field_size() > 0 ? 1 + varintLength(static_cast<quint32>(packed)) + packed : 0;
+    for (const auto *values : {&update.round_points(), &update.game_points(), &update.eating_order()}) {
+        for (quint32 value : *values)
+            size += 1 + varintLength(value);
+    }
+    return size;
+}
+
+// Sizes of one kind of update, and how many differ from the rules.
+struct UpdateSizes {
+    QVector<qint64> counts = QVector<qint64>(4096, 0);
+    qint64 total = 0;
+    qint64 mismatches = 0;
+
+    void add(const ProtoBuf::MapUpdate &update)
+    {
+        const int size = static_cast<int>(update.ByteSizeLong());
+        ++counts[std::min(size, counts.size() - 1)];
+        ++total;
+        mismatches += size != sizeByTheRules(update);
+    }
+
+    QString summary() const
+    {
+        int smallest = -1;
+        int largest = 0;
+        int median = 0;
+        qint64 seen = 0;
+        for (int size = 0; size < counts.size(); ++size) {
+            if (counts.at(size) == 0)
+                continue;
+            if (smallest < 0)
+                smallest = size;
+            largest = size;
+            if (seen <= total / 2 && seen + counts.at(size) > total / 2)
+                median = size;
+            seen += counts.at(size);
+        }
+        return QStringLiteral("%1 to %2 bytes, median %3; %4 of %5 differ from the wire rules")
+            .arg(smallest)
+            .arg(largest)
+            .arg(median)
+            .arg(mismatches)
+            .arg(total);
+    }
+};
 
 long residentKilobytes()
 {
@@ -135,6 +235,8 @@ public:
         return Clock::now() - start;
     }
 
+    const ProtoBuf::MapUpdate &lastUpdate() const { return updatePacket; }
+
     void addToChecksum(QCryptographicHash *hash) const
     {
         const std::string bytes = updatePacket.SerializeAsString();
@@ -178,10 +280,13 @@ int main(int argc, char *argv[])
     dup2(nowhere, STDOUT_FILENO);
     close(nowhere);
 
-    QVector<double> playTicks;
-    QVector<double> pauseTicks;
-    QVector<double> roundStarts;
+    Histogram playTicks;
+    Histogram pauseTicks;
+    Histogram roundStarts;
     QCryptographicHash checksum(QCryptographicHash::Sha1);
+    UpdateSizes roundStartSizes;
+    UpdateSizes playSizes;
+    UpdateSizes pauseSizes;
     long rssAfterFirstRounds = -1;
     long rounds = 0;
 
@@ -192,19 +297,23 @@ int main(int argc, char *argv[])
     roundStarts << microseconds(Clock::now() - start);
     while (playTicks.size() < wantedTicks || rounds < wantedRounds) {
         game.addToChecksum(&checksum);
+        roundStartSizes.add(game.lastUpdate());
         for (int i = 0; i < OpeningTicks; ++i) {
             pauseTicks << microseconds(game.timedTick());
             game.addToChecksum(&checksum);
+            pauseSizes.add(game.lastUpdate());
         }
         game.beginPlay();
         while (game.isPlaying()) {
             const double elapsed = microseconds(game.timedTick());
             (game.isPlaying() ? playTicks : pauseTicks) << elapsed;
+            (game.isPlaying() ? playSizes : pauseSizes).add(game.lastUpdate());
             game.addToChecksum(&checksum);
         }
         for (int i = 1; i < ClosingTicks; ++i) {
             pauseTicks << microseconds(game.timedTick());
             game.addToChecksum(&checksum);
+            pauseSizes.add(game.lastUpdate());
         }
         ++rounds;
         if (rounds == RssRound)
@@ -215,10 +324,13 @@ int main(int argc, char *argv[])
     }
 
     std::fprintf(results, "bench_tick: 4 seats, all bots, %ld rounds, seed %u\n", rounds, seed);
-    std::fprintf(results, "tick of play   %s\n", qPrintable(percentiles(playTicks)));
-    std::fprintf(results, "tick of pause  %s\n", qPrintable(percentiles(pauseTicks)));
-    std::fprintf(results, "round start    %s\n", qPrintable(percentiles(roundStarts)));
+    std::fprintf(results, "tick of play   %s\n", qPrintable(playTicks.summary()));
+    std::fprintf(results, "tick of pause  %s\n", qPrintable(pauseTicks.summary()));
+    std::fprintf(results, "round start    %s\n", qPrintable(roundStarts.summary()));
     std::fprintf(results, "wire checksum  %s\n", checksum.result().toHex().constData());
+    std::fprintf(results, "update of a round start  %s\n", qPrintable(roundStartSizes.summary()));
+    std::fprintf(results, "update of play           %s\n", qPrintable(playSizes.summary()));
+    std::fprintf(results, "update of a pause        %s\n", qPrintable(pauseSizes.summary()));
     std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n",
                  rssAfterFirstRounds, RssRound, residentKilobytes(), rounds);
     std::fclose(results);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
@@ -192,6 +193,11 @@ bool Server::run()
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return true;
     }
+    // ENet sends what is due before it reads the socket: with the
+    // acknowledgements read only at the next tick, an update would look lost
+    // by then and go out again.
+    auto *arrivals = new QSocketNotifier(host->socket, QSocketNotifier::Read, this);
+    connect(arrivals, &QSocketNotifier::activated, this, &Server::readArrivals);
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
     startTransport();
     startRound();
@@ -235,6 +241,11 @@ void Server::scheduleNextTick()
     if (ticksScheduled * TickLength < now)
         ticksScheduled = now / TickLength + 1;
     tickTimer->start(static_cast<int>(ticksScheduled * TickLength - now));
+}
+
+void Server::readArrivals()
+{
+    enet_host_service(host, nullptr, 0);
 }
 
 void Server::startGame()

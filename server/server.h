@@ -76,6 +76,9 @@ protected slots:
 
 private slots:
     void tickDue();
+    // Reads what has arrived, so that acknowledgements count at once; the
+    // events it queues wait for the tick.
+    void readArrivals();
 
 protected:
     bool waitForClients();

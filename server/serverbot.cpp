@@ -6,6 +6,8 @@
 #include "model/globals.h"
 #include "model/point.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -26,33 +28,37 @@ int distance(const QPoint &a, const QPoint &b)
 
 void Server::botCalculate(Actor *figure)
 {
+    // The open directions in ascending order, each with its score; kept on
+    // the stack, since every bot asks in every tick.
+    struct Candidate {
+        Direction direction;
+        unsigned score;
+    };
     const QPoint cell = actorCell(figure);
-    QMap<Direction, unsigned> scores;
+    QVarLengthArray<Candidate, 4> candidates;
     if (cell.x() > 0)
-        scores[Direction::Left] = 0;
+        candidates.append({Direction::Left, 0});
     if (cell.x() < MAP_WIDTH - 1)
-        scores[Direction::Right] = 0;
+        candidates.append({Direction::Right, 0});
     if (cell.y() > 0)
-        scores[Direction::Up] = 0;
+        candidates.append({Direction::Up, 0});
     if (cell.y() < MAP_HEIGHT - 1)
-        scores[Direction::Down] = 0;
+        candidates.append({Direction::Down, 0});
 
     auto itemAt = [this](const QPoint &at) { return grid[at.x()][at.y()]; };
     auto isBlock = [](const GameEntity *item) { return item && item->type() == Block::Type; };
 
     // Walls, and blocks that would kill this figure, are no way out.
-    for (auto candidate = scores.begin(); candidate != scores.end();) {
-        const GameEntity *item = itemAt(cell + directionVector(candidate.key()));
-        if (isBlock(item) && item->color() != figure->color())
-            candidate = scores.erase(candidate);
-        else
-            ++candidate;
-    }
-    if (scores.isEmpty())
+    const auto blocked = [&](const Candidate &candidate) {
+        const GameEntity *item = itemAt(cell + directionVector(candidate.direction));
+        return isBlock(item) && item->color() != figure->color();
+    };
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(), blocked), candidates.end());
+    if (candidates.isEmpty())
         return;
 
-    QList<QPoint> enemies;
-    QList<QPoint> food;
+    QVarLengthArray<QPoint, 4> enemies;
+    QVarLengthArray<QPoint, 4> food;
     for (Actor *other : qAsConst(actors)) {
         if (other == figure)
             continue;
@@ -60,36 +66,38 @@ void Server::botCalculate(Actor *figure)
         if (distance(cell, otherCell) >= SightRange)
             continue;
         if (other->canEat(figure, eatingCycle))
-            enemies << otherCell;
+            enemies.append(otherCell);
         else if (figure->canEat(other, eatingCycle))
-            food << otherCell;
+            food.append(otherCell);
     }
 
-    for (auto candidate = scores.begin(); candidate != scores.end(); ++candidate) {
-        const QPoint next = cell + directionVector(candidate.key());
+    for (Candidate &candidate : candidates) {
+        const QPoint next = cell + directionVector(candidate.direction);
         const GameEntity *item = itemAt(next);
         for (const QPoint &enemy : qAsConst(enemies)) {
             if (distance(next, enemy) >= distance(cell, enemy))
-                candidate.value() += EscapeScore;
+                candidate.score += EscapeScore;
             // An own coloured block kills whoever follows this figure in.
             if (isBlock(item))
-                candidate.value() += OwnBlockScore;
+                candidate.score += OwnBlockScore;
         }
         for (const QPoint &prey : qAsConst(food)) {
             if (distance(next, prey) <= distance(cell, prey))
-                candidate.value() += ChaseScore;
+                candidate.score += ChaseScore;
         }
         if (item && item->type() == BonusPoint::Type)
-            candidate.value() += BonusScore;
+            candidate.score += BonusScore;
         else if (item && item->type() == Point::Type)
-            candidate.value() += PointScore;
+            candidate.score += PointScore;
     }
 
-    const unsigned best = *std::max_element(scores.cbegin(), scores.cend());
-    QList<Direction> choices;
-    for (auto candidate = scores.cbegin(); candidate != scores.cend(); ++candidate) {
-        if (candidate.value() == best)
-            choices << candidate.key();
+    unsigned best = 0;
+    for (const Candidate &candidate : qAsConst(candidates))
+        best = std::max(best, candidate.score);
+    QVarLengthArray<Direction, 4> choices;
+    for (const Candidate &candidate : qAsConst(candidates)) {
+        if (candidate.score == best)
+            choices.append(candidate.direction);
     }
     if (choices.contains(figure->direction()))
         return;

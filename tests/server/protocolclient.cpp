@@ -3,18 +3,98 @@
 #include "net/transport.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+
+#include <cstddef>
+
+namespace {
+
+// The client a host belongs to, for ENet's callback that only names the host.
+QHash<ENetHost *, ProtocolClient *> &clientsByHost()
+{
+    static QHash<ENetHost *, ProtocolClient *> clients;
+    return clients;
+}
+
+} // namespace
 
 ProtocolClient::ProtocolClient()
 {
     host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (host) {
+        clientsByHost().insert(host, this);
+        host->intercept = &ProtocolClient::inspectDatagram;
+    }
 }
 
 ProtocolClient::~ProtocolClient()
 {
     if (peer)
         enet_peer_reset(peer);
-    if (host)
+    if (host) {
+        clientsByHost().remove(host);
         enet_host_destroy(host);
+    }
+}
+
+int ProtocolClient::inspectDatagram(ENetHost *host, ENetEvent *)
+{
+    if (ProtocolClient *client = clientsByHost().value(host))
+        client->recordDatagram(host->receivedData, host->receivedDataLength);
+    // ENet goes on to handle the datagram as usual.
+    return 0;
+}
+
+void ProtocolClient::recordDatagram(const enet_uint8 *data, size_t length)
+{
+    const size_t shortHeader = offsetof(ENetProtocolHeader, sentTime);
+    if (length < shortHeader)
+        return;
+    const auto *header = reinterpret_cast<const ENetProtocolHeader *>(data);
+    const enet_uint16 flags = ENET_NET_TO_HOST_16(header->peerID) & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)
+        return;
+    size_t offset = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : shortHeader;
+    while (offset + sizeof(ENetProtocolCommandHeader) <= length) {
+        const auto *command = reinterpret_cast<const ENetProtocol *>(data + offset);
+        const size_t size = enet_protocol_command_size(command->header.command);
+        if (size == 0 || offset + size > length)
+            return;
+        offset += size;
+        switch (command->header.command & ENET_PROTOCOL_COMMAND_MASK) {
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+            offset += ENET_NET_TO_HOST_16(command->sendReliable.dataLength);
+            // Channel 0 carries the game; ENet's own pings use another.
+            if (command->header.channelID == 0) {
+                const quint16 sequence = ENET_NET_TO_HOST_16(command->header.reliableSequenceNumber);
+                ++reliablePackets;
+                reliableSequenceNumbers.insert(sequence);
+            }
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            offset += ENET_NET_TO_HOST_16(command->sendUnreliable.dataLength);
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+            offset += ENET_NET_TO_HOST_16(command->sendUnsequenced.dataLength);
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+            offset += ENET_NET_TO_HOST_16(command->sendFragment.dataLength);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int ProtocolClient::reliablePacketsSeen() const
+{
+    return reliablePackets;
+}
+
+int ProtocolClient::repeatedReliablePackets() const
+{
+    return reliablePackets - reliableSequenceNumbers.size();
 }
 
 bool ProtocolClient::connectTo(quint16 port, int timeout)

@@ -4,6 +4,7 @@
 #include "chompo.pb.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QtGlobal>
 
 #include <enet/enet.h>
@@ -31,13 +32,22 @@ public:
     // The data word of the server's disconnect, once one has been seen.
     enet_uint32 disconnectData() const;
 
+    // Reliable game packets from the server as they came off the wire,
+    // copies included: ENet acknowledges and drops a repeated one silently.
+    int reliablePacketsSeen() const;
+    int repeatedReliablePackets() const;
+
 private:
     bool receive(QByteArray *payload, int timeout);
+    static int ENET_CALLBACK inspectDatagram(ENetHost *host, ENetEvent *event);
+    void recordDatagram(const enet_uint8 *data, size_t length);
 
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     bool connected = false;
     enet_uint32 lastDisconnectData = 0;
+    QSet<quint16> reliableSequenceNumbers;
+    int reliablePackets = 0;
 };
 
 #endif // PROTOCOLCLIENT_H

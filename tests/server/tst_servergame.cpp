@@ -201,6 +201,10 @@ void TestServerGame::fullGameOfTwoRounds()
     QCOMPARE(roundStarts, 2);
     // The scores are final: the client may announce the winner.
     QCOMPARE(client.disconnectData(), disconnectData(DisconnectReason::GameOver));
+    // Acknowledged in time on a clean link, no update goes out twice, the
+    // pauses between the rounds included.
+    QVERIFY(client.reliablePacketsSeen() > 40);
+    QCOMPARE(client.repeatedReliablePackets(), 0);
     QCOMPARE(server.linesStartingWith("[Game]"),
              QStringList({"[Game] New round starts...", "[Game] Round finished...",
                           "[Game] New round starts...", "[Game] Round finished...",
