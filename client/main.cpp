@@ -12,6 +12,7 @@
 #include "model/globals.h"
 #include "programfolder.h"
 #include "servermode.h"
+#include "signalquit.h"
 
 int main(int argc, char *argv[])
 {
@@ -51,6 +52,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(versionOption))
         parser.showVersion();
 
+    // Stopped by a signal, the client still closes like a window closed by
+    // its player, even while the audio self-test runs.
+    SignalQuit signalQuit;
+
     seedRandom(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
     AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
@@ -59,7 +64,7 @@ int main(int argc, char *argv[])
     client->show();
     client->setWindowTitle(QApplication::applicationName());
 
-    const int result = app.exec();
+    const int result = signalQuit.quitRequested() ? 0 : app.exec();
     delete client;
     enet_deinitialize();
     google::protobuf::ShutdownProtobufLibrary();

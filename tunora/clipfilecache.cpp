@@ -1,47 +1,86 @@
 #include "clipfilecache.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QIODevice>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 Q_GLOBAL_STATIC(ClipFileCache, sharedCache)
+
+namespace {
+
+QString pathOf(int file)
+{
+    return QStringLiteral("/proc/%1/fd/%2").arg(QCoreApplication::applicationPid()).arg(file);
+}
+
+bool writeAll(int file, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file, data, size_t(left));
+        if (written < 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
 
 ClipFileCache *ClipFileCache::instance()
 {
     return sharedCache();
 }
 
-ClipFileCache::ClipFileCache()
-    : folder(QDir::tempPath() + QStringLiteral("/tunora-XXXXXX"))
+ClipFileCache::~ClipFileCache()
 {
+    for (const int file : qAsConst(files))
+        ::close(file);
 }
 
 QString ClipFileCache::pathFor(QIODevice *device)
 {
-    if (!device || !folder.isValid())
+    if (!device)
         return QString();
-    const QString cached = paths.value(device);
-    if (!cached.isEmpty())
-        return cached;
+    const int cached = files.value(device, -1);
+    if (cached >= 0)
+        return pathOf(cached);
 
     const QByteArray bytes = readAllOf(device);
     if (bytes.isEmpty())
         return QString();
-    const QString path = folder.filePath(QStringLiteral("clip%1").arg(++written));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.remove();
+    const int file = memoryFileOf(bytes);
+    if (file < 0)
         return QString();
-    }
-    paths.insert(device, path);
+    files.insert(device, file);
     // A later device at the same address must not get this file.
     connect(device, &QObject::destroyed, this, &ClipFileCache::forget);
-    return path;
+    return pathOf(file);
 }
 
 void ClipFileCache::forget(QObject *device)
 {
-    QFile::remove(paths.take(device));
+    const int file = files.take(device);
+    ::close(file);
+}
+
+int ClipFileCache::memoryFileOf(const QByteArray &bytes)
+{
+    const int file = memfd_create("tunora-clip", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file < 0)
+        return -1;
+    // Sealed, the clip a back end opens is the clip that was written.
+    if (!writeAll(file, bytes)
+        || fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) < 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
 }
 
 QByteArray ClipFileCache::readAllOf(QIODevice *device)

@@ -3,13 +3,14 @@
 
 #include <QHash>
 #include <QObject>
-#include <QTemporaryDir>
 
 class QIODevice;
 
 // Phonon's back ends play a clip from a file path, not from a QIODevice.
-// This writes each device's bytes once into a private temporary folder and
-// hands out the file's path; the file goes when its device does.
+// This copies each device's bytes once into an anonymous memory file, sealed
+// against change, and hands out the path under which this process opens it.
+// Nothing reaches the disk: the file goes when its device does, and at the
+// latest with the process, however that ends.
 class ClipFileCache : public QObject
 {
     Q_OBJECT
@@ -18,10 +19,11 @@ public:
     // The one cache of the plug-in, shared by all its players.
     static ClipFileCache *instance();
 
-    ClipFileCache();
+    ~ClipFileCache() override;
 
-    // The file holding the device's bytes, or an empty string when the
-    // device is null, unreadable or empty or the file cannot be written.
+    // The path of the memory file holding the device's bytes, or an empty
+    // string when the device is null, unreadable or empty or the file cannot
+    // be made.
     QString pathFor(QIODevice *device);
 
 private slots:
@@ -29,10 +31,9 @@ private slots:
 
 private:
     static QByteArray readAllOf(QIODevice *device);
+    static int memoryFileOf(const QByteArray &bytes);
 
-    QTemporaryDir folder;
-    QHash<QObject *, QString> paths;
-    int written = 0;
+    QHash<QObject *, int> files;
 };
 
 #endif // CLIPFILECACHE_H

@@ -459,12 +459,15 @@ void TestTunora::deviceBecomesOneFile()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), bytes);
     QVERIFY(!clip.isOpen());
-    // A private folder: nobody else may swap the clip.
-    const QFileInfo folder(QFileInfo(written).absolutePath());
-    QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                     | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                     | QFileDevice::ExeOther),
-             QFileDevice::Permissions());
+    // A memory file of this process: nothing on disk, and sealed, so
+    // nobody may change the clip.
+    QVERIFY2(QFileInfo(url.toLocalFile()).symLinkTarget().contains(QLatin1String("memfd:")),
+             qPrintable(QFileInfo(url.toLocalFile()).symLinkTarget()));
+    QFile changing(url.toLocalFile());
+    if (changing.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        changing.write("x", 1);
+        QVERIFY(!changing.flush());
+    }
 
     // The same device again, through any player, open or not: the same file,
     // and the device's reader keeps its place.
@@ -500,6 +503,7 @@ void TestTunora::fileGoesWithItsDevice()
 
     delete buffer;
     QVERIFY(!QFile::exists(path));
+
     // Another device, maybe at the same address, gets its own bytes.
     QBuffer next;
     next.setData("second device");
