@@ -1,6 +1,7 @@
 #include "tunora.h"
 
 #include "clipfilecache.h"
+#include "silencekeeper.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -22,6 +23,7 @@ Tunora::Tunora(QObject *parent)
     connect(prefinishFallback, &QTimer::timeout, this,
             [this] { prefinishMarkReached_ex(media->prefinishMark()); });
     connect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::trackPlayingState);
+    SilenceKeeper::instance()->add(this);
 }
 
 bool Tunora::isWorking()
@@ -34,7 +36,7 @@ void Tunora::setMuted(bool mute)
     if (!isWorking())
         return;
     muted = mute;
-    applyMute();
+    SilenceKeeper::instance()->reconsider();
 }
 
 bool Tunora::isMuted()
@@ -46,7 +48,10 @@ void Tunora::play()
 {
     if (!working)
         return;
-    if (muted && media->state() != Phonon::PlayingState) {
+    setHalted(false);
+    // While the whole game is muted at the server, clips play on unheard,
+    // ready to be heard the moment it is unmuted.
+    if (muted && !SilenceKeeper::instance()->holdsVolumes() && media->state() != Phonon::PlayingState) {
         playSilently();
         return;
     }
@@ -65,6 +70,7 @@ bool Tunora::isPlaying()
 
 void Tunora::pause()
 {
+    setHalted(true);
     pauseSilently();
     media->pause();
 }
@@ -76,6 +82,7 @@ bool Tunora::isPaused()
 
 void Tunora::stop()
 {
+    setHalted(true);
     stopSilently();
     media->stop();
 }
@@ -87,6 +94,7 @@ bool Tunora::isStopped()
 
 void Tunora::clear()
 {
+    setHalted(true);
     stopSilently();
     media->clear();
 }
@@ -279,8 +287,24 @@ void Tunora::rearm()
         media->setPrefinishMark(media->prefinishMark());
 }
 
+bool Tunora::isHalted() const
+{
+    return halted;
+}
+
+void Tunora::setHalted(bool nowHalted)
+{
+    if (halted == nowHalted)
+        return;
+    halted = nowHalted;
+    SilenceKeeper::instance()->reconsider();
+}
+
 void Tunora::applyMute()
 {
+    // The self-test keeps its own volume.
+    if (!working || SilenceKeeper::instance()->holdsVolumes())
+        return;
     // Muting through the volume: Phonon's own mute never lets the GStreamer
     // back end sound again, and the VLC back end ignores it between clips.
     output->setVolume(muted ? 0.0 : 1.0);

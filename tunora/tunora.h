@@ -46,6 +46,13 @@ public:
     void setCurrentSource(QIODevice *source, int length) override;
     void enqueue(QIODevice *source, int length) override;
 
+    // Whether the player was paused, stopped or cleared (or never played)
+    // rather than told to play.
+    bool isHalted() const;
+    // Sets the volume for the player's mute, unless the game is muted at the
+    // server, which leaves the volumes alone.
+    void applyMute();
+
 protected slots:
     void prefinishMarkReached_ex(qint32 mark) override;
     void finished_ex();
@@ -62,13 +69,14 @@ private:
     void pauseSilently();
     void stopSilently();
     bool isPlayingSilently() const;
-    void applyMute();
+    void setHalted(bool nowHalted);
     static Phonon::MediaSource mediaSource(QIODevice *device);
 
     bool working = false;
     // The state the media object left for buffering, during the self-test.
     Phonon::State stateBeforeBuffering = Phonon::LoadingState;
     bool muted = false;
+    bool halted = true;
     Phonon::MediaObject *media;
     Phonon::AudioOutput *output;
     // A back end that never advances the playing position (VLC with Ogg

@@ -305,15 +305,18 @@ void TestTunora::prefinishMarkConnectsOnce()
     QCOMPARE(reached.first().first().value<qint32>(), 42);
 }
 
-// A clip started while muted never reaches the back end, yet it reports its
-// prefinish mark once, on time, and its pause holds that time back.
+// A clip started on a player muted on its own (the rest of the game
+// unmuted) never reaches the back end, yet it reports its prefinish mark
+// once, on time, and its pause holds that time back.
 void TestTunora::mutedClipKeepsTimeWithoutTheBackEnd()
 {
     QObject owner;
+    createPlayer(&owner, true);
     AudioPlayer *player = createPlayer(&owner, true);
     QSignalSpy reached(player, &AudioPlayer::prefinishMarkReached);
     player->setPrefinishMark(100);
     player->setMuted(true);
+    QTest::qWait(10);
     QFile clip(QStringLiteral(":/sound/sound3"));
 
     player->play(&clip, 570);
@@ -370,10 +373,12 @@ void TestTunora::sourcesNeedAWorkingPlayer()
         player->enqueue(&clip, 4310);
         QCOMPARE(media->queue().size(), working ? 1 : 0);
     } else if (operation == QLatin1String("mute")) {
+        // The rest of the game plays on: the player's own volume mutes it.
+        createPlayer(&owner, true);
         const qreal volume = outputOf(player)->volume();
         player->setMuted(true);
         QCOMPARE(player->isMuted(), working);
-        QCOMPARE(outputOf(player)->volume(), working ? 0.0 : volume);
+        QTRY_COMPARE(outputOf(player)->volume(), working ? 0.0 : volume);
     } else {
         media->setCurrentSource(clipFile(roundStart));
         player->play();
