@@ -107,11 +107,13 @@ void ProcessStreams::streamEvent(pa_context *context, int type, unsigned index, 
 {
     const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    if (facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT || kind != PA_SUBSCRIPTION_EVENT_NEW)
+    if (facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT || kind == PA_SUBSCRIPTION_EVENT_REMOVE)
         return;
-    // Streams are born corked: the mute lands before they are heard.
-    if (static_cast<ProcessStreams *>(self)->muted)
-        forget(pa_context_get_sink_input_info(context, index, streamFound, self));
+    // New streams are born corked: the mute lands before they are heard.
+    // A changed one may have had its mute laid on again by its back end:
+    // GStreamer's sink takes the server's mute as its own and gives it to
+    // the next stream it opens.
+    forget(pa_context_get_sink_input_info(context, index, streamFound, self));
 }
 
 void ProcessStreams::streamFound(pa_context *context, const pa_sink_input_info *info, int last, void *self)

@@ -9,7 +9,9 @@ struct pa_threaded_mainloop;
 // server, and while muted each new one as it appears. A back end's own
 // volume and pause act only on what it has not yet handed to the server,
 // which may be most of a second of sound; a mute at the server is heard at
-// once. Without a reachable server it does nothing and says so.
+// once. Unmuted, it keeps the streams unmuted too: a back end may carry a
+// server mute over to its next stream. Without a reachable server it does
+// nothing and says so.
 class ProcessStreams
 {
 public:

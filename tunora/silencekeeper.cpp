@@ -11,12 +11,7 @@ SilenceKeeper *SilenceKeeper::instance()
     return sharedKeeper();
 }
 
-SilenceKeeper::SilenceKeeper()
-{
-    pending.setSingleShot(true);
-    pending.setInterval(0);
-    connect(&pending, &QTimer::timeout, this, &SilenceKeeper::decide);
-}
+SilenceKeeper::SilenceKeeper() = default;
 
 void SilenceKeeper::add(Tunora *player)
 {
@@ -27,7 +22,18 @@ void SilenceKeeper::add(Tunora *player)
 
 void SilenceKeeper::reconsider()
 {
-    pending.start();
+    if (scheduled)
+        return;
+    scheduled = true;
+    QMetaObject::invokeMethod(this, &SilenceKeeper::decide, Qt::QueuedConnection);
+}
+
+void SilenceKeeper::halted()
+{
+    if (std::all_of(players.cbegin(), players.cend(), [](Tunora *player) { return player->isHalted(); }))
+        decide();
+    else
+        reconsider();
 }
 
 bool SilenceKeeper::holdsVolumes() const
@@ -37,6 +43,7 @@ bool SilenceKeeper::holdsVolumes() const
 
 void SilenceKeeper::decide()
 {
+    scheduled = false;
     const bool allMuted = !players.isEmpty()
         && std::all_of(players.cbegin(), players.cend(), [](Tunora *player) { return player->isMuted(); });
     const bool allHalted

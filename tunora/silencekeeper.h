@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 class Tunora;
 
@@ -31,6 +30,9 @@ public:
     // turn of the event loop, after the whole round of calls: the host mutes
     // or stops its players one by one.
     void reconsider();
+    // A player was halted: when that leaves every player halted, the game
+    // is silenced now; otherwise as reconsider().
+    void halted();
     // Whether the game is muted at the server, the volumes left alone.
     bool holdsVolumes() const;
 
@@ -40,7 +42,7 @@ private slots:
 
 private:
     QList<Tunora *> players;
-    QTimer pending;
+    bool scheduled = false;
     ProcessStreams streams;
     bool silenced = false;
     bool holding = false;

@@ -297,7 +297,13 @@ void Tunora::setHalted(bool nowHalted)
     if (halted == nowHalted)
         return;
     halted = nowHalted;
-    SilenceKeeper::instance()->reconsider();
+    // Halting is decided at once, before the back end's own pause or stop,
+    // which may block for tens of ms (VLC's does), and whatever the host
+    // does next (a goodbye to the server may keep the event loop waiting).
+    if (halted)
+        SilenceKeeper::instance()->halted();
+    else
+        SilenceKeeper::instance()->reconsider();
 }
 
 void Tunora::applyMute()

@@ -413,6 +413,13 @@ void MainWidget::doDisconnect()
 {
     if (!peer)
         return;
+    // Silent at once, not after the goodbye to the server, which may take
+    // seconds. Pausing every player first silences the game before the
+    // stops, which some back ends take their time over.
+    if (ambientPlayer)
+        ambientPlayer->pause();
+    AudioManager::instance()->pause();
+    AudioManager::instance()->stop();
     disconnectPeer();
     onDisconnect();
 }

@@ -64,7 +64,6 @@ void GaplessAudioPlayer::startPlayer1()
     if (stopped)
         return;
     AudioManager::instance()->play(sound, player1);
-    player2->pause();
 }
 
 void GaplessAudioPlayer::startPlayer2()
@@ -72,5 +71,4 @@ void GaplessAudioPlayer::startPlayer2()
     if (stopped)
         return;
     AudioManager::instance()->play(sound, player2);
-    player1->pause();
 }

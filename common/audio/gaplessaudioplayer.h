@@ -6,8 +6,10 @@
 class AudioPlayer;
 
 // Loops one sound without a gap: two players take turns, each starting the
-// clip again when the other reaches its prefinish mark. Without working
-// audio at construction it has no players and does nothing.
+// clip again when the other reaches its prefinish mark. The other plays its
+// last moments on: no back end starts a clip at once, and a pause there
+// would be heard as a gap until the new pass sounds. Without working audio
+// at construction it has no players and does nothing.
 class GaplessAudioPlayer : public QObject
 {
     Q_OBJECT

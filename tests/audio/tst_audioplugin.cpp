@@ -238,14 +238,16 @@ void TestAudioPlugin::gaplessAlternatesItsPlayers()
                                            two + "setWorking(true)", two + "setMuted(false)",
                                            two + "setPrefinishMark(100)", one + "setPrefinishMark(100)"}));
 
+    // Each pass starts at the other's mark; the other plays its last
+    // moments on, so that the join is never silent.
     gapless.play();
-    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+    QCOMPARE(takePluginLog(), QStringList(one + clip));
 
     reachPrefinishMark(first);
-    QCOMPARE(takePluginLog(), QStringList({two + clip, one + "pause()"}));
+    QCOMPARE(takePluginLog(), QStringList(two + clip));
 
     reachPrefinishMark(second);
-    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+    QCOMPARE(takePluginLog(), QStringList(one + clip));
 
     gapless.pause();
     QCOMPARE(takePluginLog(), QStringList({one + "pause()", two + "pause()"}));
@@ -256,7 +258,7 @@ void TestAudioPlugin::gaplessAlternatesItsPlayers()
 
     // With both players paused the clip starts over on the first one.
     gapless.play();
-    QCOMPARE(takePluginLog(), QStringList({one + clip, two + "pause()"}));
+    QCOMPARE(takePluginLog(), QStringList(one + clip));
 }
 
 void TestAudioPlugin::gaplessPlayWhilePlayingKeepsGoing()

@@ -76,9 +76,11 @@ void NullSink::stop()
 bool NullSink::startCapture()
 {
     recorder.setProgram(QStringLiteral("parec"));
-    recorder.setArguments({"--format=s16le", "--rate=44100", "--channels=1",
+    // A short latency keeps the recording in step with the sink, so that
+    // recordedSamples() marks an action where the sink plays it.
+    recorder.setArguments({"--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=10",
                            "-d", sinkName + ".monitor"});
-    recorder.setStandardOutputFile(folder.filePath(QStringLiteral("capture.raw")));
+    recorder.setStandardOutputFile(capturePath());
     recorder.setStandardErrorFile(folder.filePath(QStringLiteral("parec.log")));
     recorder.start();
     if (!recorder.waitForStarted()) {
@@ -91,7 +93,7 @@ bool NullSink::startCapture()
 
 bool NullSink::stopCapture(CaptureStats *stats)
 {
-    const QString capture = folder.filePath(QStringLiteral("capture.raw"));
+    const QString capture = capturePath();
     // Let the recording catch up with the sink's clock (give or take
     // parec's start-up), but never wait for ever.
     QElapsedTimer waiting;
@@ -124,7 +126,7 @@ bool NullSink::stopCapture(CaptureStats *stats)
 bool NullSink::measure(const QStringList &effects, CaptureStats *stats)
 {
     QByteArray report;
-    const QString capture = folder.filePath(QStringLiteral("capture.raw"));
+    const QString capture = capturePath();
     if (!run(QStringLiteral("sox"), rawFormat + QStringList{capture, "-n"} + effects + QStringList("stat"),
              &report))
         return false;
@@ -136,6 +138,27 @@ bool NullSink::measure(const QStringList &effects, CaptureStats *stats)
     stats->audibleRms = value("RMS\\s+amplitude");
     stats->peak = value("Maximum amplitude");
     return true;
+}
+
+qint64 NullSink::recordedSamples() const
+{
+    return QFileInfo(capturePath()).size() / 2;
+}
+
+QVector<qint16> NullSink::samples() const
+{
+    QFile capture(capturePath());
+    if (!capture.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = capture.readAll();
+    QVector<qint16> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * 2);
+    return samples;
+}
+
+QString NullSink::capturePath() const
+{
+    return folder.filePath(QStringLiteral("capture.raw"));
 }
 
 QString NullSink::errorString() const

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVector>
 
 // What a capture of the sink held: the span from the first to the last
 // audible sample, its loudness and the loudest sample of the whole capture
@@ -30,14 +31,20 @@ public:
     void stop();
 
     bool startCapture();
+    // How many samples the recording holds so far: the sink's clock, to
+    // mark the moment of an action in the recording.
+    qint64 recordedSamples() const;
     // Stops the recording once it has caught up with the sink.
     bool stopCapture(CaptureStats *stats);
+    // The whole recording of the last capture, once stopped.
+    QVector<qint16> samples() const;
 
     QString errorString() const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
     bool measure(const QStringList &effects, CaptureStats *stats);
+    QString capturePath() const;
 
     QTemporaryDir folder;
     QProcess recorder;
