@@ -24,7 +24,7 @@ SignalQuit::SignalQuit(QObject *parent)
     }
     readEnd = ends[0];
     writeEnd = ends[1];
-    notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    auto *notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &SignalQuit::quitApplication);
 
     struct sigaction action = {};
@@ -48,11 +48,6 @@ SignalQuit::~SignalQuit()
     ::close(writeEnd);
     writeEnd = -1;
     ::close(readEnd);
-}
-
-bool SignalQuit::isActive() const
-{
-    return notifier != nullptr;
 }
 
 bool SignalQuit::quitRequested() const

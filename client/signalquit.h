@@ -3,8 +3,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // Ends the application's event loop on SIGINT and SIGTERM, so that a client
 // stopped from the terminal or by the system winds down like one closed by
 // the user: every destructor runs, the server hears the goodbye and the
@@ -18,8 +16,6 @@ public:
     explicit SignalQuit(QObject *parent = nullptr);
     ~SignalQuit() override;
 
-    // Whether both signals are caught.
-    bool isActive() const;
     // Whether a signal came. One that comes while events are processed
     // before the event loop runs (as the audio self-test does) cannot end
     // that loop: the caller then does not start it.
@@ -34,7 +30,6 @@ private:
     static int writeEnd;
     int readEnd = -1;
     bool requested = false;
-    QSocketNotifier *notifier = nullptr;
 };
 
 #endif // SIGNALQUIT_H

@@ -5,9 +5,13 @@
 #include <enet/enet.h>
 
 #include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
+#include "../audio/testtunoralog.h"
 #include "client.h"
+#include "fixtures/fakeserver.h"
 #include "fixtures/windowprobe.h"
+#include "mainwidget/mainwidget.h"
 
 using namespace WindowProbe;
 
@@ -26,6 +30,7 @@ private slots:
     void togglingFollowsAndStoresTheMuteState();
     void mutedAtStartKeepsAmbientOffUntilChosen();
     void ambientOffSurvivesUnmuting();
+    void disconnectSilencesEveryPlayerFirst();
 
 private:
     void createClient();
@@ -159,6 +164,31 @@ void TestClientSound::ambientOffSurvivesUnmuting()
     QVERIFY(!AudioManager::instance()->isMuted());
     QVERIFY(ambient->isEnabled() && !ambient->isChecked());
     QVERIFY(ambientLoopMuted());
+}
+
+void TestClientSound::disconnectSilencesEveryPlayerFirst()
+{
+    FakeServer server;
+    QVERIFY(server.open());
+    server.setInit(FakeServer::init(1, 3));
+    MainWidget widget;
+    widget.doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(server.hasClient());
+    takePluginLog();
+
+    widget.doDisconnect();
+    const QStringList log = takePluginLog();
+    // Every player, the default one too (a cue may be sounding), is paused
+    // and stopped: silent at once, not once the server has said goodbye.
+    QStringList players = {AudioManager::instance()->audioPlayer()->objectName()};
+    for (const QObject *loopPlayer : widget.findChild<GaplessAudioPlayer *>()->children())
+        players.append(loopPlayer->objectName());
+    for (const QString &player : players) {
+        const int paused = log.indexOf(player + QStringLiteral(" pause()"));
+        QVERIFY2(paused >= 0, qPrintable(log.join(QLatin1String(", "))));
+        QVERIFY2(log.indexOf(player + QStringLiteral(" stop()"), paused) > paused,
+                 qPrintable(log.join(QLatin1String(", "))));
+    }
 }
 
 QTEST_MAIN(TestClientSound)
