@@ -44,8 +44,11 @@ void GaplessAudioPlayer::play()
 {
     if (!working)
         return;
+    // After a pause the loop starts over, even if a back end has not taken
+    // the pause yet and still reports playing: nothing else would start it.
+    const bool wasPaused = stopped;
     stopped = false;
-    if (player1->isPlaying() || player2->isPlaying())
+    if (!wasPaused && (player1->isPlaying() || player2->isPlaying()))
         return;
     startPlayer1();
 }

@@ -32,6 +32,7 @@ private slots:
 
     void gaplessAlternatesItsPlayers();
     void gaplessPlayWhilePlayingKeepsGoing();
+    void gaplessPlayAfterAPauseStartsOver();
     void gaplessMutesBothPlayers();
 
 private:
@@ -272,6 +273,22 @@ void TestAudioPlugin::gaplessPlayWhilePlayingKeepsGoing()
     gapless.play();
 
     QVERIFY(takePluginLog().isEmpty());
+}
+
+void TestAudioPlugin::gaplessPlayAfterAPauseStartsOver()
+{
+    GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
+    QObject *first = gapless.children().at(0);
+    auto *second = static_cast<AudioPlayer *>(gapless.children().at(1));
+    gapless.play();
+    reachPrefinishMark(first);
+    gapless.pause();
+    // A back end that has not taken the pause yet still says it plays.
+    second->play();
+    takePluginLog();
+
+    gapless.play();
+    QCOMPARE(takePluginLog(), QStringList(first->objectName() + QStringLiteral(" play(:/sound/sound6,1990)")));
 }
 
 void TestAudioPlugin::gaplessMutesBothPlayers()
