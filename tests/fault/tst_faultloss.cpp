@@ -145,7 +145,7 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     const qint64 dropped = droppedPackets(space);
     QVERIFY(dropped > 0);
 
-    FaultFigures::add(QStringLiteral("%1 %% loss on one player's link: %2 packets dropped, game completed, both "
+    FaultFigures::add(QStringLiteral("%1 % loss on one player's link: %2 packets dropped, game completed, both "
                                      "players saw the same %3 updates (totals %4)")
                           .arg(LossPercent)
                           .arg(dropped)
