@@ -16,8 +16,9 @@ QStringList GameOptions::serverArguments(quint16 port) const
                           QStringLiteral("--maxplayers"), QString::number(seats),
                           QStringLiteral("--bots"), QString::number(bots),
                           QStringLiteral("--rounds"), QString::number(rounds)};
+    // Nobody else could join a game on this machine only: it is not listed.
     if (!shared)
-        arguments << QStringLiteral("--bind") << QStringLiteral("127.0.0.1");
+        arguments << QStringLiteral("--bind") << QStringLiteral("127.0.0.1") << QStringLiteral("--no-discovery");
     if (!coloredBlocks)
         arguments << QStringLiteral("--nocolorblocks");
     return arguments;

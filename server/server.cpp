@@ -88,7 +88,16 @@ bool Server::parseCommandline()
          << QString();
     parser.addFlag("help", 'h');
     help << QStringLiteral("  -h, --help")
-         << QStringLiteral("  Prints this help message");
+         << QStringLiteral("  Prints this help message")
+         << QString();
+    parser.addValue("discovery-port");
+    help << QStringLiteral("  --discovery-port <port>")
+         << QStringLiteral("  Specifies the port on which the server answers players looking for games")
+         << QStringLiteral("  Default: %1").arg(discoveryPort)
+         << QString();
+    parser.addFlag("no-discovery");
+    help << QStringLiteral("  --no-discovery")
+         << QStringLiteral("  Do not answer players looking for games");
 
     // The parser keeps pointers to its usage text and arguments, so both live
     // as long as it does.
@@ -159,6 +168,17 @@ bool Server::parseCommandline()
         }
         rounds = number;
     }
+
+    if (const char *value = parser.value("discovery-port")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number < 1 || number > 65535) {
+            reportInvalidOption(QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 ")
+                                    .arg(QString::fromLocal8Bit(value)));
+            return false;
+        }
+        discoveryPort = number;
+    }
+    discoveryEnabled = !parser.isSet("no-discovery");
 
     setProperty("coloredblocks", !parser.isSet("nocolorblocks"));
     return true;

@@ -7,6 +7,7 @@
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/disconnectreason.h"
+#include "net/discovery.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
@@ -21,6 +22,7 @@
 #include <enet/enet.h>
 
 class Actor;
+class DiscoveryResponder;
 class GameEntity;
 class QTimer;
 
@@ -129,6 +131,8 @@ protected:
     QMap<QPoint, unsigned> coloredBlocks;
     QHostAddress bindAddress{QHostAddress::AnyIPv4};
     unsigned port = SharedFacts::DefaultPort;
+    unsigned discoveryPort = DefaultDiscoveryPort;
+    bool discoveryEnabled = true;
     unsigned maxPlayers;
     unsigned numBots = 0;
     unsigned rounds = 3;
@@ -144,8 +148,12 @@ protected:
     QTimer *tickTimer = nullptr;
     SeatNames seatNames;
     QTimer *transportTimer = nullptr;
+    DiscoveryResponder *discovery = nullptr;
 
 private:
+    // Answers players looking for games, on the address the game listens on.
+    void openDiscovery();
+    ProtoBuf::DiscoveryAnswer discoveryAnswer() const;
     // Where a figure stands before a tick and where its step takes it.
     struct FigureStep
     {

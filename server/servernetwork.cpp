@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "console.h"
+#include "discoveryresponder.h"
 #include "model/actor.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
@@ -68,6 +69,7 @@ bool Server::waitForClients()
         seatNames.setBot(static_cast<int>(seat));
     }
 
+    openDiscovery();
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
@@ -81,6 +83,35 @@ bool Server::waitForClients()
     }
     seatsOpen = false;
     return true;
+}
+
+void Server::openDiscovery()
+{
+    if (!discoveryEnabled)
+        return;
+    discovery = new DiscoveryResponder([this] { return discoveryAnswer(); }, this);
+    // The game goes on without being listed.
+    if (!discovery->open(bindAddress, static_cast<quint16>(discoveryPort))) {
+        qWarning("[Server] Discovery port %u not available (%s): the game is not listed", discoveryPort,
+                 qPrintable(discovery->errorString()));
+        delete discovery;
+        discovery = nullptr;
+        return;
+    }
+    printLine(QStringLiteral("[Server] Discovery on: %1:%2").arg(bindAddress.toString()).arg(discoveryPort));
+}
+
+ProtoBuf::DiscoveryAnswer Server::discoveryAnswer() const
+{
+    ProtoBuf::DiscoveryAnswer answer;
+    answer.set_game_port(port);
+    answer.set_seats(maxPlayers);
+    answer.set_humans(static_cast<quint32>(clients.size()));
+    answer.set_bots(numBots);
+    answer.set_rounds(rounds);
+    answer.set_playing(!seatsOpen);
+    answer.set_current_round(seatsOpen ? 0 : currentRound + 1);
+    return answer;
 }
 
 void Server::readClientUpdates()

@@ -43,6 +43,13 @@ const char *const helpText =
     "  -h, --help\n"
     "  Prints this help message\n"
     "\n"
+    "  --discovery-port <port>\n"
+    "  Specifies the port on which the server answers players looking for games\n"
+    "  Default: 7322\n"
+    "\n"
+    "  --no-discovery\n"
+    "  Do not answer players looking for games\n"
+    "\n"
     "\n";
 
 } // namespace
@@ -118,6 +125,9 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("bots bound follows maxplayers") << "--maxplayers 3 --bots 3" << bots.arg("3").arg(2);
     QTest::newRow("one seat, one bot") << "--maxplayers 1 --bots 1" << bots.arg("1").arg(0);
     QTest::newRow("negative rounds") << "--rounds -1" << "Invalid number of rounds:  -1 \n\n";
+    const QString discoveryPort = QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 \n");
+    QTest::newRow("discovery port 0") << "--discovery-port 0" << discoveryPort.arg("0");
+    QTest::newRow("discovery port not a number") << "--discovery-port x" << discoveryPort.arg("x");
     QTest::newRow("only the first of several: port")
         << "--rounds -1 --bots 9 --maxplayers 2 --bind foo --port 0" << port.arg("0");
     QTest::newRow("only the first of several: bind")
