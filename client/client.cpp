@@ -18,6 +18,7 @@
 #include "audio/audiomanager.h"
 #include "clicklabel.h"
 #include "connectdialog.h"
+#include "discoverybrowser.h"
 #include "localserver.h"
 #include "mainwidget/mainwidget.h"
 #include "net/playername.h"
@@ -236,6 +237,11 @@ void Client::showConnectDialog()
     }
     if (!PlayerNameField::isStored(*settings))
         connectDialog->askName(PlayerNameField::storedName(*settings));
+    // Looks for games only while the dialog is open.
+    auto *browser = new DiscoveryBrowser(DiscoveryBrowser::targetsFromSettings(*settings), connectDialog);
+    connect(browser, &DiscoveryBrowser::gamesChanged, connectDialog,
+            [connectDialog, browser] { connectDialog->showGames(browser->games()); });
+    connect(connectDialog, &QDialog::finished, browser, &QObject::deleteLater);
     connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
     connectDialog->show();
 }

@@ -6,6 +6,9 @@
 
 class PlayerNameField;
 class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct FoundGame;
 
 // Asks for a server address, offering the history of accepted ones. It only
 // collects the text: whoever listens to submitted() checks it and closes the
@@ -25,6 +28,9 @@ public:
     void askName(const QString &name);
     // The name typed, empty when none was asked or typed.
     QString playerName() const;
+    // The games found on the network; choosing one fills in its address,
+    // a double-click joins it.
+    void showGames(const QList<FoundGame> &games);
 
 signals:
     // The user chose OK.
@@ -32,7 +38,10 @@ signals:
 
 private:
     QComboBox *comboBox() const;
+    void chooseGame(QTreeWidgetItem *item);
+    void joinGame(QTreeWidgetItem *item);
 
+    QTreeWidget *gameList;
     PlayerNameField *nameField = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "fixtures/hunterseeker.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/newgameprobe.h"
+#include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
 
@@ -51,7 +52,7 @@ void TestClientNewGame::init()
 {
     settingsDir = new QTemporaryDir;
     QVERIFY(settingsDir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    TestSettings::use(settingsDir->path());
     catcher = new MessageBoxCatcher(this);
     client = new Client;
     client->show();

@@ -8,6 +8,7 @@
 #include "client.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/newgameprobe.h"
+#include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
 
@@ -30,7 +31,7 @@ void TestClientNewGameFails::initTestCase()
 void TestClientNewGameFails::serverEndingAtOnceGivesItsFirstErrorLine()
 {
     QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    TestSettings::use(settingsDir.path());
     MessageBoxCatcher catcher;
     Client client;
     client.show();

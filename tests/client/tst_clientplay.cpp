@@ -8,6 +8,7 @@
 
 #include "fixtures/serverprocess.h"
 #include "fixtures/steering.h"
+#include "fixtures/testsettings.h"
 #include "model/map.h"
 #include "sharedfacts.h"
 
@@ -192,6 +193,9 @@ void TestClientPlay::initTestCase()
     QVERIFY(!number.trimmed().isEmpty());
     display = QStringLiteral(":%1").arg(QString::fromLatin1(number.trimmed()));
     QVERIFY(home.isValid());
+    // The client's settings, where the client finds them under XDG_CONFIG_HOME.
+    QSettings settings(home.filePath(QStringLiteral("Kestrova/Chompo Client.conf")), QSettings::IniFormat);
+    TestSettings::seedLoopbackDiscovery(settings);
 }
 
 void TestClientPlay::cleanupTestCase()

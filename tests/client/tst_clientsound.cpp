@@ -10,6 +10,7 @@
 #include "../audio/testtunoralog.h"
 #include "client.h"
 #include "fixtures/fakeserver.h"
+#include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
 
@@ -56,7 +57,7 @@ void TestClientSound::init()
 {
     settingsDir = new QTemporaryDir;
     QVERIFY(settingsDir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    TestSettings::use(settingsDir->path());
 }
 
 void TestClientSound::cleanup()
@@ -94,7 +95,8 @@ void TestClientSound::soundIsOnAtFirstStart()
     QVERIFY(ambient->isEnabled() && ambient->isChecked());
     QVERIFY(!ambientLoopMuted());
     QCOMPARE(soundInk(client, true), menuText(client, true));
-    QCOMPARE(settings(client)->allKeys(), QStringList());
+    // Only what the suite seeded.
+    QCOMPARE(settings(client)->allKeys(), QStringList{TestSettings::DiscoveryAddressesKey});
 }
 
 void TestClientSound::togglingFollowsAndStoresTheMuteState()

@@ -17,6 +17,7 @@
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
 #include "fixtures/messageboxcatcher.h"
+#include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
 #include "mainwidget/mazeview.h"
@@ -103,7 +104,7 @@ void TestClientWindow::init()
 {
     settingsDir = new QTemporaryDir;
     QVERIFY(settingsDir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    TestSettings::use(settingsDir->path());
     catcher = new MessageBoxCatcher(this);
     server = new FakeServer(this);
     server->setInit(FakeServer::init(1, 3));
@@ -160,8 +161,8 @@ void TestClientWindow::firstStart()
     QCOMPARE(soundLabel(client)->size(), QSize(20, 16));
     QCOMPARE(soundLabel(client)->toolTip(), QStringLiteral("Toggle Sound"));
 
-    // Nothing is stored before an address is accepted.
-    QCOMPARE(settings(client)->allKeys(), QStringList());
+    // Nothing is stored before an address is accepted; the suite seeded the rest.
+    QCOMPARE(settings(client)->allKeys(), QStringList{TestSettings::DiscoveryAddressesKey});
 }
 
 void TestClientWindow::badAddressKeepsDialogOpen_data()
@@ -348,7 +349,7 @@ void TestClientWindow::soundStaysOffWithoutAudio()
     // The stored choice waits for a machine where sound works.
     QCOMPARE(settings(client)->value("muted").toBool(), false);
     QCOMPARE(settings(client)->value("ambientMuted").toBool(), false);
-    QCOMPARE(settings(client)->allKeys().size(), 2);
+    QCOMPARE(settings(client)->allKeys().size(), 3);
 }
 
 void TestClientWindow::startPanelUntilAGameIsOn()
