@@ -38,6 +38,7 @@ class TestClientDiscovery : public QObject
 private slots:
     void initTestCase();
     void gamesAreListedAndJoined();
+    void broadcastFindsGamesOnTheLocalNetwork();
     void probedAddressesFromTheSettings_data();
     void probedAddressesFromTheSettings();
 };
@@ -102,6 +103,24 @@ void TestClientDiscovery::gamesAreListedAndJoined()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(settings(&client)->value("srvlist").toStringList().first(), waitingServer);
     QVERIFY(catcher.boxes.isEmpty());
+}
+
+void TestClientDiscovery::broadcastFindsGamesOnTheLocalNetwork()
+{
+    // Broadcasts only where they cannot leave this machine.
+    if (qEnvironmentVariable("CHOMPO_PRIVATE_NETWORK") != QLatin1String("1"))
+        QSKIP("runs only in a network namespace of its own (in-private-network.sh)");
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--discovery-port", "7322"}));
+
+    QTemporaryDir settingsDir;
+    TestSettings::use(settingsDir.path());
+    QSettings().remove(TestSettings::DiscoveryAddressesKey);
+    Client client;
+    client.show();
+    auto *list = connectDialog(&client)->findChild<QTreeWidget *>();
+    const QString game = QStringLiteral("10.9.0.1:%1").arg(server.port());
+    QTRY_COMPARE(row(listed(list, game)), QStringLiteral("0 of 3, 2 bots | 3 rounds | Waiting"));
 }
 
 void TestClientDiscovery::probedAddressesFromTheSettings_data()
