@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QImage>
@@ -83,6 +84,16 @@ void Client::closeEvent(QCloseEvent *event)
 {
     saveWindowGeometry();
     QMainWindow::closeEvent(event);
+}
+
+void Client::changeEvent(QEvent *event)
+{
+    // The window manager may leave full screen by itself.
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction) {
+        const QSignalBlocker blocker(fullScreenAction);
+        fullScreenAction->setChecked(isFullScreen());
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void Client::saveWindowGeometry()
@@ -176,7 +187,7 @@ void Client::createMenu()
     connect(exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
-    QAction *fullScreenAction = viewMenu->addAction(tr("&Full Screen"));
+    fullScreenAction = viewMenu->addAction(tr("&Full Screen"));
     fullScreenAction->setCheckable(true);
     fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreenAction, &QAction::toggled, this, &Client::setFullScreen);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class LocalServer;
+class QAction;
 class MainWidget;
 class QDialog;
 class QSettings;
@@ -26,6 +27,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     // true when sound is now on.
@@ -65,6 +67,7 @@ private:
     QPointer<QDialog> dialog;
     QSettings *settings;
     bool ambientMuted;
+    QAction *fullScreenAction = nullptr;
     QString offeredServer;
 };
 

@@ -442,6 +442,14 @@ void TestClientWindow::geometryIsRemembered()
 
     createClient();
     QCOMPARE(client->size(), QSize(900, 600));
+
+    // F11 toggles full screen; the menu follows the window either way.
+    QAction *fullScreen = action(client, "&Full Screen");
+    QCOMPARE(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+    fullScreen->trigger();
+    QTRY_VERIFY(client->isFullScreen());
+    client->showNormal();
+    QTRY_VERIFY(!fullScreen->isChecked());
 }
 
 void TestClientWindow::missingServerGivesAMessageBox()
