@@ -13,12 +13,12 @@
 
 namespace {
 
-const Color kPlayers[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
+const Color Players[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
 
 Map roundStartGrid()
 {
     Map map = Map::defaultMaze();
-    placeActors(map, 4, kPlayers);
+    placeActors(map, 4, Players);
     fillEmptyCells(map, Cell::Point);
     return map;
 }
@@ -93,13 +93,13 @@ private slots:
         Map tick;
         int step = 0;
         QBENCHMARK {
-            for (int x = 0; x < MAP_WIDTH; ++x)
-                for (int y = 0; y < MAP_HEIGHT; ++y)
+            for (int x = 0; x < MapWidth; ++x)
+                for (int y = 0; y < MapHeight; ++y)
                     tick[x][y] = 0;
             const int column = step++ % 10;
             const int rows[] = {0, 2, 14, 16};
             for (int i = 0; i < 4; ++i)
-                tick[column][rows[i]] = quint32(kPlayers[i]) | Cell::Actor | Cell::Eaten;
+                tick[column][rows[i]] = quint32(Players[i]) | Cell::Actor | Cell::Eaten;
             scene.updateMap(tick);
         }
     }

@@ -38,11 +38,11 @@ void Server::botCalculate(Actor *figure)
     QVarLengthArray<Candidate, 4> candidates;
     if (cell.x() > 0)
         candidates.append({Direction::Left, 0});
-    if (cell.x() < MAP_WIDTH - 1)
+    if (cell.x() < MapWidth - 1)
         candidates.append({Direction::Right, 0});
     if (cell.y() > 0)
         candidates.append({Direction::Up, 0});
-    if (cell.y() < MAP_HEIGHT - 1)
+    if (cell.y() < MapHeight - 1)
         candidates.append({Direction::Down, 0});
 
     auto itemAt = [this](const QPoint &at) { return grid[at.x()][at.y()]; };

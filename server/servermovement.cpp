@@ -10,7 +10,7 @@ namespace {
 QPoint clampedStep(const QPoint &cell, Direction direction)
 {
     const QPoint next = cell + directionVector(direction);
-    return QPoint(std::clamp(next.x(), 0, MAP_WIDTH - 1), std::clamp(next.y(), 0, MAP_HEIGHT - 1));
+    return QPoint(std::clamp(next.x(), 0, MapWidth - 1), std::clamp(next.y(), 0, MapHeight - 1));
 }
 
 // Figures are unrotated rectangles without children, so their shapes meet

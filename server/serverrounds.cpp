@@ -55,8 +55,8 @@ void Server::startRound()
     placeActors(maze, maxPlayers, playerColors);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (maze[x][y] & Cell::Block)
                 blocks << QPoint(x, y);
         }
@@ -111,8 +111,8 @@ bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
         return false;
 
     QList<QPoint> candidates;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (!grid[x][y])
                 candidates << QPoint(x, y);
         }

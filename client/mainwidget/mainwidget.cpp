@@ -287,7 +287,7 @@ void MainWidget::processServerUpdates(ENetEvent *event)
 bool MainWidget::isUsable(const ProtoBuf::MapUpdate &update) const
 {
     const int seats = static_cast<int>(maxPlayers);
-    return update.field_size() == MAP_WIDTH * MAP_HEIGHT
+    return update.field_size() == MapWidth * MapHeight
         && update.round_points_size() >= seats
         && update.game_points_size() >= seats;
 }

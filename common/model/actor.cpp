@@ -16,16 +16,16 @@ namespace {
 // The sheet holds 16 x 16 pictures on a 20-pixel pitch behind a 2-pixel
 // margin: the idle and standing row, one walking row per direction, then
 // the death row.
-constexpr int framePitch = 20;
-constexpr int frameMargin = 2;
-constexpr int walkFrameCount = 4;
-constexpr int deathRow = 5;
-constexpr int eatingPrefinishMark = 100;
-const Direction walkingDirections[] = {Direction::Left, Direction::Right, Direction::Up, Direction::Down};
+constexpr int FramePitch = 20;
+constexpr int FrameMargin = 2;
+constexpr int WalkFrameCount = 4;
+constexpr int DeathRow = 5;
+constexpr int EatingPrefinishMark = 100;
+const Direction WalkingDirections[] = {Direction::Left, Direction::Right, Direction::Up, Direction::Down};
 
 int frameOffset(int index)
 {
-    return frameMargin + framePitch * index;
+    return FrameMargin + FramePitch * index;
 }
 
 // A bool property keeps its start value until the animation's very end.
@@ -45,32 +45,32 @@ Actor::Actor(Color color, bool localPlayer, QGraphicsItem *parent)
     : GameEntity(color, parent), local(localPlayer)
 {
     setType(Type);
-    setSourceRect(frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
+    setSourceRect(FrameMargin, FrameMargin, CellSize, CellSize);
     setZValue(normalZValue());
     if (serverMode)
         return;
 
     sheet = QPixmap(QStringLiteral(":/actor%1").arg(colorIndex(color) + 1));
     iconItem.setPixmap(sheet);
-    iconItem.setSourceRect(frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
+    iconItem.setSourceRect(FrameMargin, FrameMargin, CellSize, CellSize);
 
     createFrame(frameOffset(0), frameOffset(0));
-    for (Direction direction : walkingDirections)
+    for (Direction direction : WalkingDirections)
         createFrame(frameOffset(static_cast<int>(direction)), frameOffset(0));
 
     qRegisterAnimationInterpolator<bool>(interpolateBool);
 
     moveGroup = new QParallelAnimationGroup(this);
     directionAnimations.append(nullptr);
-    for (Direction direction : walkingDirections)
+    for (Direction direction : WalkingDirections)
         directionAnimations.append(createDirectionAnimation(direction));
 
     deathGroup = new QSequentialAnimationGroup(this);
     for (int k = 0; k < DeathFrameCount; ++k)
-        addVisibleStep(deathGroup, createFrame(frameOffset(k), frameOffset(deathRow)), DeathFrameDuration);
+        addVisibleStep(deathGroup, createFrame(frameOffset(k), frameOffset(DeathRow)), DeathFrameDuration);
 
     if (local)
-        eatingSound = new GaplessAudioPlayer(AudioManager::Eating, eatingPrefinishMark, this);
+        eatingSound = new GaplessAudioPlayer(AudioManager::Eating, EatingPrefinishMark, this);
 
     showFrame(static_cast<int>(currentDirection));
 }
@@ -151,7 +151,7 @@ void Actor::move(Direction direction)
     }
     // The item jumps to the new cell at once; its walking frames start one
     // cell back and slide in.
-    const QPoint offset = directionVector(direction) * CELL_SIZE;
+    const QPoint offset = directionVector(direction) * CellSize;
     for (int i = 0; i < moveGroup->animationCount(); ++i)
         static_cast<QPropertyAnimation *>(moveGroup->animationAt(i))->setStartValue(QPointF(-offset));
     setPos(pos() + offset);
@@ -259,7 +259,7 @@ void Actor::playBonusSound()
 PixmapItem *Actor::createFrame(int left, int top)
 {
     PixmapItem *frame = new PixmapItem(sheet, this);
-    frame->setSourceRect(left, top, CELL_SIZE, CELL_SIZE);
+    frame->setSourceRect(left, top, CellSize, CellSize);
     frame->hide();
     frameItems.append(frame);
     return frame;
@@ -269,7 +269,7 @@ QAnimationGroup *Actor::createDirectionAnimation(Direction direction)
 {
     QSequentialAnimationGroup *walking = new QSequentialAnimationGroup(this);
     walking->setLoopCount(-1);
-    for (int k = 0; k < walkFrameCount; ++k) {
+    for (int k = 0; k < WalkFrameCount; ++k) {
         PixmapItem *frame = createFrame(frameOffset(k), frameOffset(static_cast<int>(direction)));
         addVisibleStep(walking, frame, WalkFrameDuration);
         QPropertyAnimation *slide = new QPropertyAnimation(frame, "pos");
@@ -295,7 +295,7 @@ void Actor::addVisibleStep(QSequentialAnimationGroup *group, PixmapItem *frame, 
 
 void Actor::step(Direction direction)
 {
-    setPos(pos() + directionVector(direction) * CELL_SIZE);
+    setPos(pos() + directionVector(direction) * CellSize);
     currentDirection = direction;
 }
 

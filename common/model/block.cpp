@@ -8,7 +8,7 @@
 namespace {
 
 // Sheets hold one 16 x 16 piece per neighbour mask, 20 pixels apart.
-constexpr int framePitch = 20;
+constexpr int FramePitch = 20;
 
 // One sheet per colour, loaded when the first block of that colour is built.
 const QPixmap &blockSheet(Color color)
@@ -42,7 +42,7 @@ int Block::neighbours() const
 void Block::setNeighbours(int neighbours)
 {
     neighbourMask = neighbours;
-    setSourceRect(neighbours * framePitch, 0, CELL_SIZE, CELL_SIZE);
+    setSourceRect(neighbours * FramePitch, 0, CellSize, CellSize);
 }
 
 void Block::recolor(Color color, int neighbours)

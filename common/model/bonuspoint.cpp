@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr int bonusValue = 100;
+constexpr int BonusValue = 100;
 // The sheet holds four 16 x 16 pictures, 20 pixels apart behind a 2-pixel margin.
-constexpr int pictureCount = 4;
-constexpr int framePitch = 20;
-constexpr int frameMargin = 2;
+constexpr int PictureCount = 4;
+constexpr int FramePitch = 20;
+constexpr int FrameMargin = 2;
 
 }
 
@@ -23,13 +23,13 @@ BonusPoint::BonusPoint(QGraphicsItem *parent)
     // Shared by all bonus points for the life of the process.
     static const QPixmap *const pictures = new QPixmap(QStringLiteral(":/bonuspoints"));
     setPixmap(*pictures);
-    const int picture = randomIndex(pictureCount);
-    setSourceRect(picture * framePitch + frameMargin, frameMargin, CELL_SIZE, CELL_SIZE);
+    const int picture = randomIndex(PictureCount);
+    setSourceRect(picture * FramePitch + FrameMargin, FrameMargin, CellSize, CellSize);
 }
 
 EnterResult BonusPoint::enter(Actor *actor)
 {
-    actor->addRoundPoints(bonusValue);
+    actor->addRoundPoints(BonusValue);
     return EnterResult::Consumed;
 }
 

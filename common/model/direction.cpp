@@ -3,12 +3,12 @@
 namespace {
 
 constexpr quint32 directionBits[] = {0, 0x400, 0x800, 0x1000, 0x2000};
-constexpr int directionCount = 5;
+constexpr int DirectionCount = 5;
 
 bool isKnown(Direction direction)
 {
     const int value = static_cast<int>(direction);
-    return value >= 0 && value < directionCount;
+    return value >= 0 && value < DirectionCount;
 }
 
 }
@@ -39,7 +39,7 @@ quint32 directionToBits(Direction direction, quint32 defaultBits)
 
 Direction bitsToDirection(quint32 bits, Direction defaultDirection)
 {
-    for (int value = 0; value < directionCount; ++value) {
+    for (int value = 0; value < DirectionCount; ++value) {
         if (directionBits[value] == bits)
             return static_cast<Direction>(value);
     }

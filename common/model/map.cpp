@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const mazeRows[MAP_HEIGHT] = {
+const char *const mazeRows[MapHeight] = {
     "             #      #              ",
     " #### ###### # #### # # ###### ### ",
     "             #               #     ",
@@ -31,8 +31,8 @@ const char *const mazeRows[MAP_HEIGHT] = {
 };
 
 // Actors start at least this many steps apart while the maze has room.
-constexpr int initialActorDistance = 5;
-constexpr int actorDistanceRelief = 2;
+constexpr int InitialActorDistance = 5;
+constexpr int ActorDistanceRelief = 2;
 
 int manhattanDistance(const QPoint &a, const QPoint &b)
 {
@@ -42,8 +42,8 @@ int manhattanDistance(const QPoint &a, const QPoint &b)
 QList<QPoint> freeCells(const Map &map)
 {
     QList<QPoint> cells;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (map[x][y] == 0)
                 cells.append(QPoint(x, y));
         }
@@ -54,15 +54,15 @@ QList<QPoint> freeCells(const Map &map)
 }
 
 Map::Map()
-    : words(MAP_WIDTH * MAP_HEIGHT, 0)
+    : words(MapWidth * MapHeight, 0)
 {
 }
 
 Map Map::defaultMaze()
 {
     Map map;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             switch (mazeRows[y][x]) {
             case '#':
                 map[x][y] = Cell::Block;
@@ -80,8 +80,8 @@ Map Map::defaultMaze()
 
 void fillEmptyCells(Map &map, quint32 value)
 {
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (map[x][y] == 0)
                 map[x][y] = value;
             else if (map[x][y] == Cell::Point)
@@ -92,7 +92,7 @@ void fillEmptyCells(Map &map, quint32 value)
 
 void placeActors(Map &map, unsigned count, const Color *colors)
 {
-    int minimumDistance = initialActorDistance;
+    int minimumDistance = InitialActorDistance;
     QList<QPoint> placed;
     bool allPlaced = false;
     while (!allPlaced) {
@@ -113,7 +113,7 @@ void placeActors(Map &map, unsigned count, const Color *colors)
             if (candidates.isEmpty()) {
                 qt_message_output(QtWarningMsg, QMessageLogContext(),
                                   QStringLiteral("There are no more valid positions for actors left on the map"));
-                minimumDistance -= actorDistanceRelief;
+                minimumDistance -= ActorDistanceRelief;
                 allPlaced = i == count - 1;
                 break;
             }

@@ -7,9 +7,9 @@
 #include <QtGlobal>
 
 // The one playing field: 35 columns by 17 rows of 16-pixel cells.
-constexpr int MAP_WIDTH = 35;
-constexpr int MAP_HEIGHT = 17;
-constexpr int CELL_SIZE = 16;
+constexpr int MapWidth = 35;
+constexpr int MapHeight = 17;
+constexpr int CellSize = 16;
 
 // The bits of a cell word. The colour bits (ColorMask) say whose block,
 // actor or event it is; 0 means nothing happens to the cell.
@@ -22,9 +22,9 @@ constexpr quint32 Eaten = 0x100;
 constexpr quint32 Death = 0x200;
 }
 
-// A grid of cell words addressed map[x][y]: MAP_WIDTH columns of MAP_HEIGHT
+// A grid of cell words addressed map[x][y]: MapWidth columns of MapHeight
 // words, all 0 when made. Flattened it runs column by column, cell (x, y) at
-// x * MAP_HEIGHT + y, the order of the wire. Copies share their words until
+// x * MapHeight + y, the order of the wire. Copies share their words until
 // one of them is written, so a Map is cheap to pass and to return.
 class Map
 {
@@ -34,8 +34,8 @@ public:
     // Cell::Point, everything else 0.
     static Map defaultMaze();
 
-    quint32 *operator[](int x) { return words.data() + x * MAP_HEIGHT; }
-    const quint32 *operator[](int x) const { return words.constData() + x * MAP_HEIGHT; }
+    quint32 *operator[](int x) { return words.data() + x * MapHeight; }
+    const quint32 *operator[](int x) const { return words.constData() + x * MapHeight; }
     // Every word in wire order.
     const QVector<quint32> &cells() const { return words; }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int pointValue = 10;
+constexpr int PointValue = 10;
 
 }
 
@@ -22,7 +22,7 @@ Point::Point(QGraphicsItem *parent)
 
 EnterResult Point::enter(Actor *actor)
 {
-    actor->addRoundPoints(pointValue);
+    actor->addRoundPoints(PointValue);
     return EnterResult::Consumed;
 }
 

@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr qreal overlayTextWidth = 150.0;
-constexpr qreal overlayOpacity = 0.9;
-constexpr qreal overlayZValue = 100;
+constexpr qreal OverlayTextWidth = 150.0;
+constexpr qreal OverlayOpacity = 0.9;
+constexpr qreal OverlayZValue = 100;
 
-const QString overlayStart = QStringLiteral("<div style=\"background-color: gray;\" align=\"center\"><br />");
-const QString overlayEnd = QStringLiteral("</div>");
+const QString OverlayStart = QStringLiteral("<div style=\"background-color: gray;\" align=\"center\"><br />");
+const QString OverlayEnd = QStringLiteral("</div>");
 
 }
 
 SceneHolder::SceneHolder(QObject *parent)
     : QGraphicsScene(parent),
-      grid(MAP_WIDTH, QVector<GameEntity *>(MAP_HEIGHT, nullptr))
+      grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr))
 {
-    setSceneRect(0, 0, MAP_WIDTH * CELL_SIZE, MAP_HEIGHT * CELL_SIZE);
+    setSceneRect(0, 0, MapWidth * CellSize, MapHeight * CellSize);
     // The server draws nothing and finds its items through the grid: an
     // index of where they are would only be kept up to date for nobody.
     if (serverMode)
@@ -45,8 +45,8 @@ SceneHolder::~SceneHolder()
 void SceneHolder::updateMap(const Map &map)
 {
     processPendingEffects();
-    for (unsigned x = 0; x < MAP_WIDTH; ++x) {
-        for (unsigned y = 0; y < MAP_HEIGHT; ++y) {
+    for (unsigned x = 0; x < MapWidth; ++x) {
+        for (unsigned y = 0; y < MapHeight; ++y) {
             if (map[x][y] != 0)
                 updateCell(map, x, y);
         }
@@ -197,22 +197,22 @@ int SceneHolder::pointsLeft() const
 
 QPoint SceneHolder::cellToPos(int x, int y)
 {
-    return QPoint(x * CELL_SIZE, y * CELL_SIZE);
+    return QPoint(x * CellSize, y * CellSize);
 }
 
 QPoint SceneHolder::posToCell(int px, int py)
 {
-    return QPoint(static_cast<unsigned>(px) / CELL_SIZE, static_cast<unsigned>(py) / CELL_SIZE);
+    return QPoint(static_cast<unsigned>(px) / CellSize, static_cast<unsigned>(py) / CellSize);
 }
 
 void SceneHolder::showWaitingForPlayers()
 {
-    showOverlay(overlayStart + QStringLiteral("Waiting for other Players...<br />") + overlayEnd, 3);
+    showOverlay(OverlayStart + QStringLiteral("Waiting for other Players...<br />") + OverlayEnd, 3);
 }
 
 void SceneHolder::showEatingOrder()
 {
-    QString html = overlayStart;
+    QString html = OverlayStart;
     // The own actor may not exist yet when an order arrives first.
     const Actor *own = actors.value(localColor);
     const QString ownIcon = own ? QStringLiteral("<img src=\"%1\"/>").arg(own->iconPath()) : QString();
@@ -227,20 +227,20 @@ void SceneHolder::showEatingOrder()
             }
         }
     }
-    html += overlayEnd;
+    html += OverlayEnd;
     showOverlay(html, 3 + relations);
 }
 
 void SceneHolder::showGameOver(bool won)
 {
-    showOverlay(overlayStart + QStringLiteral("You %1!<br />").arg(won ? QStringLiteral("won") : QStringLiteral("lost"))
-                    + overlayEnd,
+    showOverlay(OverlayStart + QStringLiteral("You %1!<br />").arg(won ? QStringLiteral("won") : QStringLiteral("lost"))
+                    + OverlayEnd,
                 3);
 }
 
 void SceneHolder::showMessage(const QString &text)
 {
-    showOverlay(overlayStart + text.toHtmlEscaped() + QStringLiteral("<br />") + overlayEnd, 3);
+    showOverlay(OverlayStart + text.toHtmlEscaped() + QStringLiteral("<br />") + OverlayEnd, 3);
 }
 
 void SceneHolder::hideOverlay()
@@ -275,11 +275,11 @@ int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
         mask = static_cast<Block *>(grid[x][y])->neighbours();
     if (x > 0 && (map[x - 1][y] & Cell::Block))
         mask |= 1;
-    if (x < MAP_WIDTH - 1 && (map[x + 1][y] & Cell::Block))
+    if (x < MapWidth - 1 && (map[x + 1][y] & Cell::Block))
         mask |= 2;
     if (y > 0 && (map[x][y - 1] & Cell::Block))
         mask |= 4;
-    if (y < MAP_HEIGHT - 1 && (map[x][y + 1] & Cell::Block))
+    if (y < MapHeight - 1 && (map[x][y + 1] & Cell::Block))
         mask |= 8;
     return mask;
 }
@@ -309,10 +309,10 @@ void SceneHolder::showOverlay(const QString &html, int lines)
     }
     overlay->setDefaultTextColor(Qt::black);
     overlay->setHtml(html);
-    overlay->setTextWidth(overlayTextWidth);
-    overlay->setOpacity(overlayOpacity);
+    overlay->setTextWidth(OverlayTextWidth);
+    overlay->setOpacity(OverlayOpacity);
     const qreal lineHeight = QFontMetricsF(overlay->font()).height();
     overlay->setPos((width() - overlay->textWidth()) * 0.5, (height() - lines * lineHeight) * 0.5);
-    overlay->setZValue(overlayZValue);
+    overlay->setZValue(OverlayZValue);
     addItem(overlay);
 }

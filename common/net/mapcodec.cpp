@@ -13,11 +13,11 @@ void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
 
 bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)
 {
-    if (update.field_size() != MAP_WIDTH * MAP_HEIGHT)
+    if (update.field_size() != MapWidth * MapHeight)
         return false;
     int index = 0;
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x)
+        for (int y = 0; y < MapHeight; ++y)
             map[x][y] = update.field(index++);
     return true;
 }

@@ -5,11 +5,11 @@
 #include "model/map.h"
 
 // Replaces the update's field with the grid's 595 cell words, column by
-// column: cell (x, y) becomes entry x * MAP_HEIGHT + y.
+// column: cell (x, y) becomes entry x * MapHeight + y.
 void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update);
 
 // Copies the update's field into the grid in the same order. A field that does
-// not hold exactly MAP_WIDTH * MAP_HEIGHT words leaves the grid untouched and
+// not hold exactly MapWidth * MapHeight words leaves the grid untouched and
 // returns false.
 bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map);
 

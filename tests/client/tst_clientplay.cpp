@@ -260,7 +260,7 @@ bool TestClientPlay::chaseUntilTheEnd(ServerProcess &server, const QString &wind
         if (origin.x() >= 0 && !red.isEmpty() && !target.isEmpty()) {
             // A spot's centre lies mid-cell: round down, never to the next cell.
             auto cellOf = [origin](const QPointF &spot) {
-                return QPoint(int((spot.x() - origin.x()) / CELL_SIZE), int((spot.y() - origin.y()) / CELL_SIZE));
+                return QPoint(int((spot.x() - origin.x()) / CellSize), int((spot.y() - origin.y()) / CellSize));
             };
             // Pressed anew every time: the server drops a wish that the
             // figure could not follow before it stopped.

@@ -28,7 +28,7 @@ const quint32 Left = 1024, Right = 2048, Up = 4096, Down = 8192;
 
 void placeActor(ProtoBuf::MapUpdate &update, int x, int y, quint32 colors)
 {
-    update.set_field(x * MAP_HEIGHT + y, Cell::Actor | colors);
+    update.set_field(x * MapHeight + y, Cell::Actor | colors);
 }
 
 // The first update of a round with the figures of the first three seats.
@@ -546,7 +546,7 @@ void TestMainWidget::oddEatingOrder()
 
     // A meeting of all three figures with a death, then the next step.
     ProtoBuf::MapUpdate meeting = FakeServer::update({0, 0, 0}, {6, 6, 6});
-    meeting.set_field(1 * MAP_HEIGHT + 2, Cell::Actor | Cell::Death | Cell::Eaten | 7);
+    meeting.set_field(1 * MapHeight + 2, Cell::Actor | Cell::Death | Cell::Eaten | 7);
     server->send(FakeServer::encode(meeting));
     server->send(scores({0, 0, 0}, {7, 7, 7}));
     QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("7"));

@@ -55,7 +55,7 @@ public:
 
     void apply(const ProtoBuf::MapUpdate &update)
     {
-        if (update.field_size() != MAP_WIDTH * MAP_HEIGHT)
+        if (update.field_size() != MapWidth * MapHeight)
             return;
         const bool roundStarts = update.eating_order_size() > 0;
         if (roundStarts) {
@@ -68,7 +68,7 @@ public:
         }
         for (int i = 0; i < update.field_size(); ++i) {
             const quint32 word = update.field(i);
-            const QPoint cell(i / MAP_HEIGHT, i % MAP_HEIGHT);
+            const QPoint cell(i / MapHeight, i % MapHeight);
             if (roundStarts)
                 wall[cell.x()][cell.y()] = (word & Cell::Block) && !(word & ColorMask);
             if ((word & Cell::Actor) && !(word & Cell::Death)) {
@@ -85,7 +85,7 @@ public:
     {
         if (!hunter || own == target || !inside(own) || !inside(target))
             return 0;
-        int distance[MAP_WIDTH][MAP_HEIGHT];
+        int distance[MapWidth][MapHeight];
         for (auto &column : distance)
             std::fill(std::begin(column), std::end(column), -1);
         QQueue<QPoint> queue;
@@ -115,12 +115,12 @@ private:
 
     static bool inside(const QPoint &cell)
     {
-        return cell.x() >= 0 && cell.x() < MAP_WIDTH && cell.y() >= 0 && cell.y() < MAP_HEIGHT;
+        return cell.x() >= 0 && cell.x() < MapWidth && cell.y() >= 0 && cell.y() < MapHeight;
     }
 
     quint32 ownColor;
     quint32 hunter = 0;
-    bool wall[MAP_WIDTH][MAP_HEIGHT] = {};
+    bool wall[MapWidth][MapHeight] = {};
     QPoint own{-1, -1};
     QPoint target{-1, -1};
 };

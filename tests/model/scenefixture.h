@@ -33,8 +33,8 @@ inline quint32 bits(Color color)
 inline QString describeScene(const TestScene &scene)
 {
     QStringList parts;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             const GameEntity *item = scene.itemAt(x, y);
             if (!item)
                 continue;

@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(Direction)
 
 namespace {
 
-const QList<Color> fourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
+const QList<Color> FourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
 
 // Frame numbers of the sheet layout: idle, standing per direction, walking
 // cycles per direction, death sequence.
@@ -43,7 +43,7 @@ int walkingFrame(Direction direction, int k)
     return 5 + 4 * (static_cast<int>(direction) - 1) + k;
 }
 
-constexpr int firstDeathFrame = 21;
+constexpr int FirstDeathFrame = 21;
 
 QList<PixmapItem *> framesOf(const Actor &actor)
 {
@@ -438,10 +438,10 @@ void TestClientModel::deathSequence()
     QVERIFY(isDying(actor));
     QVERIFY(!actor.isMoving());
     QCOMPARE(actor.direction(), Direction::None);
-    QCOMPARE(visibleFrames(actor), QSet<int>{firstDeathFrame});
+    QCOMPARE(visibleFrames(actor), QSet<int>{FirstDeathFrame});
     for (int k = 0; k < 11; ++k) {
         deathOf(actor)->setCurrentTime(k * 130 + 65);
-        QCOMPARE(visibleFrames(actor), QSet<int>{firstDeathFrame + k});
+        QCOMPARE(visibleFrames(actor), QSet<int>{FirstDeathFrame + k});
     }
     deathOf(actor)->setCurrentTime(1430);
     QVERIFY(!isDying(actor));
@@ -523,7 +523,7 @@ void TestClientModel::localSounds()
 void TestClientModel::sceneSnapsNewAndResetActors()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     scene.setOwnColor(Color::Blue);
     Map first;
     first[3][3] = bits(Color::Red) | Cell::Actor;
@@ -554,7 +554,7 @@ void TestClientModel::sceneSnapsNewAndResetActors()
 void TestClientModel::killTakesEffectOneUpdateLater()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     scene.setOwnColor(Color::Red);
     Map start;
     start[5][5] = bits(Color::Red) | Cell::Actor;
@@ -585,7 +585,7 @@ void TestClientModel::killTakesEffectOneUpdateLater()
 void TestClientModel::colouredBlockKillsOneUpdateLater()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     scene.setOwnColor(Color::Yellow);
     Map start;
     start[10][10] = bits(Color::Yellow) | Cell::Actor;

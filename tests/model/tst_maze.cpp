@@ -15,13 +15,13 @@ Q_DECLARE_METATYPE(Direction)
 
 namespace {
 
-const QString noRoomWarning = QStringLiteral("There are no more valid positions for actors left on the map");
+const QString NoRoomWarning = QStringLiteral("There are no more valid positions for actors left on the map");
 
 QList<QPoint> cellsWhere(const Map &map, bool (*match)(quint32))
 {
     QList<QPoint> cells;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (match(map[x][y]))
                 cells.append(QPoint(x, y));
         }
@@ -43,8 +43,8 @@ int distance(const QPoint &a, const QPoint &b)
 Map wallsExcept(const QList<QPoint> &free)
 {
     Map map;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
             map[x][y] = Cell::Block;
     }
     for (const QPoint &cell : free)
@@ -177,9 +177,9 @@ void TestMaze::bitsToDirectionFallsBack()
 void TestMaze::mapIsAValue()
 {
     Map map;
-    QCOMPARE(map.cells(), QVector<quint32>(MAP_WIDTH * MAP_HEIGHT, 0));
+    QCOMPARE(map.cells(), QVector<quint32>(MapWidth * MapHeight, 0));
     map[3][5] = Cell::Point;
-    QCOMPARE(map.cells().at(3 * MAP_HEIGHT + 5), Cell::Point);
+    QCOMPARE(map.cells().at(3 * MapHeight + 5), Cell::Point);
 
     // A copy is its own grid: writing one leaves the other as it was.
     Map copy = map;
@@ -196,8 +196,8 @@ void TestMaze::defaultMazeLayout()
 {
     Map grid = Map::defaultMaze();
     int blocks = 0, points = 0, empty = 0;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             const quint32 word = grid[x][y];
             QVERIFY2(word == 0 || word == Cell::Block || word == Cell::Point,
                      qPrintable(QStringLiteral("cell %1,%2 holds %3").arg(x).arg(y).arg(word)));
@@ -210,9 +210,9 @@ void TestMaze::defaultMazeLayout()
     QCOMPARE(points, 14);
     QCOMPARE(empty, 355);
     // No frame of walls: the outer columns are open, the grid edge is the boundary.
-    for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int y = 0; y < MapHeight; ++y) {
         QCOMPARE(grid[0][y], 0u);
-        QCOMPARE(grid[MAP_WIDTH - 1][y], 0u);
+        QCOMPARE(grid[MapWidth - 1][y], 0u);
     }
     // Spot checks that catch a transposed grid ([y][x] instead of [x][y]).
     QCOMPARE(grid[13][0], Cell::Block);
@@ -257,8 +257,8 @@ void TestMaze::openingGridOfARound()
 
         int blocks = 0, points = 0, empty = 0;
         QMap<quint32, QPoint> actorCells;
-        for (int x = 0; x < MAP_WIDTH; ++x) {
-            for (int y = 0; y < MAP_HEIGHT; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            for (int y = 0; y < MapHeight; ++y) {
                 const quint32 word = grid[x][y];
                 if (word & Cell::Actor) {
                     QCOMPARE(word & ~(ColorMask | Cell::Actor), 0u);
@@ -280,7 +280,7 @@ void TestMaze::openingGridOfARound()
             for (int b = a + 1; b < starts.size(); ++b)
                 QVERIFY2(distance(starts[a], starts[b]) >= 5, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
-        QCOMPARE(log.warnings().count(noRoomWarning), 0);
+        QCOMPARE(log.warnings().count(NoRoomWarning), 0);
     }
 }
 
@@ -290,11 +290,11 @@ void TestMaze::placeActorsWithNoActorsChangesNothing()
     Map grid = Map::defaultMaze();
     Map reference = Map::defaultMaze();
     placeActors(grid, 0, playerColors);
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
             QCOMPARE(grid[x][y], reference[x][y]);
     }
-    QCOMPARE(log.warnings().count(noRoomWarning), 0);
+    QCOMPARE(log.warnings().count(NoRoomWarning), 0);
 }
 
 void TestMaze::placeActorsRelaxesDistance_data()
@@ -321,7 +321,7 @@ void TestMaze::placeActorsRelaxesDistance()
         Map grid = wallsExcept({first, second});
         const Color colors[] = {Color::Blue, Color::Yellow};
         placeActors(grid, 2, colors);
-        QCOMPARE(log.warnings().count(noRoomWarning), warnings);
+        QCOMPARE(log.warnings().count(NoRoomWarning), warnings);
         const QList<QPoint> actorCells = cellsWhere(grid, isActorWord);
         QCOMPARE(actorCells, (QList<QPoint>{first, second}));
         // Each colour once: the failed attempts left no stray actor word behind.

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QList<Color> fourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
+const QList<Color> FourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
 
 // The hue band of each figure's body colour.
 bool hasHueOf(Color color, QRgb pixel)
@@ -87,7 +87,7 @@ void TestSceneRender::walkingFiguresInTheMaze()
 {
     seedRandom(42);
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     scene.setOwnColor(Color::Green);
     Map opening = Map::defaultMaze();
     placeActors(opening, 4, playerColors);
@@ -101,7 +101,7 @@ void TestSceneRender::walkingFiguresInTheMaze()
         const QPoint from = SceneHolder::posToCell(actor->pos().x(), actor->pos().y());
         for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
             const QPoint to = from + directionVector(direction);
-            if (to.x() < 0 || to.y() < 0 || to.x() >= MAP_WIDTH || to.y() >= MAP_HEIGHT)
+            if (to.x() < 0 || to.y() < 0 || to.x() >= MapWidth || to.y() >= MapHeight)
                 continue;
             GameEntity *item = scene.itemAt(to.x(), to.y());
             if ((item && item->type() == Block::Type) || cells.values().contains(to))
@@ -115,8 +115,8 @@ void TestSceneRender::walkingFiguresInTheMaze()
     // Some walls take a colour and some points turn into bonus points, as
     // the server adds them.
     int colored = 0, bonus = 0;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (step[x][y] || (x + 2 * y) % 13)
                 continue;
             GameEntity *item = scene.itemAt(x, y);
@@ -155,8 +155,8 @@ void TestSceneRender::walkingFiguresInTheMaze()
     QVERIFY(image.save(path));
 
     // Every cell shows exactly its figure or its item on black.
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             const QPoint cell(x, y);
             const Color figure = cells.key(cell, Color::None);
             const PixmapItem *picture = figure != Color::None ? visibleFrame(*scene.actor(figure)) : scene.itemAt(x, y);

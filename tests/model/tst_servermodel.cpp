@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(EnterResult)
 
 namespace {
 
-const QList<Color> fourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
+const QList<Color> FourPlayers = {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
 
 // An item that records who entered it, to watch when the scene runs effects.
 class RecordingEntity : public GameEntity
@@ -318,10 +318,10 @@ void TestServerModel::sceneConstruction()
     QCOMPARE(scene.pointsLeft(), 0);
     QCOMPARE(scene.ownColor(), Color::None);
     QVERIFY(scene.items().isEmpty());
-    QCOMPARE(scene.grid.size(), MAP_WIDTH);
+    QCOMPARE(scene.grid.size(), MapWidth);
     for (const auto &column : scene.grid) {
-        QCOMPARE(column.size(), MAP_HEIGHT);
-        QCOMPARE(column.count(nullptr), MAP_HEIGHT);
+        QCOMPARE(column.size(), MapHeight);
+        QCOMPARE(column.count(nullptr), MapHeight);
     }
     QCOMPARE(SceneHolder::cellToPos(34, 16), QPoint(544, 256));
     QCOMPARE(SceneHolder::posToCell(559, 271), QPoint(34, 16));
@@ -336,12 +336,12 @@ void TestServerModel::openingGridBuildsTheMaze()
     fillEmptyCells(grid, Cell::Point);
 
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     scene.updateMap(grid);
 
     int blocks = 0, points = 0;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             const quint32 word = grid[x][y];
             GameEntity *item = scene.itemAt(x, y);
             if (word == Cell::Block) {
@@ -380,7 +380,7 @@ void TestServerModel::openingGridBuildsTheMaze()
 void TestServerModel::eatenItemIsDeletedOneUpdateLater()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     Map start;
     start[2][2] = Cell::Point;
     start[1][2] = bits(Color::Green) | Cell::Actor;
@@ -407,7 +407,7 @@ void TestServerModel::eatenItemIsDeletedOneUpdateLater()
 void TestServerModel::allPointsRemovedFollowsTheLastPoint()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     QSignalSpy spy(&scene, &SceneHolder::allPointsRemoved);
     Map start;
     start[5][5] = Cell::Point;
@@ -451,7 +451,7 @@ void TestServerModel::sceneWithoutPointsReportsEveryUpdate()
 void TestServerModel::deathOnAnItemRunsAtTheNextUpdate()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     placeActor(scene, Color::Blue, 7, 8);
     RecordingEntity *recorder = plantRecorder(scene, 8, 8);
 
@@ -480,7 +480,7 @@ void TestServerModel::deathOnAnItemRunsAtTheNextUpdate()
 void TestServerModel::actorsAppearAtTheirCellAndStepAfterwards()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     Map first;
     first[10][3] = bits(Color::Yellow) | Cell::Actor;
     scene.updateMap(first);
@@ -518,7 +518,7 @@ void TestServerModel::blockMasksAtTheGridEdge()
 void TestServerModel::resentBlockKeepsItsJoins()
 {
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     Map maze = Map::defaultMaze();
     scene.updateMap(maze);
     QPointer<GameEntity> old = scene.itemAt(2, 1);
@@ -552,7 +552,7 @@ void TestServerModel::replacedItemDropsItsPendingEffect()
     // A death word that also replaces the cell's item must not leave the
     // deferred effect pointing at the deleted item.
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     placeActor(scene, Color::Red, 4, 4);
     QPointer<RecordingEntity> recorder = plantRecorder(scene, 5, 4);
     Map word;
@@ -626,8 +626,8 @@ void TestServerModel::clearMapKeepsActorsAndScores()
     scene.clearMap();
     QCOMPARE(scene.pointsLeft(), 0);
     QCOMPARE(scene.items().size(), 3);
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
             QVERIFY(!scene.itemAt(x, y));
     }
     QCOMPARE(scene.actor(Color::Blue), blue);
@@ -651,7 +651,7 @@ void TestServerModel::plainSceneClearLeavesNothingDangling()
     // The client clears the bare scene when its connection ends; the scene
     // must still take a new round afterwards.
     TestScene scene;
-    scene.setEatingOrder(fourPlayers);
+    scene.setEatingOrder(FourPlayers);
     Map start;
     start[1][1] = bits(Color::Red) | Cell::Actor;
     start[2][1] = Cell::Point;
@@ -710,7 +710,7 @@ public:
             QList<QPoint> options;
             for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
                 const QPoint next = cell + directionVector(direction);
-                if (next.x() < 0 || next.y() < 0 || next.x() >= MAP_WIDTH || next.y() >= MAP_HEIGHT)
+                if (next.x() < 0 || next.y() < 0 || next.x() >= MapWidth || next.y() >= MapHeight)
                     continue;
                 GameEntity *item = server.itemAt(next.x(), next.y());
                 if (item && !item->isEnterable(actor))
@@ -742,7 +742,7 @@ public:
         // Cells the server adds after its own update: a bonus point on a
         // free cell, and blocks taking or losing a colour.
         if (randomIndex(4) == 0) {
-            const QPoint cell(randomIndex(MAP_WIDTH), randomIndex(MAP_HEIGHT));
+            const QPoint cell(randomIndex(MapWidth), randomIndex(MapHeight));
             if (!server.itemAt(cell.x(), cell.y()) && !targets.values().contains(cell)) {
                 grid[cell.x()][cell.y()] = Cell::BonusPoint;
                 server.updateCell(grid, cell.x(), cell.y());
@@ -764,7 +764,7 @@ public:
             const Color walker = colors.at(randomIndex(colors.size()));
             const Color owner = colors.at((colors.indexOf(walker) + 1) % colors.size());
             const QPoint cell = targets.value(walker) + directionVector(static_cast<Direction>(1 + randomIndex(4)));
-            GameEntity *item = cell.x() >= 0 && cell.y() >= 0 && cell.x() < MAP_WIDTH && cell.y() < MAP_HEIGHT
+            GameEntity *item = cell.x() >= 0 && cell.y() >= 0 && cell.x() < MapWidth && cell.y() < MapHeight
                                    ? server.itemAt(cell.x(), cell.y())
                                    : nullptr;
             if (item && item->type() == Block::Type && item->color() == Color::None && !grid[cell.x()][cell.y()]) {

@@ -151,9 +151,9 @@ void TransportTest::clientUpdateReachesServer()
 void TransportTest::fullGridSurvivesRoundTrip()
 {
     Map sentMap;
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        for (int y = 0; y < MAP_HEIGHT; ++y)
-            sentMap[x][y] = quint32((x * MAP_HEIGHT + y) * 7919u % 0x400);
+    for (int x = 0; x < MapWidth; ++x)
+        for (int y = 0; y < MapHeight; ++y)
+            sentMap[x][y] = quint32((x * MapHeight + y) * 7919u % 0x400);
     ProtoBuf::MapUpdate sent;
     writeMapToUpdate(sentMap, sent);
     for (quint32 points : {120u, 0u, 3400u})
@@ -168,8 +168,8 @@ void TransportTest::fullGridSurvivesRoundTrip()
     QVERIFY(receive(clientHost, received));
     Map receivedMap;
     QVERIFY(readMapFromUpdate(received, receivedMap));
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x)
+        for (int y = 0; y < MapHeight; ++y)
             QCOMPARE(receivedMap[x][y], sentMap[x][y]);
 
     QCOMPARE(received.round_points_size(), 3);

@@ -142,8 +142,8 @@ void WireFormatTest::parsesUnlistedDirectionCode()
 void WireFormatTest::mapWritesColumnMajor()
 {
     Map map;
-    for (int x = 0; x < MAP_WIDTH; ++x)
-        for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x)
+        for (int y = 0; y < MapHeight; ++y)
             map[x][y] = quint32(x << 8 | y);
     ProtoBuf::MapUpdate update;
     writeMapToUpdate(map, update);

@@ -52,7 +52,7 @@ struct HueRange {
     }
 };
 
-const HueRange playerHues[] = {{345, 15}, {205, 235}, {100, 140}, {42, 62}};
+const HueRange PlayerHues[] = {{345, 15}, {205, 235}, {100, 140}, {42, 62}};
 
 // Strongly coloured opaque pixels, and how many of them lie in a hue range;
 // eyes, outlines and highlights are not strongly coloured and do not count.
@@ -296,7 +296,7 @@ void ResourcesTest::playerColours()
     QFETCH(int, player);
     const QImage image = loadImage(path);
     for (int other = 0; other < 4; ++other) {
-        const double share = countHue(image, playerHues[other]).share();
+        const double share = countHue(image, PlayerHues[other]).share();
         if (other == player)
             QVERIFY2(share > 0.9, qPrintable(QString("only %1 of the colour is the player's").arg(share)));
         else
@@ -308,7 +308,7 @@ void ResourcesTest::wallsAreNeutral()
 {
     // Plain walls must not be mistaken for a player's coloured block: they
     // hold no strongly coloured pixel at all, whatever its hue.
-    QCOMPARE(countHue(loadImage(":/block0"), playerHues[0]).coloured, 0);
+    QCOMPARE(countHue(loadImage(":/block0"), PlayerHues[0]).coloured, 0);
 }
 
 void ResourcesTest::wallPieceEdgesFollowMask_data()
@@ -496,7 +496,7 @@ void ResourcesTest::styleSheetShowsFigureInScoreBox()
         box.setCheckable(true);
         box.resize(120, 60);
         const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        return countHue(shot, playerHues[player - 1]).inRange;
+        return countHue(shot, PlayerHues[player - 1]).inRange;
     };
     QVERIFY(figurePixels(QString("actor%1").arg(player)) > 40);
     QCOMPARE(figurePixels("somethingElse"), 0);

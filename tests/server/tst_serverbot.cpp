@@ -8,7 +8,7 @@
 
 namespace {
 
-const QList<Color> redEatsBlueGreenEatsRed{Color::Red, Color::Blue, Color::Green};
+const QList<Color> RedEatsBlueGreenEatsRed{Color::Red, Color::Blue, Color::Green};
 
 } // namespace
 
@@ -81,7 +81,7 @@ void TestServerBot::choice()
         start.ry() += 1;
     }
     TestServer server;
-    server.load(shifted, redEatsBlueGreenEatsRed, start);
+    server.load(shifted, RedEatsBlueGreenEatsRed, start);
     Actor *red = server.figure(Color::Red);
     QVERIFY(red);
     red->setDirection(directionOf(current.at(0)));
@@ -110,7 +110,7 @@ void TestServerBot::choice()
 void TestServerBot::tiesAreChosenEvenly()
 {
     TestServer server;
-    server.load({"r ", "  "}, redEatsBlueGreenEatsRed);
+    server.load({"r ", "  "}, RedEatsBlueGreenEatsRed);
     Actor *red = server.figure(Color::Red);
     int right = 0;
     const int runs = 2000;

@@ -29,7 +29,7 @@ bool allZero(const ProtoBuf::MapUpdate &update)
 
 quint32 wordAt(const ProtoBuf::MapUpdate &update, const QPoint &cell)
 {
-    return update.field(cell.x() * MAP_HEIGHT + cell.y());
+    return update.field(cell.x() * MapHeight + cell.y());
 }
 
 // The cell of the first word that holds the figure of this colour.
@@ -38,7 +38,7 @@ QPoint figureCell(const ProtoBuf::MapUpdate &update, quint32 color)
     for (int i = 0; i < update.field_size(); ++i) {
         const quint32 word = update.field(i);
         if ((word & Cell::Actor) && (word & color))
-            return QPoint(i / MAP_HEIGHT, i % MAP_HEIGHT);
+            return QPoint(i / MapHeight, i % MapHeight);
     }
     return QPoint(-1, -1);
 }
@@ -61,7 +61,7 @@ public:
         }
         for (int i = 0; i < update.field_size(); ++i) {
             const quint32 word = update.field(i);
-            const QPoint cell(i / MAP_HEIGHT, i % MAP_HEIGHT);
+            const QPoint cell(i / MapHeight, i % MapHeight);
             if (word & Cell::Block)
                 walls.insert(cell);
             if (word & Cell::Actor) {
@@ -130,7 +130,7 @@ void TestServerGame::fullGameOfTwoRounds()
 
     ProtoBuf::MapUpdate first;
     QVERIFY(client.receiveUpdate(&first));
-    QCOMPARE(first.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(first.field_size(), MapWidth * MapHeight);
     QCOMPARE(first.round_points_size(), 3);
     QCOMPARE(first.game_points_size(), 3);
     QCOMPARE(first.eating_order_size(), 4);
@@ -147,7 +147,7 @@ void TestServerGame::fullGameOfTwoRounds()
     QPoint target;
     for (Direction direction : {Direction::Left, Direction::Right, Direction::Up, Direction::Down}) {
         const QPoint next = start + directionVector(direction);
-        if (next.x() >= 0 && next.x() < MAP_WIDTH && next.y() >= 0 && next.y() < MAP_HEIGHT
+        if (next.x() >= 0 && next.x() < MapWidth && next.y() >= 0 && next.y() < MapHeight
             && !(wordAt(first, next) & Cell::Block)) {
             steer = direction;
             target = next;
@@ -166,7 +166,7 @@ void TestServerGame::fullGameOfTwoRounds()
     for (;;) {
         QVERIFY(client.receiveUpdate(&update, 1000));
         QCOMPARE(update.eating_order_size(), 0);
-        QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+        QCOMPARE(update.field_size(), MapWidth * MapHeight);
         if (!allZero(update))
             break;
         ++zeroTicks;

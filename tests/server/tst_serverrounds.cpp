@@ -15,8 +15,8 @@ namespace {
 int countItems(const TestServer &server, int type)
 {
     int count = 0;
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 0; y < MAP_HEIGHT; ++y) {
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
             if (server.itemAt(QPoint(x, y)) && server.itemAt(QPoint(x, y))->type() == type)
                 ++count;
         }
@@ -88,7 +88,7 @@ void TestServerRounds::roundStartLaysOutTheMaze()
     }
     QVERIFY(!server.figure(Color::Yellow));
     // The broadcast of a round start carries the whole maze and the order.
-    QCOMPARE(server.updatePacket.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(server.updatePacket.field_size(), MapWidth * MapHeight);
     QCOMPARE(server.updatePacket.eating_order_size(), 4);
     QCOMPARE(server.updatePacket.round_points_size(), 3);
 }
@@ -198,8 +198,8 @@ void TestServerRounds::bonusPointNeverUnderFigureOrItem()
 {
     TestServer server;
     QStringList rows;
-    for (int y = 0; y < MAP_HEIGHT; ++y)
-        rows << QString(MAP_WIDTH, QLatin1Char('#'));
+    for (int y = 0; y < MapHeight; ++y)
+        rows << QString(MapWidth, QLatin1Char('#'));
     rows[3][4] = QLatin1Char('r');
     rows[9][30] = QLatin1Char('b');
     server.load(rows, {Color::Red, Color::Blue, Color::Green});
@@ -214,8 +214,8 @@ void TestServerRounds::bonusPointOnTheOnlyFreeCell()
 {
     TestServer server;
     QStringList rows;
-    for (int y = 0; y < MAP_HEIGHT; ++y)
-        rows << QString(MAP_WIDTH, QLatin1Char('.'));
+    for (int y = 0; y < MapHeight; ++y)
+        rows << QString(MapWidth, QLatin1Char('.'));
     rows[3][4] = QLatin1Char('r');
     rows[9][30] = QLatin1Char(' ');
     server.load(rows, {Color::Red, Color::Blue, Color::Green});
@@ -238,8 +238,8 @@ void TestServerRounds::coloredBlockExpiresOnlyWhenLeft()
     const QPoint block(1, 0);
     // Plenty of other plain blocks, so the new colouring of this call
     // practically never picks the block under test again.
-    for (int x = 0; x < MAP_WIDTH; ++x) {
-        for (int y = 5; y < MAP_HEIGHT; ++y)
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 5; y < MapHeight; ++y)
             server.blocks << QPoint(x, y);
     }
     server.coloredBlocks[block] = 1;
@@ -280,8 +280,8 @@ void TestServerRounds::colouringKeepsEveryBlockAccounted()
         QCOMPARE(server.blocks.size() + server.coloredBlocks.size(), 226);
         if (server.coloredBlocks.size() <= coloredBefore)
             continue;
-        for (int x = 0; x < MAP_WIDTH; ++x) {
-            for (int y = 0; y < MAP_HEIGHT; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            for (int y = 0; y < MapHeight; ++y) {
                 const quint32 word = map[x][y];
                 if (!(word & ColorMask))
                     continue;
@@ -328,10 +328,10 @@ void TestServerRounds::tickBroadcastsWhatTheSceneApplied()
     for (int tick = 0; tick < 300 && server.running && !server.finishRoundPending; ++tick) {
         server.tick();
         const ProtoBuf::MapUpdate &update = server.updatePacket;
-        QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+        QCOMPARE(update.field_size(), MapWidth * MapHeight);
         for (int i = 0; i < update.field_size(); ++i) {
             const quint32 word = update.field(i);
-            const QPoint cell(i / MAP_HEIGHT, i % MAP_HEIGHT);
+            const QPoint cell(i / MapHeight, i % MapHeight);
             const GameEntity *item = server.itemAt(cell);
             if ((word & Cell::Actor) && !(word & Cell::Death)) {
                 const Color color = Color(word & ColorMask);

@@ -297,8 +297,8 @@ void TestServerSeats::updateCarriesScoresOfEverySeat()
     server.sendUpdate(map, true);
 
     const ProtoBuf::MapUpdate &update = server.updatePacket;
-    QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
-    QCOMPARE(update.field(2 * MAP_HEIGHT + 5), Cell::BonusPoint);
+    QCOMPARE(update.field_size(), MapWidth * MapHeight);
+    QCOMPARE(update.field(2 * MapHeight + 5), Cell::BonusPoint);
     QCOMPARE(QList<quint32>(update.round_points().begin(), update.round_points().end()),
              QList<quint32>({10, 0, 7}));
     QCOMPARE(QList<quint32>(update.game_points().begin(), update.game_points().end()),
@@ -308,7 +308,7 @@ void TestServerSeats::updateCarriesScoresOfEverySeat()
 
     // The message is refilled, not appended to.
     server.sendUpdate(map, false);
-    QCOMPARE(update.field_size(), MAP_WIDTH * MAP_HEIGHT);
+    QCOMPARE(update.field_size(), MapWidth * MapHeight);
     QCOMPARE(update.round_points_size(), 3);
     QCOMPARE(update.eating_order_size(), 0);
 }
