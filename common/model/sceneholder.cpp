@@ -73,11 +73,11 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     }
 
     GameEntity *created = nullptr;
-    GameEntity *existing = grid[x][y];
-    if ((word & Cell::Block) && !(word & Cell::Actor) && existing && existing->type() == Block::Type) {
+    Block *existingBlock = qgraphicsitem_cast<Block *>(grid[x][y]);
+    if ((word & Cell::Block) && !(word & Cell::Actor) && existingBlock) {
         // A block that changes colour stays the same item: every item added
         // has the scene sort all its items again.
-        static_cast<Block *>(existing)->recolor(cellColor, blockNeighbours(map, x, y));
+        existingBlock->recolor(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::Block) {
         created = new Block(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::BonusPoint) {
@@ -271,8 +271,8 @@ QList<Color> SceneHolder::cellColors(quint32 word) const
 int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
 {
     int mask = 0;
-    if (grid[x][y] && grid[x][y]->type() == Block::Type)
-        mask = static_cast<Block *>(grid[x][y])->neighbours();
+    if (const Block *block = qgraphicsitem_cast<const Block *>(grid[x][y]))
+        mask = block->neighbours();
     if (x > 0 && (map[x - 1][y] & Cell::Block))
         mask |= 1;
     if (x < MapWidth - 1 && (map[x + 1][y] & Cell::Block))

@@ -106,10 +106,10 @@ QGraphicsTextItem *shownOverlay(QGraphicsScene &scene)
 {
     QGraphicsTextItem *found = nullptr;
     for (QGraphicsItem *item : scene.items()) {
-        if (item->type() == QGraphicsTextItem::Type) {
+        if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item)) {
             if (found)
                 return nullptr;
-            found = static_cast<QGraphicsTextItem *>(item);
+            found = text;
         }
     }
     return found;

@@ -369,7 +369,7 @@ void TestServerModel::openingGridBuildsTheMaze()
     QCOMPARE(scene.items().size(), 226 + 351 + 4);
 
     // Walls join their neighbours: row 1 starts " ####", row 0 is open above it.
-    const auto mask = [&](int x, int y) { return static_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
+    const auto mask = [&](int x, int y) { return qgraphicsitem_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
     QCOMPARE(mask(1, 1), 2);      // right only
     QCOMPARE(mask(2, 1), 1 | 2);  // left and right
     QCOMPARE(mask(4, 1), 1);      // left only
@@ -506,7 +506,7 @@ void TestServerModel::blockMasksAtTheGridEdge()
                                QPoint(34, 15), QPoint(0, 16), QPoint(34, 0)})
         grid[cell.x()][cell.y()] = Cell::Block;
     scene.updateMap(grid);
-    const auto mask = [&](int x, int y) { return static_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
+    const auto mask = [&](int x, int y) { return qgraphicsitem_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
     QCOMPARE(mask(0, 0), 2 | 8);
     QCOMPARE(mask(34, 16), 1 | 4);
     QCOMPARE(mask(0, 16), 0);
@@ -522,7 +522,7 @@ void TestServerModel::resentBlockKeepsItsJoins()
     Map maze = Map::defaultMaze();
     scene.updateMap(maze);
     QPointer<GameEntity> old = scene.itemAt(2, 1);
-    QCOMPARE(static_cast<Block *>(old.data())->neighbours(), 3);
+    QCOMPARE(qgraphicsitem_cast<Block *>(old.data())->neighbours(), 3);
     const int itemCount = scene.items().size();
 
     // A block that takes a colour arrives alone, with no neighbour words.
@@ -531,7 +531,7 @@ void TestServerModel::resentBlockKeepsItsJoins()
     scene.updateCell(colour, 2, 1);
     // Recoloured in place: a new item would have the scene sort every item.
     QCOMPARE(scene.itemAt(2, 1), old.data());
-    Block *green = static_cast<Block *>(scene.itemAt(2, 1));
+    Block *green = qgraphicsitem_cast<Block *>(scene.itemAt(2, 1));
     QCOMPARE(green->color(), Color::Green);
     QCOMPARE(green->neighbours(), 3);
     QCOMPARE(green->pos(), QPointF(32, 16));
@@ -542,7 +542,7 @@ void TestServerModel::resentBlockKeepsItsJoins()
     plain[2][1] = Cell::Block;
     plain[2][2] = Cell::Block;
     scene.updateMap(plain);
-    Block *wall = static_cast<Block *>(scene.itemAt(2, 1));
+    Block *wall = qgraphicsitem_cast<Block *>(scene.itemAt(2, 1));
     QCOMPARE(wall->color(), Color::None);
     QCOMPARE(wall->neighbours(), 3 | 8);
 }
