@@ -22,17 +22,17 @@
 #include <QStringList>
 #include <QVector>
 
+#include <enet/enet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
-
-#include <enet/enet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <netinet/in.h>
+#include <random>
 #include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>

@@ -11,10 +11,9 @@
 // start, a checksum of every update encoded (which no optimisation may
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
-#include "server.h"
-
 #include "model/actor.h"
 #include "model/globals.h"
+#include "server.h"
 #include "servermode.h"
 
 #include <QApplication>
@@ -30,7 +29,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>

@@ -3,11 +3,11 @@
 // far below a tick. Run: build/bin/bench_updates [-iterations N]
 #include "chompo.pb.h"
 #include "model/color.h"
-#include "servermode.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
+#include "servermode.h"
 
 #include <QtTest>
 

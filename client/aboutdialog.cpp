@@ -1,11 +1,11 @@
 #include "aboutdialog.h"
 
+#include "model/color.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSysInfo>
-
-#include "model/color.h"
 
 AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent)

@@ -1,20 +1,5 @@
 #include "client.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QImage>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QSettings>
-
 #include "aboutdialog.h"
 #include "audio/audiomanager.h"
 #include "clicklabel.h"
@@ -27,6 +12,21 @@
 #include "playernamefield.h"
 #include "serveraddress.h"
 #include "startpanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStyle>
 
 namespace {
 const QString MutedKey = QStringLiteral("muted");

@@ -1,5 +1,8 @@
 #include "connectdialog.h"
 
+#include "discoverybrowser.h"
+#include "playernamefield.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,10 +10,6 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTreeWidget>
-
-#include "discoverybrowser.h"
-
-#include "playernamefield.h"
 
 namespace {
 enum GameColumn { ServerColumn, PlayersColumn, RoundColumn, StateColumn };

@@ -1,11 +1,11 @@
 #include "discoverybrowser.h"
 
+#include "net/discovery.h"
+#include "serveraddress.h"
+
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSettings>
-
-#include "net/discovery.h"
-#include "serveraddress.h"
 
 namespace {
 const int ProbeInterval = 2000;

@@ -1,6 +1,8 @@
 #ifndef DISCOVERYBROWSER_H
 #define DISCOVERYBROWSER_H
 
+#include "chompo.pb.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
@@ -9,8 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUdpSocket>
-
-#include "chompo.pb.h"
 
 class QSettings;
 

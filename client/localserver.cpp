@@ -1,12 +1,12 @@
 #include "localserver.h"
 
+#include "childprocess.h"
+#include "programfolder.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QUdpSocket>
-
-#include "childprocess.h"
-#include "programfolder.h"
 
 namespace {
 const int StartWait = 5000;

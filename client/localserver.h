@@ -1,9 +1,9 @@
 #ifndef LOCALSERVER_H
 #define LOCALSERVER_H
 
-#include <QObject>
-
 #include "gameoptions.h"
+
+#include <QObject>
 
 class ChildProcess;
 

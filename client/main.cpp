@@ -1,18 +1,17 @@
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QIcon>
-#include <QTime>
-
-#include <google/protobuf/stubs/common.h>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "model/globals.h"
 #include "programfolder.h"
 #include "servermode.h"
 #include "signalquit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QTime>
+
+#include <enet/enet.h>
+#include <google/protobuf/stubs/common.h>
 
 int main(int argc, char *argv[])
 {

@@ -1,12 +1,12 @@
 #include "newgamedialog.h"
 
+#include "playernamefield.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>
-
-#include "playernamefield.h"
 
 namespace {
 const int MaxRounds = 99;

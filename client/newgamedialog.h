@@ -1,9 +1,9 @@
 #ifndef NEWGAMEDIALOG_H
 #define NEWGAMEDIALOG_H
 
-#include <QDialog>
-
 #include "gameoptions.h"
+
+#include <QDialog>
 
 class PlayerNameField;
 class QCheckBox;

@@ -1,9 +1,9 @@
 #include "playernamefield.h"
 
+#include "net/playername.h"
+
 #include <QDir>
 #include <QSettings>
-
-#include "net/playername.h"
 
 namespace {
 const QString PlayerNameKey = QStringLiteral("playerName");

@@ -1,9 +1,9 @@
 #include "discoveryresponder.h"
 
+#include "net/discovery.h"
+
 #include <QHostAddress>
 #include <QNetworkDatagram>
-
-#include "net/discovery.h"
 
 namespace {
 const qint64 WindowMsec = 1000;

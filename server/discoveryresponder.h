@@ -1,14 +1,14 @@
 #ifndef DISCOVERYRESPONDER_H
 #define DISCOVERYRESPONDER_H
 
+#include "chompo.pb.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QUdpSocket>
 
 #include <functional>
-
-#include "chompo.pb.h"
 
 class QHostAddress;
 

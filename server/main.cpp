@@ -1,17 +1,16 @@
-#include "server.h"
-#include "terminationsignals.h"
-
 #include "model/globals.h"
+#include "server.h"
 #include "servermode.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QTime>
 
-#include <cstdlib>
-
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
+
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {

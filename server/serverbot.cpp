@@ -1,10 +1,9 @@
-#include "server.h"
-
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/globals.h"
 #include "model/point.h"
+#include "server.h"
 
 #include <QVarLengthArray>
 

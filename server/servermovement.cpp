@@ -1,7 +1,6 @@
-#include "server.h"
-
 #include "model/actor.h"
 #include "model/gameentity.h"
+#include "server.h"
 
 #include <algorithm>
 

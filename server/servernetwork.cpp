@@ -1,10 +1,9 @@
-#include "server.h"
-
 #include "console.h"
 #include "discoveryresponder.h"
 #include "model/actor.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
+#include "server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,10 @@
-#include "server.h"
-
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "console.h"
 #include "model/actor.h"
 #include "model/gameentity.h"
 #include "model/globals.h"
+#include "server.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "gameending.h"
 
-#include <QCoreApplication>
-
 #include "net/disconnectreason.h"
+
+#include <QCoreApplication>
 
 namespace {
 // Far above a server's tick (250 ms), far below ENet's shortest time-out (5 s).

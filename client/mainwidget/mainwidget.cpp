@@ -1,5 +1,15 @@
 #include "mainwidget.h"
+
+#include "audio/audiomanager.h"
+#include "audio/gaplessaudioplayer.h"
 #include "mazeview.h"
+#include "model/color.h"
+#include "model/direction.h"
+#include "model/map.h"
+#include "model/sceneholder.h"
+#include "net/mapcodec.h"
+#include "net/playername.h"
+#include "net/transport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,16 +21,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "audio/audiomanager.h"
-#include "audio/gaplessaudioplayer.h"
-#include "model/color.h"
-#include "model/direction.h"
-#include "model/map.h"
-#include "model/sceneholder.h"
-#include "net/mapcodec.h"
-#include "net/playername.h"
-#include "net/transport.h"
 
 namespace {
 const int PollInterval = 125;

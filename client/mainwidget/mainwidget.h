@@ -1,16 +1,16 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
+#include "chompo.pb.h"
+#include "gameending.h"
+#include "sharedfacts.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <enet/enet.h>
-
-#include "chompo.pb.h"
-#include "gameending.h"
-#include "sharedfacts.h"
 
 class GaplessAudioPlayer;
 class QGridLayout;

@@ -3,8 +3,8 @@
 
 #include "model/color.h"
 
-#include <QVector>
 #include <QtGlobal>
+#include <QVector>
 
 // The one playing field: 35 columns by 17 rows of 16-pixel cells.
 constexpr int MapWidth = 35;

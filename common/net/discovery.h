@@ -1,10 +1,10 @@
 #ifndef CHOMPO_NET_DISCOVERY_H
 #define CHOMPO_NET_DISCOVERY_H
 
+#include "chompo.pb.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-
-#include "chompo.pb.h"
 
 // The UDP port on which servers answer discovery probes unless told otherwise.
 constexpr quint16 DefaultDiscoveryPort = 7322;

@@ -1,10 +1,3 @@
-#include <QtTest>
-
-#include <QTemporaryDir>
-#include <QTreeWidget>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "discoverybrowser.h"
@@ -14,6 +7,12 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace WindowProbe;
 

@@ -1,16 +1,15 @@
-#include <QtTest>
-
-#include <QGraphicsView>
-#include <QGroupBox>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/hunterseeker.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/serverprocess.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace ClientProbe;
 

@@ -1,10 +1,3 @@
-#include <QtTest>
-
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "fixtures/clientprobe.h"
@@ -15,6 +8,12 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace WindowProbe;
 using namespace NewGameProbe;

@@ -1,9 +1,3 @@
-#include <QtTest>
-
-#include <QTemporaryDir>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "fixtures/messageboxcatcher.h"
@@ -11,6 +5,11 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 // A server program beside the suite that ends at once with an error.
 class TestClientNewGameFails : public QObject

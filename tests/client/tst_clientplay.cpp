@@ -1,16 +1,15 @@
-#include <QtTest>
+#include "fixtures/serverprocess.h"
+#include "fixtures/steering.h"
+#include "fixtures/testsettings.h"
+#include "model/map.h"
+#include "sharedfacts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include "fixtures/serverprocess.h"
-#include "fixtures/steering.h"
-#include "fixtures/testsettings.h"
-#include "model/map.h"
-#include "sharedfacts.h"
+#include <QtTest>
 
 namespace {
 // A pixel of the red figure. The red coloured blocks share these shades,

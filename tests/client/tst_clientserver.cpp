@@ -1,16 +1,15 @@
-#include <QtTest>
+#include "audio/audiomanager.h"
+#include "fixtures/clientprobe.h"
+#include "fixtures/freeport.h"
+#include "fixtures/messageboxcatcher.h"
+#include "fixtures/serverprocess.h"
+#include "mainwidget/mainwidget.h"
 
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QtTest>
 
 #include <enet/enet.h>
-
-#include "audio/audiomanager.h"
-#include "fixtures/clientprobe.h"
-#include "fixtures/messageboxcatcher.h"
-#include "fixtures/freeport.h"
-#include "fixtures/serverprocess.h"
-#include "mainwidget/mainwidget.h"
 
 using namespace ClientProbe;
 

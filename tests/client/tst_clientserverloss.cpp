@@ -1,15 +1,15 @@
-#include <QtTest>
-
-#include <enet/enet.h>
-
-#include <csignal>
-
 #include "audio/audiomanager.h"
 #include "faultfigures.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/serverprocess.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QtTest>
+
+#include <enet/enet.h>
+
+#include <csignal>
 
 using namespace ClientProbe;
 

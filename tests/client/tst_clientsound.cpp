@@ -1,18 +1,17 @@
-#include <QtTest>
-
-#include <QTemporaryDir>
-
-#include <enet/enet.h>
-
+#include "../audio/testtunoralog.h"
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
-#include "../audio/testtunoralog.h"
 #include "client.h"
 #include "fixtures/fakeserver.h"
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace WindowProbe;
 

@@ -1,16 +1,3 @@
-#include <QtTest>
-
-#include <QGraphicsView>
-#include <QGroupBox>
-#include <QInputDialog>
-#include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QSysInfo>
-#include <QTemporaryDir>
-
-#include <enet/enet.h>
-
 #include "aboutdialog.h"
 #include "audio/audiomanager.h"
 #include "client.h"
@@ -27,6 +14,18 @@
 #include "newgamedialog.h"
 #include "playernamefield.h"
 #include "startpanel.h"
+
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace WindowProbe;
 

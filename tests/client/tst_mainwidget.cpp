@@ -1,12 +1,3 @@
-#include <QtTest>
-
-#include <QGraphicsView>
-#include <QGroupBox>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
-
-#include <enet/enet.h>
-
 #include "audio/audiomanager.h"
 #include "audio/fakeaudioplayer.h"
 #include "fixtures/clientprobe.h"
@@ -14,8 +5,16 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/messagelog.h"
 #include "mainwidget/mainwidget.h"
-#include "servermode.h"
 #include "model/map.h"
+#include "servermode.h"
+
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QtTest>
+
+#include <enet/enet.h>
 
 using namespace ClientProbe;
 

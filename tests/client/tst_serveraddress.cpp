@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "serveraddress.h"
+
+#include <QtTest>
 
 namespace {
 const QString SyntaxError = QStringLiteral("Invalid Syntax.\nUse: <address>:<port>");

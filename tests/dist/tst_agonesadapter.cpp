@@ -1,13 +1,12 @@
-#include <QtTest>
+#include "fixtures/freeport.h"
+#include "protocolclient.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QtTest>
 
 #include <enet/enet.h>
-
-#include "fixtures/freeport.h"
-#include "protocolclient.h"
 
 namespace {
 // The REST side of the Agones SDK sidecar: answers every POST with an empty

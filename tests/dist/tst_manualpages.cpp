@@ -1,8 +1,7 @@
-#include <QtTest>
-
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QtTest>
 
 // Every option a program's help names is documented in its manual page, and
 // the page documents no other, so the pages cannot fall behind the programs.

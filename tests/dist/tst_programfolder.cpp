@@ -1,12 +1,11 @@
-#include <QtTest>
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
+#include "programfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-
-#include "audio/audiomanager.h"
-#include "audio/audioplayer.h"
-#include "programfolder.h"
+#include <QtTest>
 
 // Where the client looks for its plug-in and its server: beside itself in
 // the build tree, in the private folder when installed.

@@ -23,9 +23,9 @@
 #include <QThread>
 #include <QUdpSocket>
 
-#include <cstdio>
-
 #include <enet/enet.h>
+
+#include <cstdio>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "faultfigures.h"
-#include "honestplayer.h"
-#include "peerprocess.h"
-
 #include "fixtures/serverprocess.h"
+#include "honestplayer.h"
 #include "net/disconnectreason.h"
+#include "peerprocess.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,8 +1,7 @@
 #include "faultfigures.h"
+#include "fixtures/serverprocess.h"
 #include "honestplayer.h"
 #include "peerprocess.h"
-
-#include "fixtures/serverprocess.h"
 
 #include <QApplication>
 #include <QtTest>

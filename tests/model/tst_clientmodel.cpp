@@ -1,5 +1,3 @@
-#include "scenefixture.h"
-
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
@@ -8,8 +6,9 @@
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/globals.h"
-#include "servermode.h"
 #include "model/point.h"
+#include "scenefixture.h"
+#include "servermode.h"
 
 #include <QAbstractAnimation>
 #include <QFontMetricsF>

@@ -1,10 +1,9 @@
-#include "scenefixture.h"
-
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/globals.h"
-#include "servermode.h"
 #include "model/point.h"
+#include "scenefixture.h"
+#include "servermode.h"
 
 #include <QAbstractAnimation>
 #include <QColor>

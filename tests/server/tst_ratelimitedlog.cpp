@@ -1,6 +1,5 @@
-#include "ratelimitedlog.h"
-
 #include "fixtures/messagelog.h"
+#include "ratelimitedlog.h"
 
 #include <QtTest>
 

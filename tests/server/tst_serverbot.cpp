@@ -1,8 +1,7 @@
-#include "testserver.h"
-
 #include "model/actor.h"
 #include "model/globals.h"
 #include "servermode.h"
+#include "testserver.h"
 
 #include <QtTest>
 

@@ -1,7 +1,6 @@
-#include "protocolclient.h"
-
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "protocolclient.h"
 
 #include <QElapsedTimer>
 #include <QSet>

@@ -1,13 +1,12 @@
-#include "protocolclient.h"
-
 #include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
 #include "net/discovery.h"
+#include "protocolclient.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QUdpSocket>
 #include <QtTest>
+#include <QUdpSocket>
 
 namespace {
 

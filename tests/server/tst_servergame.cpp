@@ -1,10 +1,9 @@
-#include "protocolclient.h"
-
 #include "fixtures/serverprocess.h"
 #include "fixtures/steering.h"
 #include "model/direction.h"
 #include "model/map.h"
 #include "net/disconnectreason.h"
+#include "protocolclient.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,7 +1,6 @@
-#include "testserver.h"
-
 #include "model/actor.h"
 #include "servermode.h"
+#include "testserver.h"
 
 #include <QtTest>
 

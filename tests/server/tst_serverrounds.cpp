@@ -1,10 +1,9 @@
-#include "testserver.h"
-
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
 #include "model/globals.h"
 #include "servermode.h"
+#include "testserver.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

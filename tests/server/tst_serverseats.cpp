@@ -1,11 +1,10 @@
-#include "testserver.h"
-
 #include "fixtures/freeport.h"
 #include "fixtures/messagelog.h"
 #include "model/actor.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "servermode.h"
+#include "testserver.h"
 
 #include <QtTest>
 

@@ -1,7 +1,6 @@
-#include "protocolclient.h"
 #include "fixtures/serverprocess.h"
-
 #include "net/disconnectreason.h"
+#include "protocolclient.h"
 
 #include <QtTest>
 

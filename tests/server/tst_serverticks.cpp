@@ -1,6 +1,5 @@
-#include "protocolclient.h"
-
 #include "fixtures/serverprocess.h"
+#include "protocolclient.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

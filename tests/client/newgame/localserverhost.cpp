@@ -1,10 +1,10 @@
 // Hosts a game for one player with the server program beside it, prints
 // the server's process id and runs until it is killed.
+#include "localserver.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
-
-#include "localserver.h"
 
 int main(int argc, char *argv[])
 {
