@@ -219,7 +219,6 @@ bool Server::run()
     auto *arrivals = new QSocketNotifier(host->socket, QSocketNotifier::Read, this);
     connect(arrivals, &QSocketNotifier::activated, this, &Server::readArrivals);
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
-    startTransport();
     startRound();
     return true;
 }

@@ -68,9 +68,6 @@ protected slots:
     void readClientUpdates();
     // Passes one host event to the handler of its kind.
     void processClientUpdate(ENetEvent *event);
-    // Lets ENet read the socket, acknowledge and resend between ticks,
-    // without handing any event to the game.
-    void keepTransportMoving();
     void startGame();
     void stopGame(bool delay);
     void stopGame();
@@ -84,8 +81,6 @@ private slots:
 
 protected:
     bool waitForClients();
-    // Starts keepTransportMoving at its short interval.
-    void startTransport();
     // A new connection: seated while the game waits for its players.
     void clientConnected(ENetPeer *peer);
     // A message from a peer: a seated player's wish for its direction.
@@ -147,7 +142,6 @@ protected:
     DisconnectReason closingReason = DisconnectReason::Unspecified;
     QTimer *tickTimer = nullptr;
     SeatNames seatNames;
-    QTimer *transportTimer = nullptr;
     DiscoveryResponder *discovery = nullptr;
 
 private:
@@ -178,6 +172,8 @@ private:
     void cutOff(ENetPeer *peer);
     // A seat's colour is played by the computer from now on.
     void turnIntoBot(Color color);
+    // Whether a connected peer has not yet acknowledged all it was sent.
+    bool hasDataInTransit() const;
     void closeConnections();
     void scheduleNextTick();
 

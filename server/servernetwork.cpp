@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QHash>
 
 #include <enet/time.h>
 
@@ -23,15 +23,35 @@ constexpr int AddressBufferSize = 1024;
 // sends, the tick keeps its pace, and the socket is read in every tick.
 constexpr int MaxEventsPerTick = 4096;
 constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
-// Between ticks the host is pumped this often, so that acknowledgements go
-// out at once and round-trip times are measured as they are, not in ticks:
-// ENet resends lost packets after a multiple of the round-trip time and
-// gives up on a peer after a few resends.
-constexpr int TransportInterval = 10;
-// A seated peer from which no acknowledgement has come for this long (the
-// server sends a packet every tick, and ENet pings while it waits for the
-// players) is taken for gone, and its figure goes to a bot.
+// A seated peer from which nothing at all has arrived for this long (it
+// acknowledges the update of every tick, and ENet pings every 500 ms) is
+// taken for gone, and its figure goes to a bot.
 constexpr enet_uint32 SeatTimeout = 3000;
+// ENet's own time-out of a seated peer, which only ends a connection whose
+// packets keep getting lost although the peer answers: ENet resends after
+// doubling waits and looks at the time-out only then, so a few seconds would
+// cut off a player on a lossy link after three losses of one packet in a
+// row, and still take up to twice as long to notice a dead one.
+constexpr enet_uint32 LossyLinkTimeout = 30000;
+
+// When anything last arrived from each peer, on ENet's clock.
+QHash<const ENetPeer *, enet_uint32> &lastHeard()
+{
+    static QHash<const ENetPeer *, enet_uint32> times;
+    return times;
+}
+
+// Sees every datagram before ENet handles it.
+int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
+{
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer &peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host->receivedAddress.host
+            && peer.address.port == host->receivedAddress.port)
+            lastHeard().insert(&peer, enet_time_get());
+    }
+    return 0;
+}
 
 QString peerAddress(const ENetAddress &address)
 {
@@ -59,6 +79,7 @@ bool Server::waitForClients()
         return false;
     }
 
+    host->intercept = noteArrival;
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
     seatNames.reset(static_cast<int>(maxPlayers));
@@ -140,32 +161,15 @@ void Server::readClientUpdates()
 
 void Server::dropSilentClients()
 {
-    // ENet's own time-out looks at a peer only when it resends, after
-    // doubling waits, so a dead peer would go unnoticed for 2 to 5 s.
     const enet_uint32 now = enet_time_get();
     const QList<ENetPeer *> seated = clients.keys();
     for (ENetPeer *peer : seated) {
-        if (peer->lastReceiveTime == 0 || ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) < SeatTimeout)
+        const auto heard = lastHeard().constFind(peer);
+        if (heard == lastHeard().constEnd() || ENET_TIME_DIFFERENCE(now, heard.value()) < SeatTimeout)
             continue;
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         clientDisconnected(peer);
     }
-}
-
-void Server::startTransport()
-{
-    transportTimer = new QTimer(this);
-    transportTimer->setInterval(TransportInterval);
-    connect(transportTimer, &QTimer::timeout, this, &Server::keepTransportMoving);
-    transportTimer->start();
-}
-
-void Server::keepTransportMoving()
-{
-    // Without an event to fill, ENet queues what arrives for the next
-    // tick's servicing.
-    if (host)
-        enet_host_service(host, nullptr, 0);
 }
 
 void Server::processClientUpdate(ENetEvent *event)
@@ -198,7 +202,8 @@ void Server::clientConnected(ENetPeer *peer)
     clients[peer] = color;
     // ENet hands out the peers of gone connections again.
     traffic[peer] = PeerTraffic();
-    enet_peer_timeout(peer, 0, SeatTimeout, SeatTimeout);
+    lastHeard().insert(peer, enet_time_get());
+    enet_peer_timeout(peer, 0, LossyLinkTimeout, LossyLinkTimeout);
     ProtoBuf::Init init;
     init.set_maxplayers(maxPlayers);
     init.set_color(colorBits(color));
@@ -314,18 +319,38 @@ void Server::turnIntoBot(Color color)
     seatNames.setBot(colorIndex(color));
 }
 
+bool Server::hasDataInTransit() const
+{
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        if (host->peers[i].state == ENET_PEER_STATE_CONNECTED && host->peers[i].reliableDataInTransit > 0)
+            return true;
+    }
+    return false;
+}
+
 void Server::closeConnections()
 {
     if (!host)
         return;
+    // What is on its way arrives first: ENet's goodbye does not wait for a
+    // lost update, and a player of a lossy link would miss the final scores.
+    ENetEvent event;
+    QElapsedTimer clock;
+    for (clock.start(); hasDataInTransit() && clock.elapsed() < WaitTimeout;) {
+        if (enet_host_service(host, &event, 10) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            clients.remove(event.peer);
+        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
     // Every connected peer is told, seated or not, once it has every
-    // update that is still on its way.
+    // update that is still queued.
     for (size_t i = 0; i < host->peerCount; ++i) {
         if (host->peers[i].state == ENET_PEER_STATE_CONNECTED)
             enet_peer_disconnect_later(&host->peers[i], disconnectData(closingReason));
     }
     enet_host_flush(host);
-    ENetEvent event;
     while (!clients.isEmpty() && enet_host_service(host, &event, WaitTimeout) > 0) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT)
             clients.remove(event.peer);
