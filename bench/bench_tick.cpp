@@ -52,6 +52,10 @@ struct Clock {
 constexpr int OpeningTicks = 18;
 constexpr int ClosingTicks = 8;
 constexpr int RssRound = 10;
+// Four bots alone may never clear a maze nor meet: such a round is ended
+// after this many ticks of play (over ten minutes of a game) as its last
+// point would end it.
+constexpr int LongestRound = 3000;
 
 double microseconds(Clock::duration duration)
 {
@@ -209,6 +213,7 @@ public:
 
     void beginRound() { startRound(); }
     void beginPlay() { startGame(); }
+    void cutRound() { setFinishRound(); }
     bool isPlaying() const { return running; }
 
     // Out of line, so that a profiler can count these alone:
@@ -287,6 +292,7 @@ int main(int argc, char *argv[])
     UpdateSizes pauseSizes;
     long rssAfterFirstRounds = -1;
     long rounds = 0;
+    long roundsCut = 0;
 
     BotGame game;
     Clock::time_point start = Clock::now();
@@ -302,7 +308,11 @@ int main(int argc, char *argv[])
             pauseSizes.add(game.lastUpdate());
         }
         game.beginPlay();
-        while (game.isPlaying()) {
+        for (int tick = 1; game.isPlaying(); ++tick) {
+            if (tick == LongestRound) {
+                game.cutRound();
+                ++roundsCut;
+            }
             const double elapsed = microseconds(game.timedTick());
             (game.isPlaying() ? playTicks : pauseTicks) << elapsed;
             (game.isPlaying() ? playSizes : pauseSizes).add(game.lastUpdate());
@@ -321,7 +331,8 @@ int main(int argc, char *argv[])
         roundStarts << microseconds(Clock::now() - start);
     }
 
-    std::fprintf(results, "bench_tick: 4 seats, all bots, %ld rounds, seed %u\n", rounds, seed);
+    std::fprintf(results, "bench_tick: 4 seats, all bots, %ld rounds (%ld cut after %d ticks of play), seed %u\n", rounds,
+                 roundsCut, LongestRound, seed);
     std::fprintf(results, "tick of play   %s\n", qPrintable(playTicks.summary()));
     std::fprintf(results, "tick of pause  %s\n", qPrintable(pauseTicks.summary()));
     std::fprintf(results, "round start    %s\n", qPrintable(roundStarts.summary()));

@@ -2,6 +2,19 @@
 
 #include <google/protobuf/message_lite.h>
 
+#include <algorithm>
+
+namespace {
+
+// ENet sends a reliable packet again when no acknowledgement came within the
+// round trip time plus four times its variance, both about 1 ms on a quiet
+// link: a process that is not scheduled for 5 ms would send its last packets
+// again although their acknowledgements wait in its socket. With this floor
+// under the variance a lost packet still goes out again within about 100 ms.
+constexpr enet_uint32 MinimumRoundTripVariance = 25;
+
+} // namespace
+
 SharedBytes serializeMessage(const google::protobuf::MessageLite &message)
 {
     const int size = static_cast<int>(message.ByteSizeLong());
@@ -16,6 +29,8 @@ bool sendPacket(const QByteArray &bytes, ENetPeer *peer, ENetHost *host)
                                             ENET_PACKET_FLAG_RELIABLE);
     if (!packet)
         return false;
+    // The resend time of a packet is fixed when it is first sent.
+    peer->roundTripTimeVariance = std::max(peer->roundTripTimeVariance, MinimumRoundTripVariance);
     if (enet_peer_send(peer, 0, packet) < 0) {
         // ENet keeps no reference to a refused packet, so it is still ours to free.
         if (packet->referenceCount == 0)
