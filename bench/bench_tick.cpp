@@ -12,7 +12,6 @@
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
 #include "model/actor.h"
-#include "model/globals.h"
 #include "server.h"
 #include "servermode.h"
 
@@ -192,8 +191,9 @@ long residentKilobytes()
 class BotGame : public Server
 {
 public:
-    BotGame()
+    explicit BotGame(unsigned gameSeed)
     {
+        gameRandom.seed(gameSeed);
         maxPlayers = 4;
         rounds = 0;
         QList<Color> order;
@@ -273,8 +273,6 @@ int main(int argc, char *argv[])
     const long wantedTicks = readOption(arguments, QStringLiteral("--ticks"), 20000);
     const long wantedRounds = readOption(arguments, QStringLiteral("--rounds"), 0);
     const unsigned seed = static_cast<unsigned>(readOption(arguments, QStringLiteral("--seed"), 1));
-    seedRandom(seed);
-    std::srand(seed);
 
     // The game's progress lines would flood the figures: they go nowhere.
     std::fflush(stdout);
@@ -294,7 +292,7 @@ int main(int argc, char *argv[])
     long rounds = 0;
     long roundsCut = 0;
 
-    BotGame game;
+    BotGame game(seed);
     Clock::time_point start = Clock::now();
     game.beginRound();
     BotGame::runDeferredWork();

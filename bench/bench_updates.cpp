@@ -3,6 +3,7 @@
 // far below a tick. Run: build/bin/bench_updates [-iterations N]
 #include "chompo.pb.h"
 #include "model/color.h"
+#include "model/gamerandom.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
@@ -18,7 +19,8 @@ const Color Players[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
 Map roundStartGrid()
 {
     Map map = Map::defaultMaze();
-    placeActors(map, 4, Players);
+    GameRandom random(1);
+    placeActors(map, 4, Players, random);
     fillEmptyCells(map, Cell::Point);
     return map;
 }

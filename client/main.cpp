@@ -1,6 +1,5 @@
 #include "audio/audiomanager.h"
 #include "client.h"
-#include "model/globals.h"
 #include "programfolder.h"
 #include "servermode.h"
 #include "signalquit.h"
@@ -8,7 +7,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QTime>
 
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
@@ -55,7 +53,6 @@ int main(int argc, char *argv[])
     // its player, even while the audio self-test runs.
     SignalQuit signalQuit;
 
-    seedRandom(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
     AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
 

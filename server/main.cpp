@@ -1,16 +1,14 @@
-#include "model/globals.h"
+#include "gameverifier.h"
 #include "server.h"
 #include "servermode.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QTime>
 
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
 
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -29,18 +27,16 @@ int main(int argc, char *argv[])
     application->setApplicationName(QStringLiteral("Chompo Server"));
     application->setWindowIcon(QIcon(QStringLiteral(":/appicon")));
 
-    // The eating order is shuffled with the C library's generator, which
-    // Qt's seed does not reach on every platform: seed both.
-    const unsigned seed = static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime()));
-    seedRandom(seed);
-    std::srand(seed);
-
     Server *server = new Server;
     TerminationSignals *terminationSignals = new TerminationSignals(application);
     QObject::connect(terminationSignals, &TerminationSignals::received, server, &Server::shutDown);
     int status = 1;
-    if (server->parseCommandline() && server->run())
-        status = application->exec();
+    if (server->parseCommandline()) {
+        if (!server->verifyFile().isEmpty())
+            status = GameVerifier::verify(server->verifyFile());
+        else if (server->run())
+            status = application->exec();
+    }
 
     delete server;
     enet_deinitialize();

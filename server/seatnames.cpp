@@ -35,6 +35,19 @@ void SeatNames::setPlayerName(int seat, const QString &wanted)
     changed = true;
 }
 
+void SeatNames::restore(const QStringList &names, const QList<bool> &settled, int bots)
+{
+    seatNames = names;
+    named = settled;
+    botsNamed = bots;
+    changed = true;
+}
+
+bool SeatNames::isNamed(int seat) const
+{
+    return named.value(seat);
+}
+
 QStringList SeatNames::names() const
 {
     return seatNames;

@@ -1,17 +1,21 @@
 #include "server.h"
 
 #include "console.h"
+#include "gamerecorder.h"
 #include "model/actor.h"
+#include "net/recordingfile.h"
 #include "optionparser.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -38,6 +42,7 @@ bool readUnsigned(const char *text, unsigned *result)
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
+    , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
 }
@@ -97,7 +102,20 @@ bool Server::parseCommandline()
          << QString();
     parser.addFlag("no-discovery");
     help << QStringLiteral("  --no-discovery")
-         << QStringLiteral("  Do not answer players looking for games");
+         << QStringLiteral("  Do not answer players looking for games")
+         << QString();
+    parser.addValue("seed");
+    help << QStringLiteral("  --seed <number>")
+         << QStringLiteral("  Seeds the game's random choices: the same seed and the same moves play the same game")
+         << QStringLiteral("  Default: a new random seed for every game")
+         << QString();
+    parser.addValue("record");
+    help << QStringLiteral("  --record <directory>")
+         << QStringLiteral("  Records the game as it is played to a new file in the directory")
+         << QString();
+    parser.addValue("verify");
+    help << QStringLiteral("  --verify <file>")
+         << QStringLiteral("  Plays a recorded game again, checks every update and prints the final scores");
 
     // The parser keeps pointers to its usage text and arguments, so both live
     // as long as it does.
@@ -179,18 +197,111 @@ bool Server::parseCommandline()
         discoveryPort = number;
     }
     discoveryEnabled = !parser.isSet("no-discovery");
+    if (const char *value = parser.value("seed")) {
+        bool ok = false;
+        const quint64 number = QByteArray(value).toULongLong(&ok, 10);
+        if (!ok) {
+            reportInvalidOption(QStringLiteral("Invalid seed-option: %1 \nSeed must be a number between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(std::numeric_limits<quint64>::max()));
+            return false;
+        }
+        seed = number;
+    }
+    if (const char *value = parser.value("record")) {
+        const QString directory = QString::fromLocal8Bit(value);
+        const QFileInfo info(directory);
+        if (!info.isDir() || !info.isWritable()) {
+            reportInvalidOption(QStringLiteral("Invalid record-option: %1 \nRecord needs a directory the server may write to ")
+                                    .arg(directory));
+            return false;
+        }
+        recordTo(directory);
+    }
+    if (const char *value = parser.value("verify"))
+        verifyPath = QString::fromLocal8Bit(value);
 
     setProperty("coloredblocks", !parser.isSet("nocolorblocks"));
     return true;
 }
 
-bool Server::run()
+void Server::recordTo(const QString &directory)
+{
+    recorder = new GameRecorder(directory, this);
+    connect(this, &Server::tickBegan, recorder, &GameRecorder::recordTick);
+    connect(this, &Server::inputConsumed, recorder, &GameRecorder::recordInput);
+    connect(this, &Server::seatTurnedIntoBot, recorder, &GameRecorder::recordBot);
+    connect(this, &Server::playBegan, recorder, &GameRecorder::recordPlayBegins);
+    connect(this, &Server::roundOver, recorder, &GameRecorder::recordRoundOver);
+    connect(this, &Server::updateSent, recorder, &GameRecorder::recordUpdate);
+}
+
+QString Server::verifyFile() const
+{
+    return verifyPath;
+}
+
+void Server::setSeatOrder()
 {
     QList<Color> order;
     for (unsigned seat = 0; seat < maxPlayers; ++seat)
         order << playerColors[seat];
     order << order.first();
     setEatingOrder(order);
+}
+
+ProtoBuf::RecordingHeader Server::recordingHeader() const
+{
+    ProtoBuf::RecordingHeader header;
+    header.set_format_version(RecordingFile::FormatVersion);
+    header.set_seed(seed);
+    header.set_max_players(maxPlayers);
+    header.set_rounds(rounds);
+    header.set_colored_blocks(property("coloredblocks").toBool());
+    header.set_port(port);
+    const QStringList names = seatNames.names();
+    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        const Color color = playerColors[seat];
+        ProtoBuf::RecordedSeat *recorded = header.add_seats();
+        recorded->set_color(colorBits(color));
+        recorded->set_bot(botColors.contains(color));
+        recorded->set_name(names.value(static_cast<int>(seat)).toStdString());
+        recorded->set_named(seatNames.isNamed(static_cast<int>(seat)));
+        if (pendingMovements.contains(color))
+            recorded->set_pending_direction(directionToBits(pendingMovements.value(color), 0));
+    }
+    for (Color color : botColors)
+        header.add_bot_seats(static_cast<quint32>(colorIndex(color)));
+    return header;
+}
+
+void Server::restore(const ProtoBuf::RecordingHeader &header)
+{
+    seed = header.seed();
+    maxPlayers = header.max_players();
+    rounds = header.rounds();
+    setProperty("coloredblocks", header.colored_blocks());
+    port = header.port();
+    setSeatOrder();
+    QStringList names;
+    QList<bool> named;
+    for (int seat = 0; seat < header.seats_size(); ++seat) {
+        const ProtoBuf::RecordedSeat &recorded = header.seats(seat);
+        names << QString::fromStdString(recorded.name());
+        named << recorded.named();
+        if (recorded.has_pending_direction())
+            pendingMovements[playerColors[seat]] = bitsToDirection(recorded.pending_direction(), Direction::None);
+    }
+    botColors.clear();
+    for (quint32 seat : header.bot_seats())
+        botColors << playerColors[seat];
+    numBots = static_cast<unsigned>(botColors.size());
+    seatNames.restore(names, named, static_cast<int>(numBots));
+}
+
+bool Server::run()
+{
+    setSeatOrder();
 
     // A coarse timer may fire 5 % late and lines the wake-ups of many
     // processes up; each shot is aimed at its own slot of the schedule.
@@ -218,9 +329,21 @@ bool Server::run()
     // by then and go out again.
     auto *arrivals = new QSocketNotifier(host->socket, QSocketNotifier::Read, this);
     connect(arrivals, &QSocketNotifier::activated, this, &Server::readArrivals);
+    beginGame();
+    return true;
+}
+
+void Server::beginGame()
+{
+    gameRandom.seed(seed);
+    printLine(QStringLiteral("[Server] Seed: %1").arg(seed));
+    if (recorder) {
+        recorder->start(recordingHeader());
+        if (!recorder->fileName().isEmpty())
+            printLine(QStringLiteral("[Server] Recording to: %1").arg(recorder->fileName()));
+    }
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
     startRound();
-    return true;
 }
 
 void Server::shutDown(int signalNumber)
@@ -269,6 +392,7 @@ void Server::readArrivals()
 
 void Server::startGame()
 {
+    emit playBegan();
     running = true;
     for (auto wish = pendingMovements.cbegin(); wish != pendingMovements.cend(); ++wish)
         actorMovements[wish.key()] = wish.value();

@@ -2,8 +2,10 @@
 #define SERVER_H
 
 #include "chompo.pb.h"
+#include "recording.pb.h"
 #include "model/color.h"
 #include "model/direction.h"
+#include "model/gamerandom.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
 #include "net/disconnectreason.h"
@@ -23,6 +25,7 @@
 
 class Actor;
 class DiscoveryResponder;
+class GameRecorder;
 class GameEntity;
 class QTimer;
 
@@ -55,6 +58,26 @@ public:
     // Opens the host, waits until every human seat is taken and starts the
     // first round. False when the host could not be created.
     bool run();
+    // Records the game to a new file in the directory once it begins.
+    void recordTo(const QString &directory);
+    // The recording that --verify asked to check; empty otherwise.
+    QString verifyFile() const;
+
+    // What a recording needs to play the game again from its start: the
+    // options, the seed and the seats as the first round begins.
+    ProtoBuf::RecordingHeader recordingHeader() const;
+    // Sets this server up as the header says, in place of its options.
+    void restore(const ProtoBuf::RecordingHeader &header);
+
+signals:
+    // The inputs and turns of the game, in the order they are handled,
+    // and every update sent: what a recording holds.
+    void tickBegan(quint64 tick);
+    void inputConsumed(int seat, const QByteArray &update);
+    void seatTurnedIntoBot(int seat);
+    void playBegan();
+    void roundOver();
+    void updateSent(const QByteArray &update);
 
 public slots:
     // Ends the game at once on a termination signal: every peer is told
@@ -65,13 +88,15 @@ protected slots:
     void tick();
     // Hands what the host received to the handlers below, within a fixed
     // budget per tick.
-    void readClientUpdates();
+    virtual void readClientUpdates();
     // Passes one host event to the handler of its kind.
     void processClientUpdate(ENetEvent *event);
     void startGame();
     void stopGame(bool delay);
     void stopGame();
     void setFinishRound();
+    // A seat's colour is played by the computer from now on.
+    void turnIntoBot(Color color);
 
 private slots:
     void tickDue();
@@ -81,10 +106,19 @@ private slots:
 
 protected:
     bool waitForClients();
+    // The first eating order: the seats in their order.
+    void setSeatOrder();
+    // Seeds the game's generator and starts the first round.
+    void beginGame();
     // A new connection: seated while the game waits for its players.
     void clientConnected(ENetPeer *peer);
     // A message from a peer: a seated player's wish for its direction.
     void clientMessage(ENetPeer *peer, const QByteArray &payload);
+    // A player's valid message, handed to the game and told to the recording.
+    void consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &update);
+    // What the game does with a player's message: its name and its wish
+    // for a direction.
+    void applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update);
     // A peer has gone: its seat, if it has one, is played by a bot.
     void clientDisconnected(ENetPeer *peer);
     // Seated peers that have not answered for a while are taken for gone.
@@ -141,8 +175,15 @@ protected:
     // Told to every peer when the connections are closed.
     DisconnectReason closingReason = DisconnectReason::Unspecified;
     QTimer *tickTimer = nullptr;
+    // Ticks run so far, the first one numbered 1.
+    quint64 ticksRun = 0;
+    GameRecorder *recorder = nullptr;
+    QString verifyPath;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
+    // Every random choice of the game; seeded with seed when it starts.
+    GameRandom gameRandom;
+    quint64 seed;
 
 private:
     // Answers players looking for games, on the address the game listens on.
@@ -170,8 +211,6 @@ private:
     // Disconnects a seated peer that floods the server or sends only
     // garbage; its seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // A seat's colour is played by the computer from now on.
-    void turnIntoBot(Color color);
     // Whether a connected peer has not yet acknowledged all it was sent.
     bool hasDataInTransit() const;
     void closeConnections();

@@ -1,7 +1,6 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
-#include "model/globals.h"
 #include "model/point.h"
 #include "server.h"
 
@@ -100,5 +99,5 @@ void Server::botCalculate(Actor *figure)
     }
     if (choices.contains(figure->direction()))
         return;
-    actorMovements[figure->color()] = choices.at(randomIndex(choices.size()));
+    actorMovements[figure->color()] = choices.at(gameRandom.index(choices.size()));
 }

@@ -236,15 +236,31 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
         peerTraffic.log.warn(QStringLiteral("Invalid packet from client color= %1").arg(colorBits(seat.value())), now);
         return;
     }
+    consumeClientUpdate(seat.value(), update);
+}
+
+void Server::consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &update)
+{
+    // Only what the game reads is recorded, nothing else a peer may send.
+    ProtoBuf::ClientUpdate consumed;
+    consumed.set_new_direction(update.new_direction());
     if (update.has_name())
-        seatNames.setPlayerName(colorIndex(seat.value()), QString::fromStdString(update.name()));
+        consumed.set_name(update.name());
+    emit inputConsumed(colorIndex(color), *serializeMessage(consumed));
+    applyClientUpdate(color, update);
+}
+
+void Server::applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update)
+{
+    if (update.has_name())
+        seatNames.setPlayerName(colorIndex(color), QString::fromStdString(update.name()));
     const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
     // Outside play the wish waits for the first tick of the next round's
     // play, where only the last one counts.
     if (running)
-        actorMovements[seat.value()] = wish;
+        actorMovements[color] = wish;
     else
-        pendingMovements[seat.value()] = wish;
+        pendingMovements[color] = wish;
 }
 
 void Server::clientDisconnected(ENetPeer *peer)
@@ -293,6 +309,7 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
     }
 
     const SharedBytes bytes = serializeMessage(updatePacket);
+    emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
         if (sendPacket(*bytes, seat.key(), host)) {
             ++seat;
@@ -317,6 +334,7 @@ void Server::turnIntoBot(Color color)
     botColors << color;
     ++numBots;
     seatNames.setBot(colorIndex(color));
+    emit seatTurnedIntoBot(colorIndex(color));
 }
 
 bool Server::hasDataInTransit() const

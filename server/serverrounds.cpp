@@ -3,16 +3,14 @@
 #include "console.h"
 #include "model/actor.h"
 #include "model/gameentity.h"
-#include "model/globals.h"
 #include "server.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <cstdlib>
-
 void Server::tick()
 {
+    emit tickBegan(++ticksRun);
     if (finishRoundPending)
         stopGame(true);
     // The host is serviced in pauses too, so that nothing piles up unread
@@ -46,12 +44,12 @@ void Server::startRound()
     QList<Color> order = eatingOrder();
     order.removeLast();
     for (int i = 1; i < order.size(); ++i)
-        order.swapItemsAt(i, std::rand() % (i + 1));
+        order.swapItemsAt(i, gameRandom.index(i + 1));
     order << order.first();
     setEatingOrder(order);
 
     Map maze = Map::defaultMaze();
-    placeActors(maze, maxPlayers, playerColors);
+    placeActors(maze, maxPlayers, playerColors, gameRandom);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();
     for (int x = 0; x < MapWidth; ++x) {
@@ -74,6 +72,7 @@ void Server::startRound()
 
 void Server::stopGame()
 {
+    emit roundOver();
     stopGame(false);
 }
 
@@ -106,7 +105,7 @@ void Server::stopGame(bool delay)
 bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
 {
     const int chance = 33 - 3 * static_cast<int>(maxPlayers);
-    if (static_cast<int>(randomFraction() * chance) != 0)
+    if (static_cast<int>(gameRandom.fraction() * chance) != 0)
         return false;
 
     QList<QPoint> candidates;
@@ -121,7 +120,7 @@ bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
     if (candidates.isEmpty())
         return false;
 
-    const QPoint cell = candidates.at(randomIndex(candidates.size()));
+    const QPoint cell = candidates.at(gameRandom.index(candidates.size()));
     map[cell.x()][cell.y()] = value;
     *placed = cell;
     return true;
@@ -149,14 +148,14 @@ void Server::colorizeBlocks(Map &map)
         entry = coloredBlocks.erase(entry);
     }
 
-    if (randomIndex(5) != 0)
+    if (gameRandom.index(5) != 0)
         return;
     // Every plain block already coloured: nothing left to pick.
     if (blocks.isEmpty())
         return;
-    const QPoint cell = blocks.takeAt(randomIndex(blocks.size()));
-    coloredBlocks[cell] = static_cast<unsigned>(randomIndex(51) + 50);
-    const Color color = playerColors[randomIndex(static_cast<int>(maxPlayers))];
+    const QPoint cell = blocks.takeAt(gameRandom.index(blocks.size()));
+    coloredBlocks[cell] = static_cast<unsigned>(gameRandom.index(51) + 50);
+    const Color color = playerColors[gameRandom.index(static_cast<int>(maxPlayers))];
     map[cell.x()][cell.y()] |= colorBits(color) | Cell::Block;
     updateCell(map, static_cast<unsigned>(cell.x()), static_cast<unsigned>(cell.y()));
 }

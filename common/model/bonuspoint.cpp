@@ -1,8 +1,9 @@
 #include "model/bonuspoint.h"
 
 #include "model/actor.h"
-#include "model/globals.h"
 #include "servermode.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
@@ -23,7 +24,8 @@ BonusPoint::BonusPoint(QGraphicsItem *parent)
     // Shared by all bonus points for the life of the process.
     static const QPixmap *const pictures = new QPixmap(QStringLiteral(":/bonuspoints"));
     setPixmap(*pictures);
-    const int picture = randomIndex(PictureCount);
+    // Only the look of the item: not part of the game, so not from its generator.
+    const int picture = QRandomGenerator::global()->bounded(PictureCount);
     setSourceRect(picture * FramePitch + FrameMargin, FrameMargin, CellSize, CellSize);
 }
 

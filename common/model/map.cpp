@@ -1,6 +1,6 @@
 #include "model/map.h"
 
-#include "model/globals.h"
+#include "model/gamerandom.h"
 
 #include <QList>
 #include <QPoint>
@@ -90,7 +90,7 @@ void fillEmptyCells(Map &map, quint32 value)
     }
 }
 
-void placeActors(Map &map, unsigned count, const Color *colors)
+void placeActors(Map &map, unsigned count, const Color *colors, GameRandom &random)
 {
     int minimumDistance = InitialActorDistance;
     QList<QPoint> placed;
@@ -102,7 +102,7 @@ void placeActors(Map &map, unsigned count, const Color *colors)
         QList<QPoint> candidates = freeCells(map);
         allPlaced = true;
         for (unsigned i = 0; i < count; ++i) {
-            const int r = randomIndex(candidates.size());
+            const int r = random.index(candidates.size());
             const QPoint cell = candidates.takeAt(r);
             map[cell.x()][cell.y()] = colorBits(colors[i]) | Cell::Actor;
             placed.append(cell);

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <QVector>
 
+class GameRandom;
+
 // The one playing field: 35 columns by 17 rows of 16-pixel cells.
 constexpr int MapWidth = 35;
 constexpr int MapHeight = 17;
@@ -51,6 +53,7 @@ private:
 void fillEmptyCells(Map &map, quint32 value);
 // Writes colors[i] | Cell::Actor into count distinct empty cells that lie
 // apart from each other, coming closer only when the maze runs out of room.
-void placeActors(Map &map, unsigned count, const Color *colors);
+// The cells are drawn from random.
+void placeActors(Map &map, unsigned count, const Color *colors, GameRandom &random);
 
 #endif // MAP_H

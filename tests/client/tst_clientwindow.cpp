@@ -9,6 +9,7 @@
 #include "mainwidget/mainwidget.h"
 #include "mainwidget/mazeview.h"
 #include "model/color.h"
+#include "model/gamerandom.h"
 #include "model/map.h"
 #include "net/mapcodec.h"
 #include "newgamedialog.h"
@@ -405,7 +406,8 @@ void TestClientWindow::mazeScalesWithTheWindow()
     submit(connectDialog(client), fakeAddress());
     ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
     Map map = Map::defaultMaze();
-    placeActors(map, 3, playerColors);
+    GameRandom random(1);
+    placeActors(map, 3, playerColors, random);
     fillEmptyCells(map, Cell::Point);
     writeMapToUpdate(map, update);
     server->send(FakeServer::encode(update));

@@ -5,7 +5,6 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
-#include "model/globals.h"
 #include "model/point.h"
 #include "scenefixture.h"
 #include "servermode.h"
@@ -216,7 +215,6 @@ void TestClientModel::bonusPointsShowOneOfFourPictures()
 {
     const QList<QRect> pictures = {QRect(2, 2, 16, 16), QRect(22, 2, 16, 16), QRect(42, 2, 16, 16), QRect(62, 2, 16, 16)};
     QVector<int> seen(pictures.size(), 0);
-    seedRandom(5);
     for (int i = 0; i < 200; ++i) {
         BonusPoint bonus;
         QCOMPARE(bonus.pixmap().size(), QSize(80, 20));

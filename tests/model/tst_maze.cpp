@@ -1,7 +1,7 @@
 #include "fixtures/messagelog.h"
 #include "model/color.h"
 #include "model/direction.h"
-#include "model/globals.h"
+#include "model/gamerandom.h"
 #include "model/map.h"
 
 #include <QList>
@@ -249,10 +249,10 @@ void TestMaze::openingGridOfARound()
 {
     // The server's round start: maze, actors spread apart, points everywhere else.
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        seedRandom(seed);
+        GameRandom random(seed);
         MessageLog log;
         Map grid = Map::defaultMaze();
-        placeActors(grid, 4, playerColors);
+        placeActors(grid, 4, playerColors, random);
         fillEmptyCells(grid, Cell::Point);
 
         int blocks = 0, points = 0, empty = 0;
@@ -289,7 +289,8 @@ void TestMaze::placeActorsWithNoActorsChangesNothing()
     MessageLog log;
     Map grid = Map::defaultMaze();
     Map reference = Map::defaultMaze();
-    placeActors(grid, 0, playerColors);
+    GameRandom random(1);
+    placeActors(grid, 0, playerColors, random);
     for (int x = 0; x < MapWidth; ++x) {
         for (int y = 0; y < MapHeight; ++y)
             QCOMPARE(grid[x][y], reference[x][y]);
@@ -316,11 +317,11 @@ void TestMaze::placeActorsRelaxesDistance()
     const QPoint first(3, 5);
     const QPoint second(3 + apart, 5);
     for (unsigned seed = 1; seed <= 10; ++seed) {
-        seedRandom(seed);
+        GameRandom random(seed);
         MessageLog log;
         Map grid = wallsExcept({first, second});
         const Color colors[] = {Color::Blue, Color::Yellow};
-        placeActors(grid, 2, colors);
+        placeActors(grid, 2, colors, random);
         QCOMPARE(log.warnings().count(NoRoomWarning), warnings);
         const QList<QPoint> actorCells = cellsWhere(grid, isActorWord);
         QCOMPARE(actorCells, (QList<QPoint>{first, second}));
@@ -332,24 +333,30 @@ void TestMaze::placeActorsRelaxesDistance()
 
 void TestMaze::randomIndexStaysInRange()
 {
-    // glibc's generator has 31 bits; a fraction scaled by 2^-15 alone would
-    // index far beyond the list.
-    seedRandom(7);
+    GameRandom random(7);
     QVector<int> hits(5, 0);
     for (int i = 0; i < 5000; ++i) {
-        const double u = randomFraction();
+        const double u = random.fraction();
         QVERIFY(u >= 0.0 && u < 1.0);
-        const int r = randomIndex(5);
+        const int r = random.index(5);
         QVERIFY(r >= 0 && r < 5);
         ++hits[r];
     }
     for (int r = 0; r < 5; ++r)
         QVERIFY2(hits[r] > 800, qPrintable(QStringLiteral("index %1 drawn %2 times").arg(r).arg(hits[r])));
-    // One seed, one sequence: the server and its tests can replay a round.
-    seedRandom(99);
-    const double a = randomFraction();
-    seedRandom(99);
-    QCOMPARE(randomFraction(), a);
+    // One seed, one sequence: a recorded game can be played again. The
+    // first draws of seed 99 are fixed, so no change of generator or
+    // arithmetic goes unnoticed.
+    GameRandom first(99);
+    GameRandom second(1);
+    second.seed(99);
+    QVector<int> drawn;
+    for (int i = 0; i < 8; ++i) {
+        const int r = first.index(1000);
+        QCOMPARE(second.index(1000), r);
+        drawn << r;
+    }
+    QCOMPARE(drawn, (QVector<int>{434, 981, 670, 139, 643, 477, 767, 268}));
 }
 
 QTEST_GUILESS_MAIN(TestMaze)

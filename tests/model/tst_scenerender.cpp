@@ -1,6 +1,6 @@
 #include "model/actor.h"
 #include "model/block.h"
-#include "model/globals.h"
+#include "model/gamerandom.h"
 #include "model/point.h"
 #include "scenefixture.h"
 #include "servermode.h"
@@ -84,12 +84,12 @@ void TestSceneRender::initTestCase()
 
 void TestSceneRender::walkingFiguresInTheMaze()
 {
-    seedRandom(42);
+    GameRandom random(42);
     TestScene scene;
     scene.setEatingOrder(FourPlayers);
     scene.setOwnColor(Color::Green);
     Map opening = Map::defaultMaze();
-    placeActors(opening, 4, playerColors);
+    placeActors(opening, 4, playerColors, random);
     fillEmptyCells(opening, Cell::Point);
     scene.updateMap(opening);
 

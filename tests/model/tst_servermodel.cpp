@@ -1,7 +1,7 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
-#include "model/globals.h"
+#include "model/gamerandom.h"
 #include "model/point.h"
 #include "scenefixture.h"
 #include "servermode.h"
@@ -329,9 +329,9 @@ void TestServerModel::sceneConstruction()
 
 void TestServerModel::openingGridBuildsTheMaze()
 {
-    seedRandom(3);
+    GameRandom random(3);
     Map grid = Map::defaultMaze();
-    placeActors(grid, 4, playerColors);
+    placeActors(grid, 4, playerColors, random);
     fillEmptyCells(grid, Cell::Point);
 
     TestScene scene;
@@ -608,9 +608,9 @@ void TestServerModel::emptyEatingOrderCreatesNoActor()
 
 void TestServerModel::clearMapKeepsActorsAndScores()
 {
-    seedRandom(11);
+    GameRandom random(11);
     Map grid = Map::defaultMaze();
-    placeActors(grid, 3, playerColors);
+    placeActors(grid, 3, playerColors, random);
     fillEmptyCells(grid, Cell::Point);
     TestScene scene;
     scene.setEatingOrder({Color::Red, Color::Blue, Color::Green, Color::Red});
@@ -693,7 +693,7 @@ public:
         server.setEatingOrder(order);
         client.setEatingOrder(order);
         Map grid = Map::defaultMaze();
-        placeActors(grid, players, playerColors);
+        placeActors(grid, players, playerColors, random);
         fillEmptyCells(grid, Cell::Point);
         server.updateMap(grid);
         client.updateMap(grid);
@@ -716,7 +716,7 @@ public:
                     continue;
                 options << next;
             }
-            const QPoint target = options.isEmpty() ? cell : options.at(randomIndex(options.size()));
+            const QPoint target = options.isEmpty() ? cell : options.at(random.index(options.size()));
             targets.insert(actor->color(), target);
             if (GameEntity *item = server.itemAt(target.x(), target.y())) {
                 const EnterResult result = item->enter(actor);
@@ -740,8 +740,8 @@ public:
 
         // Cells the server adds after its own update: a bonus point on a
         // free cell, and blocks taking or losing a colour.
-        if (randomIndex(4) == 0) {
-            const QPoint cell(randomIndex(MapWidth), randomIndex(MapHeight));
+        if (random.index(4) == 0) {
+            const QPoint cell(random.index(MapWidth), random.index(MapHeight));
             if (!server.itemAt(cell.x(), cell.y()) && !targets.values().contains(cell)) {
                 grid[cell.x()][cell.y()] = Cell::BonusPoint;
                 server.updateCell(grid, cell.x(), cell.y());
@@ -756,13 +756,13 @@ public:
             server.updateCell(grid, cell.x(), cell.y());
             coloredBlocks.removeAt(i);
         }
-        if (randomIndex(3) == 0) {
+        if (random.index(3) == 0) {
             // Colour a wall beside an actor in another player's colour, so
             // that actors now and then walk into one and die.
             const QList<Color> colors = server.actors.keys();
-            const Color walker = colors.at(randomIndex(colors.size()));
+            const Color walker = colors.at(random.index(colors.size()));
             const Color owner = colors.at((colors.indexOf(walker) + 1) % colors.size());
-            const QPoint cell = targets.value(walker) + directionVector(static_cast<Direction>(1 + randomIndex(4)));
+            const QPoint cell = targets.value(walker) + directionVector(static_cast<Direction>(1 + random.index(4)));
             GameEntity *item = cell.x() >= 0 && cell.y() >= 0 && cell.x() < MapWidth && cell.y() < MapHeight
                                    ? server.itemAt(cell.x(), cell.y())
                                    : nullptr;
@@ -786,13 +786,13 @@ private:
     TestScene &server;
     TestScene &client;
     QList<QPoint> coloredBlocks;
+    GameRandom random{4};
 };
 
 }
 
 void TestServerModel::twoScenesFedOneStreamEndIdentical()
 {
-    seedRandom(2024);
     TestScene server;
     TestScene client;
     StreamPlayer player(server, client);

@@ -14,7 +14,11 @@ Direction directionOf(QChar arrow)
     }
 }
 
-TestServer::TestServer() = default;
+TestServer::TestServer()
+{
+    // Every test plays the same game.
+    gameRandom.seed(7);
+}
 
 void TestServer::load(const QStringList &rows, const QList<Color> &order, const QPoint &origin)
 {

@@ -25,6 +25,12 @@ public:
     using Server::colorizeBlocks;
     using Server::currentRound;
     using Server::finishRoundPending;
+    using Server::beginGame;
+    using Server::gameRandom;
+    using Server::seed;
+    using Server::seatNames;
+    using Server::ticksRun;
+    using Server::startGame;
     using Server::host;
     using Server::maxPlayers;
     using Server::numBots;

@@ -1,5 +1,4 @@
 #include "model/actor.h"
-#include "model/globals.h"
 #include "servermode.h"
 #include "testserver.h"
 
@@ -25,7 +24,6 @@ private slots:
 void TestServerBot::initTestCase()
 {
     serverMode = true;
-    seedRandom(7);
 }
 
 void TestServerBot::choice_data()

@@ -117,8 +117,9 @@ void TestServerGame::cleanupTestCase()
 
 void TestServerGame::fullGameOfTwoRounds()
 {
+    QTemporaryDir recordings;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path()}));
 
     ProtocolClient client;
     QVERIFY(client.connectTo(server.port()));
@@ -208,6 +209,21 @@ void TestServerGame::fullGameOfTwoRounds()
              QStringList({"[Game] New round starts...", "[Game] Round finished...",
                           "[Game] New round starts...", "[Game] Round finished...",
                           "[Game] All round finished. Exiting..."}));
+
+    // The game was recorded as it was played, and its replay gives the
+    // same updates and the scores the client saw last.
+    const QStringList files = QDir(recordings.path()).entryList({"*.chompo"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}T\\d{6}Z-%1\\.chompo$").arg(server.port())).match(files.first()).hasMatch());
+    ServerProcess verifier;
+    verifier.run({"--verify", recordings.filePath(files.first())});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() == 0, verifier.standardOutput().constData());
+    const QStringList report = verifier.outputLines();
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(report.last(), QStringLiteral("verified"));
+    for (int seat = 0; seat < 3; ++seat)
+        QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), update.game_points(seat));
 }
 
 QTEST_MAIN(TestServerGame)

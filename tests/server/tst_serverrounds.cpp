@@ -1,7 +1,6 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
-#include "model/globals.h"
 #include "servermode.h"
 #include "testserver.h"
 
@@ -63,7 +62,6 @@ private slots:
 void TestServerRounds::initTestCase()
 {
     serverMode = true;
-    seedRandom(11);
 }
 
 void TestServerRounds::roundStartLaysOutTheMaze()

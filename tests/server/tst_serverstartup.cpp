@@ -50,6 +50,16 @@ const char *const helpText =
     "  --no-discovery\n"
     "  Do not answer players looking for games\n"
     "\n"
+    "  --seed <number>\n"
+    "  Seeds the game's random choices: the same seed and the same moves play the same game\n"
+    "  Default: a new random seed for every game\n"
+    "\n"
+    "  --record <directory>\n"
+    "  Records the game as it is played to a new file in the directory\n"
+    "\n"
+    "  --verify <file>\n"
+    "  Plays a recorded game again, checks every update and prints the final scores\n"
+    "\n"
     "\n";
 
 } // namespace
@@ -124,6 +134,13 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("as many bots as seats") << "--bots 4" << bots.arg("4").arg(3);
     QTest::newRow("bots bound follows maxplayers") << "--maxplayers 3 --bots 3" << bots.arg("3").arg(2);
     QTest::newRow("one seat, one bot") << "--maxplayers 1 --bots 1" << bots.arg("1").arg(0);
+    const QString seed = QStringLiteral("Invalid seed-option: %1 \nSeed must be a number between 0 and 18446744073709551615 \n");
+    QTest::newRow("seed not a number") << "--seed x" << seed.arg("x");
+    QTest::newRow("negative seed") << "--seed -3" << seed.arg("-3");
+    QTest::newRow("seed beyond 64 bits") << "--seed 18446744073709551616" << seed.arg("18446744073709551616");
+    const QString record = QStringLiteral("Invalid record-option: %1 \nRecord needs a directory the server may write to \n");
+    QTest::newRow("record into a missing directory") << "--record /nonexistent/chompo" << record.arg("/nonexistent/chompo");
+    QTest::newRow("record into a file") << "--record /dev/null" << record.arg("/dev/null");
     QTest::newRow("negative rounds") << "--rounds -1" << "Invalid number of rounds:  -1 \n\n";
     const QString discoveryPort = QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 \n");
     QTest::newRow("discovery port 0") << "--discovery-port 0" << discoveryPort.arg("0");

@@ -1,0 +1,250 @@
+#include "gameverifier.h"
+
+#include "console.h"
+#include "model/actor.h"
+#include "net/recordingfile.h"
+#include "server.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString hexWord(quint32 word)
+{
+    return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
+}
+
+// The first difference between two updates: the cell and its word, or the
+// first other field that differs. Empty when they are alike.
+QString describeDifference(const QByteArray &recordedBytes, const QByteArray &replayedBytes)
+{
+    ProtoBuf::MapUpdate recorded;
+    ProtoBuf::MapUpdate replayed;
+    if (!recorded.ParseFromArray(recordedBytes.constData(), recordedBytes.size()))
+        return QStringLiteral("the recorded update does not parse");
+    replayed.ParseFromArray(replayedBytes.constData(), replayedBytes.size());
+    const int cells = qMax(recorded.field_size(), replayed.field_size());
+    for (int i = 0; i < cells; ++i) {
+        const quint32 was = i < recorded.field_size() ? recorded.field(i) : 0;
+        const quint32 is = i < replayed.field_size() ? replayed.field(i) : 0;
+        if (was != is || i >= recorded.field_size() || i >= replayed.field_size())
+            return QStringLiteral("cell (%1, %2), field: recorded %3, replayed %4")
+                .arg(i / MapHeight)
+                .arg(i % MapHeight)
+                .arg(hexWord(was), hexWord(is));
+    }
+    // Every other field, named as the message names it.
+    const google::protobuf::Descriptor *descriptor = recorded.GetDescriptor();
+    const google::protobuf::Reflection *reflection = recorded.GetReflection();
+    for (int f = 0; f < descriptor->field_count(); ++f) {
+        const google::protobuf::FieldDescriptor *field = descriptor->field(f);
+        ProtoBuf::MapUpdate was = recorded;
+        ProtoBuf::MapUpdate is = replayed;
+        for (int other = 0; other < descriptor->field_count(); ++other) {
+            if (other == f)
+                continue;
+            reflection->ClearField(&was, descriptor->field(other));
+            reflection->ClearField(&is, descriptor->field(other));
+        }
+        if (was.SerializeAsString() != is.SerializeAsString())
+            return QStringLiteral("field %1: recorded {%2}, replayed {%3}")
+                .arg(QString::fromStdString(field->name()),
+                     QString::fromStdString(was.ShortDebugString()),
+                     QString::fromStdString(is.ShortDebugString()));
+    }
+    if (recordedBytes != replayedBytes)
+        return QStringLiteral("the same fields, encoded differently");
+    return QString();
+}
+
+// A header this program can set a server up from.
+bool headerUsable(const ProtoBuf::RecordingHeader &header)
+{
+    const unsigned seats = header.max_players();
+    if (seats < 1 || seats > static_cast<unsigned>(playerColorCount()) || seats == 2)
+        return false;
+    if (static_cast<unsigned>(header.seats_size()) != seats)
+        return false;
+    QList<quint32> bots;
+    for (quint32 seat : header.bot_seats()) {
+        if (seat >= seats || bots.contains(seat))
+            return false;
+        bots << seat;
+    }
+    return true;
+}
+
+// The server of the recorded game, fed from the recording: each tick reads
+// the inputs the recorded tick consumed.
+class Replay : public Server
+{
+public:
+    explicit Replay(RecordingReader &recording)
+        : reader(recording)
+    {
+        tickTimer = new QTimer(this);
+        connect(this, &Server::updateSent, this, [this](const QByteArray &update) { sent << update; });
+    }
+
+    GameVerifier::Status play()
+    {
+        restore(reader.header());
+        beginGame();
+        ProtoBuf::RecordedEvent event;
+        RecordingReader::Result result;
+        while (failure.isEmpty() && (result = nextEvent(&event)) == RecordingReader::Result::Record)
+            handle(event);
+        if (!failure.isEmpty())
+            return report(failure);
+        if (result == RecordingReader::Result::Damaged)
+            return report(QStringLiteral("after tick %1: a record is damaged").arg(ticksRun));
+        if (!sent.isEmpty() && result == RecordingReader::Result::End)
+            return report(QStringLiteral("tick %1: the game sent an update the recording lacks").arg(ticksRun));
+        printScores();
+        if (result == RecordingReader::Result::Cut) {
+            std::printf("verified up to tick %llu: the recording is cut off in its next record\n",
+                        static_cast<unsigned long long>(ticksRun));
+            return GameVerifier::CutShort;
+        }
+        std::printf("verified\n");
+        return GameVerifier::Verified;
+    }
+
+protected:
+    void readClientUpdates() override
+    {
+        ProtoBuf::RecordedEvent event;
+        while (failure.isEmpty() && peekEvent(&event)
+               && (event.event_case() == ProtoBuf::RecordedEvent::kInput
+                   || event.event_case() == ProtoBuf::RecordedEvent::kBotSeat)) {
+            hasPeeked = false;
+            handle(event);
+        }
+    }
+
+private:
+    void handle(const ProtoBuf::RecordedEvent &event)
+    {
+        switch (event.event_case()) {
+        case ProtoBuf::RecordedEvent::kTick:
+            if (event.tick() != ticksRun + 1) {
+                failure = QStringLiteral("tick %1: the recording continues with tick %2").arg(ticksRun + 1).arg(event.tick());
+                return;
+            }
+            tick();
+            break;
+        case ProtoBuf::RecordedEvent::kInput:
+            applyInput(event.input());
+            break;
+        case ProtoBuf::RecordedEvent::kBotSeat:
+            if (event.bot_seat() >= maxPlayers) {
+                failure = QStringLiteral("tick %1: a bot was recorded for seat %2, which the game lacks")
+                              .arg(ticksRun)
+                              .arg(event.bot_seat() + 1);
+                return;
+            }
+            turnIntoBot(playerColors[event.bot_seat()]);
+            break;
+        case ProtoBuf::RecordedEvent::kPlayBegins:
+            startGame();
+            break;
+        case ProtoBuf::RecordedEvent::kRoundOver:
+            stopGame();
+            break;
+        case ProtoBuf::RecordedEvent::kMapUpdate:
+            compare(QByteArray::fromStdString(event.map_update()));
+            break;
+        case ProtoBuf::RecordedEvent::EVENT_NOT_SET:
+            failure = QStringLiteral("after tick %1: a record holds no event").arg(ticksRun);
+            break;
+        }
+    }
+
+    void applyInput(const ProtoBuf::RecordedInput &input)
+    {
+        ProtoBuf::ClientUpdate update;
+        const std::string &bytes = input.client_update();
+        if (input.seat() >= maxPlayers || !update.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+            failure = QStringLiteral("tick %1: the recorded input of seat %2 is damaged").arg(ticksRun).arg(input.seat() + 1);
+            return;
+        }
+        applyClientUpdate(playerColors[input.seat()], update);
+    }
+
+    void compare(const QByteArray &recorded)
+    {
+        if (sent.isEmpty()) {
+            failure = QStringLiteral("tick %1: the recording holds an update the game did not send").arg(ticksRun);
+            return;
+        }
+        const QByteArray replayed = sent.takeFirst();
+        if (replayed == recorded)
+            return;
+        failure = QStringLiteral("tick %1: %2").arg(ticksRun).arg(describeDifference(recorded, replayed));
+    }
+
+    RecordingReader::Result nextEvent(ProtoBuf::RecordedEvent *event)
+    {
+        if (hasPeeked) {
+            hasPeeked = false;
+            *event = peeked;
+            return RecordingReader::Result::Record;
+        }
+        return reader.next(event);
+    }
+
+    bool peekEvent(ProtoBuf::RecordedEvent *event)
+    {
+        if (!hasPeeked) {
+            peekResult = reader.next(&peeked);
+            hasPeeked = peekResult == RecordingReader::Result::Record;
+        }
+        *event = peeked;
+        return hasPeeked;
+    }
+
+    GameVerifier::Status report(const QString &difference)
+    {
+        std::printf("%s\n", qPrintable(difference));
+        return GameVerifier::Differs;
+    }
+
+    void printScores()
+    {
+        const QStringList names = seatNames.names();
+        for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+            const Actor *figure = actors.value(playerColors[seat]);
+            std::printf("%-6s %-16s %d\n", qPrintable(colorToString(playerColors[seat])),
+                        qPrintable(names.value(static_cast<int>(seat))), figure ? figure->gamePoints() : 0);
+        }
+    }
+
+    RecordingReader &reader;
+    QList<QByteArray> sent;
+    QString failure;
+    ProtoBuf::RecordedEvent peeked;
+    bool hasPeeked = false;
+    RecordingReader::Result peekResult = RecordingReader::Result::End;
+};
+
+} // namespace
+
+GameVerifier::Status GameVerifier::verify(const QString &path)
+{
+    RecordingReader reader;
+    if (!reader.open(path)) {
+        std::printf("%s\n", qPrintable(reader.error()));
+        return Differs;
+    }
+    if (!headerUsable(reader.header())) {
+        std::printf("%s: the recording's header describes no game this server plays\n", qPrintable(path));
+        return Differs;
+    }
+    setProgressLinesShown(false);
+    Replay replay(reader);
+    const Status status = replay.play();
+    setProgressLinesShown(true);
+    return status;
+}

@@ -1,0 +1,381 @@
+#include "fixtures/messagelog.h"
+#include "fixtures/serverprocess.h"
+#include "gameverifier.h"
+#include "net/recordingfile.h"
+#include "protocolclient.h"
+#include "servermode.h"
+#include "testserver.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// As many ticks as the opening sound of a round lasts.
+constexpr int OpeningTicks = 18;
+constexpr int PlayTicks = 150;
+
+// Four seats played by bots, without network or timers.
+struct BotGame : TestServer
+{
+    explicit BotGame(quint64 gameSeed)
+    {
+        seed = gameSeed;
+        maxPlayers = 4;
+        setProperty("coloredblocks", true);
+        tickTimer = new QTimer(this);
+        setSeatOrder();
+        for (unsigned seat = 0; seat < maxPlayers; ++seat)
+            botColors << playerColors[seat];
+    }
+
+    // Every update of the first round's opening and PlayTicks ticks of play.
+    QList<QByteArray> play()
+    {
+        QList<QByteArray> updates;
+        const auto keep = [&] { updates << QByteArray::fromStdString(updatePacket.SerializeAsString()); };
+        beginGame();
+        keep();
+        for (int i = 0; i < OpeningTicks; ++i) {
+            tick();
+            keep();
+        }
+        startGame();
+        for (int i = 0; i < PlayTicks; ++i) {
+            tick();
+            keep();
+        }
+        return updates;
+    }
+};
+
+// A whole game of two rounds without network or timers: red and blue are
+// steered by scripted wishes until, in the second round, blue's player
+// leaves and a bot takes over; the other seats are bots from the start.
+struct ScriptedGame : TestServer
+{
+    ScriptedGame(quint64 gameSeed, const QString &directory)
+    {
+        seed = gameSeed;
+        maxPlayers = 4;
+        rounds = 2;
+        setProperty("coloredblocks", true);
+        tickTimer = new QTimer(this);
+        setSeatOrder();
+        seatNames.reset(static_cast<int>(maxPlayers));
+        for (unsigned seat = 2; seat < maxPlayers; ++seat) {
+            botColors << playerColors[seat];
+            seatNames.setBot(static_cast<int>(seat));
+        }
+        numBots = 2;
+        recordTo(directory);
+    }
+
+    void play()
+    {
+        beginGame();
+        while (currentRound < rounds) {
+            for (int i = 0; i < OpeningTicks; ++i)
+                tick();
+            startGame();
+            while (running)
+                tick();
+            for (int i = 0; i < ClosingTicks; ++i)
+                tick();
+            stopGame();
+        }
+    }
+
+protected:
+    void readClientUpdates() override
+    {
+        if (currentRound == 1 && running && !botColors.contains(Color::Blue))
+            turnIntoBot(Color::Blue);
+        if (ticksRun % WishEvery != 0)
+            return;
+        const Direction wishes[] = {Direction::Left, Direction::Up, Direction::Right, Direction::Down};
+        for (Color color : {Color::Red, Color::Blue}) {
+            if (botColors.contains(color))
+                continue;
+            ProtoBuf::ClientUpdate update;
+            update.set_new_direction(directionToBits(wishes[(ticksRun / WishEvery + colorIndex(color)) % 4], 0));
+            if (ticksRun == WishEvery)
+                update.set_name(color == Color::Red ? "Scripted" : "Leaving");
+            consumeClientUpdate(color, update);
+        }
+    }
+
+    static constexpr int ClosingTicks = 7;
+
+public:
+    static constexpr quint64 WishEvery = 3;
+};
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The recording written into the directory: its only file.
+QString recordingIn(const QTemporaryDir &directory)
+{
+    const QStringList files = QDir(directory.path()).entryList({"*.chompo"}, QDir::Files);
+    return files.size() == 1 ? directory.filePath(files.first()) : QString();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestServerRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void seedDecidesTheGame();
+    void serversStartedTogetherPlayDifferentGames();
+    void sameSeedAndInputsWriteTheSameRecording();
+    void changedInputFailsAtItsTick();
+    void cutRecordingVerifiesUpToItsLastRecord();
+    void failedRecordingLeavesTheGameAlone();
+    void foreignOrDamagedFilesAreRefused_data();
+    void foreignOrDamagedFilesAreRefused();
+
+private:
+    // The scripted game recorded once for the tests that change it.
+    QString recordScriptedGame(QTemporaryDir &directory);
+};
+
+void TestServerRecording::initTestCase()
+{
+    serverMode = true;
+    QVERIFY(enet_initialize() == 0);
+}
+
+void TestServerRecording::cleanupTestCase()
+{
+    enet_deinitialize();
+}
+
+void TestServerRecording::seedDecidesTheGame()
+{
+    const QList<QByteArray> first = BotGame(42).play();
+    QCOMPARE(BotGame(42).play(), first);
+    const QList<QByteArray> other = BotGame(43).play();
+    QCOMPARE(other.size(), first.size());
+    // Another seed lays out another opening: other places, another order.
+    QVERIFY(other.first() != first.first());
+}
+
+// Each game draws its own seed from the system: two servers started in one
+// second no longer place their figures alike.
+void TestServerRecording::serversStartedTogetherPlayDifferentGames()
+{
+    constexpr int Games = 2;
+    ServerProcess servers[Games];
+    ProtocolClient clients[Games];
+    for (int i = 0; i < Games; ++i)
+        QVERIFY(servers[i].start({"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+    QByteArray openings[Games];
+    for (int i = 0; i < Games; ++i) {
+        QVERIFY(clients[i].connectTo(servers[i].port()));
+        ProtoBuf::Init init;
+        QVERIFY(clients[i].receiveInit(&init));
+        ProtoBuf::MapUpdate update;
+        QVERIFY2(clients[i].receiveUpdate(&update), qPrintable(servers[i].output()));
+        QVERIFY(update.eating_order_size() > 0);
+        update.clear_names();
+        openings[i] = QByteArray::fromStdString(update.SerializeAsString());
+    }
+    QVERIFY(openings[0] != openings[1]);
+}
+
+QString TestServerRecording::recordScriptedGame(QTemporaryDir &directory)
+{
+    ScriptedGame game(7, directory.path());
+    game.play();
+    return recordingIn(directory);
+}
+
+void TestServerRecording::sameSeedAndInputsWriteTheSameRecording()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString firstFile = recordScriptedGame(first);
+    const QString secondFile = recordScriptedGame(second);
+    QVERIFY(!firstFile.isEmpty() && !secondFile.isEmpty());
+    const QByteArray recording = fileContents(firstFile);
+    QVERIFY(recording.startsWith(RecordingFile::Magic));
+    QCOMPARE(fileContents(secondFile), recording);
+    QCOMPARE(GameVerifier::verify(firstFile), GameVerifier::Verified);
+
+    // The file holds what a replay needs: both rounds, red's wishes and name,
+    // and the seat its player left.
+    RecordingReader reader;
+    QVERIFY(reader.open(firstFile));
+    QCOMPARE(reader.header().seed(), quint64(7));
+    QCOMPARE(reader.header().max_players(), 4u);
+    QCOMPARE(reader.header().bot_seats_size(), 2);
+    int roundsOver = 0, inputs = 0, bots = 0, ticks = 0;
+    ProtoBuf::RecordedEvent event;
+    while (reader.next(&event) == RecordingReader::Result::Record) {
+        roundsOver += event.has_round_over();
+        inputs += event.has_input();
+        bots += event.has_bot_seat();
+        ticks += event.has_tick();
+    }
+    QCOMPARE(roundsOver, 2);
+    QCOMPARE(bots, 1);
+    QVERIFY(inputs > 10);
+    QVERIFY(ticks > 100);
+}
+
+// One byte of one recorded wish changed: the replay parts from the record
+// in the tick that consumed the wish, or, where both wishes were blocked,
+// in a later tick that tried the kept wish again, before the next wish.
+void TestServerRecording::changedInputFailsAtItsTick()
+{
+    QTemporaryDir directory;
+    const QString path = recordScriptedGame(directory);
+    const QByteArray original = fileContents(path);
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    QList<ProtoBuf::RecordedEvent> events;
+    ProtoBuf::RecordedEvent event;
+    while (reader.next(&event) == RecordingReader::Result::Record)
+        events << event;
+
+    const QString changedPath = directory.filePath(QStringLiteral("changed.chompo"));
+    int failures = 0;
+    quint64 tick = 0;
+    quint64 playBegan = 0;
+    // A wish that comes in a pause waits for play: only those of the first
+    // ticks of play, long before any round can end, count at once.
+    constexpr quint64 EarlyPlay = 50;
+    for (int i = 0; i < events.size() && failures < 3; ++i) {
+        if (events.at(i).has_tick())
+            tick = events.at(i).tick();
+        if (events.at(i).has_play_begins())
+            playBegan = tick;
+        if (!events.at(i).has_input() || playBegan == 0 || tick == playBegan || tick > playBegan + EarlyPlay)
+            continue;
+        ProtoBuf::ClientUpdate update;
+        QVERIFY(update.ParseFromString(events.at(i).input().client_update()));
+        // Reversed: where the wish was open, the figure now goes elsewhere.
+        const Direction reversed[] = {Direction::None, Direction::Right, Direction::Left, Direction::Down, Direction::Up};
+        const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
+        update.set_new_direction(directionToBits(reversed[static_cast<int>(wish)], 0));
+        QList<ProtoBuf::RecordedEvent> changed = events;
+        changed[i].mutable_input()->set_client_update(update.SerializeAsString());
+        QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header());
+        for (const ProtoBuf::RecordedEvent &record : qAsConst(changed))
+            bytes += RecordingFile::encodeRecord(record);
+        QCOMPARE(bytes.size(), original.size());
+        int differing = 0;
+        for (int b = 0; b < bytes.size(); ++b)
+            differing += bytes.at(b) != original.at(b);
+        QCOMPARE(differing, 1);
+        QVERIFY(writeFile(changedPath, bytes));
+
+        ServerProcess verifier;
+        verifier.run({"--verify", changedPath});
+        QVERIFY(verifier.waitForExit(10000));
+        if (verifier.exitCode() == GameVerifier::Verified)
+            continue;
+        QCOMPARE(verifier.exitCode(), int(GameVerifier::Differs));
+        const QString report = QString::fromLocal8Bit(verifier.standardOutput());
+        const quint64 reported = report.section(QLatin1Char(':'), 0, 0).mid(5).toULongLong();
+        QVERIFY2(reported >= tick && reported < tick + ScriptedGame::WishEvery, qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral(": cell (")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("field: recorded 0x")), qPrintable(report));
+        ++failures;
+    }
+    QVERIFY(failures > 0);
+}
+
+void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
+{
+    QTemporaryDir directory;
+    const QString path = recordScriptedGame(directory);
+    ServerProcess whole;
+    whole.run({"--verify", path});
+    QVERIFY(whole.waitForExit(10000));
+    QCOMPARE(whole.exitCode(), int(GameVerifier::Verified));
+    QVERIFY2(whole.standardOutput().endsWith("verified\n"), whole.standardOutput().constData());
+    QVERIFY(whole.standardOutput().contains("Scripted"));
+
+    // Cut inside the update of a tick in the middle of the game.
+    const QByteArray bytes = fileContents(path);
+    const QString cutPath = directory.filePath(QStringLiteral("cut.chompo"));
+    QVERIFY(writeFile(cutPath, bytes.left(bytes.size() / 2)));
+    ServerProcess cut;
+    cut.run({"--verify", cutPath});
+    QVERIFY(cut.waitForExit(10000));
+    QCOMPARE(cut.exitCode(), int(GameVerifier::CutShort));
+    QVERIFY2(cut.standardOutput().contains("verified up to tick "), cut.standardOutput().constData());
+    QVERIFY(cut.standardOutput().contains("cut off"));
+}
+
+// The directory went away after the options were checked: one warning, no
+// file, and the game is played to its end all the same.
+void TestServerRecording::failedRecordingLeavesTheGameAlone()
+{
+    QTemporaryDir directory;
+    const QString gone = directory.filePath(QStringLiteral("gone"));
+    MessageLog log;
+    ScriptedGame game(7, gone);
+    game.play();
+    QCOMPARE(game.currentRound, game.rounds);
+    QCOMPARE(log.warnings().filter(QStringLiteral("[Record]")).size(), 1);
+    QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
+             qPrintable(log.warnings().join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestServerRecording::foreignOrDamagedFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("message");
+    ProtoBuf::RecordingHeader header;
+    header.set_format_version(RecordingFile::FormatVersion);
+    header.set_seed(1);
+    header.set_max_players(3);
+    header.set_rounds(1);
+    header.set_colored_blocks(true);
+    ProtoBuf::RecordingHeader future = header;
+    future.set_format_version(RecordingFile::FormatVersion + 1);
+    ProtoBuf::RecordingHeader noSeats = header;
+
+    QTest::newRow("empty") << QByteArray() << "is not a Chompo recording";
+    QTest::newRow("foreign") << QByteArray("PK\x03\x04 some archive") << "is not a Chompo recording";
+    QTest::newRow("header cut") << (RecordingFile::Magic + RecordingFile::encodeRecord(header)).left(12)
+                                << "the recording's header is damaged";
+    QTest::newRow("later format") << RecordingFile::Magic + RecordingFile::encodeRecord(future)
+                                  << "recording format 2 is not known to this program";
+    QTest::newRow("seats missing") << RecordingFile::Magic + RecordingFile::encodeRecord(noSeats)
+                                   << "describes no game this server plays";
+}
+
+void TestServerRecording::foreignOrDamagedFilesAreRefused()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("file.chompo"));
+    QVERIFY(writeFile(path, contents));
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QCOMPARE(verifier.exitCode(), int(GameVerifier::Differs));
+    QVERIFY2(verifier.standardOutput().contains(message.toLocal8Bit()), verifier.standardOutput().constData());
+}
+
+QTEST_MAIN(TestServerRecording)
+#include "tst_serverrecording.moc"
