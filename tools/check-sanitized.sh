@@ -16,7 +16,7 @@ built=$((SECONDS - started))
 # can be neither attributed to them nor suppressed: the suites that load
 # VLC (its own, and the real client, whose default back end it is) are
 # checked for memory errors and undefined behaviour, but not for leaks.
-loads_vlc='_vlc$|^tst_clientplay$'
+loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)'
 cd build-asan
 status=0
 ctest --output-on-failure -j"$(nproc)" -E "$loads_vlc" || status=1
