@@ -55,6 +55,12 @@ bool record(Traffic *traffic)
         || !player.receiveInit(&init))
         return false;
     traffic->init = *serializeMessage(init);
+    // The game's own client names its player first.
+    ProtoBuf::ClientUpdate name;
+    name.set_new_direction(0);
+    name.set_name("Fuzzy");
+    traffic->keys << *serializeMessage(name);
+    player.sendName(name.name());
     // The opening pause lasts 4.56 s, 18 ticks and a bit; then the figure is steered.
     for (int tick = 0; tick < 26; ++tick) {
         if (!player.receiveUpdate(&update))
