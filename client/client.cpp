@@ -66,6 +66,14 @@ Client::Client(const QString &offered)
     showConnectDialog();
 }
 
+Client::~Client()
+{
+    // The game widget leaves its game as it goes and tells this window so:
+    // it must go while the window is still whole, and before the local
+    // server stops.
+    delete mainWidget;
+}
+
 void Client::placeWindow()
 {
     if (restoreGeometry(settings->value(GeometryKey).toByteArray()))

@@ -14,9 +14,10 @@ built=$((SECONDS - started))
 
 # VLC unloads its modules before the leak check at exit, so what they keep
 # can be neither attributed to them nor suppressed: the suites that load
-# VLC (its own, and the real client, whose default back end it is) are
-# checked for memory errors and undefined behaviour, but not for leaks.
-loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)'
+# VLC (its own, and those that play with the real client, whose default
+# back end it is) are checked for memory errors and undefined behaviour,
+# but not for leaks.
+loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)|^install_play$'
 cd build-asan
 status=0
 ctest --output-on-failure -j"$(nproc)" -E "$loads_vlc" || status=1
