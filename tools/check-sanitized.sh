@@ -17,7 +17,7 @@ built=$((SECONDS - started))
 # VLC (its own, and those that play with the real client, whose default
 # back end it is) are checked for memory errors and undefined behaviour,
 # but not for leaks.
-loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)|^install_play$'
+loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)|^install_play$|^tst_tunorachatter(:|$)'
 cd build-asan
 status=0
 ctest --output-on-failure -j"$(nproc)" -E "$loads_vlc" || status=1
