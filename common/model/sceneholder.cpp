@@ -170,6 +170,26 @@ void SceneHolder::clearMap()
         addItem(actor);
 }
 
+Map SceneHolder::snapshot() const
+{
+    Map map;
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            const GameEntity *item = grid[x][y];
+            if (!item)
+                continue;
+            // Only the three kinds of cell item exist; the type says which.
+            map[x][y] = static_cast<quint32>(item->type() - QGraphicsItem::UserType) | colorBits(item->color());
+        }
+    }
+    for (const Actor *actor : actors) {
+        const QPoint position = actor->pos().toPoint();
+        const QPoint cell = posToCell(position.x(), position.y());
+        map[cell.x()][cell.y()] |= Cell::Actor | colorBits(actor->color());
+    }
+    return map;
+}
+
 void SceneHolder::setEatingOrder(const QList<Color> &order)
 {
     eatingCycle = order;

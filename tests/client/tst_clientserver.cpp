@@ -125,7 +125,7 @@ void TestClientServer::connectingAnewReplacesTheGame()
 void TestClientServer::userDisconnectRemovesTheGame()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rejoin-seconds", "0"}));
     widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
 
