@@ -27,6 +27,8 @@ public:
     // False on a time-out, a disconnect or a packet that does not parse.
     bool receiveInit(ProtoBuf::Init *init, int timeout = 3000);
     bool receiveUpdate(ProtoBuf::MapUpdate *update, int timeout = 3000);
+    // The next packet as it came.
+    bool receive(QByteArray *payload, int timeout = 3000);
     bool sendDirection(quint32 bits);
     // The name, as the game's own client sends it after Init.
     bool sendName(const std::string &name);
@@ -46,7 +48,6 @@ public:
     int repeatedReliablePackets() const;
 
 private:
-    bool receive(QByteArray *payload, int timeout);
     static int ENET_CALLBACK inspectDatagram(ENetHost *host, ENetEvent *event);
     void recordDatagram(const enet_uint8 *data, size_t length);
 
