@@ -236,7 +236,11 @@ void SceneHolder::showEatingOrder()
     // The own actor may not exist yet when an order arrives first.
     const Actor *own = actors.value(localColor);
     const QString ownIcon = own ? QStringLiteral("<img src=\"%1\"/>").arg(own->iconPath()) : QString();
-    html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
+    // Without an own colour this scene only watches.
+    if (localColor == Color::None)
+        html += QStringLiteral("<b>Watching</b><br /><br />");
+    else
+        html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
     int relations = 0;
     for (Actor *eater : qAsConst(actors)) {
         for (Actor *prey : qAsConst(actors)) {
