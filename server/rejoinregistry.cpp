@@ -38,6 +38,11 @@ void RejoinRegistry::release(Color color, qint64 now)
         entry->releasedAt = now;
 }
 
+void RejoinRegistry::revoke(Color color)
+{
+    entries.remove(color);
+}
+
 Color RejoinRegistry::claim(const QByteArray &token, qint64 now)
 {
     Color owner = Color::None;

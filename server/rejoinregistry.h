@@ -27,6 +27,8 @@ public:
     QByteArray issue(Color color);
     // The seat's player has gone: its token stays good until now + window.
     void release(Color color, qint64 now);
+    // The seat's token is no good any more.
+    void revoke(Color color);
     // The colour of the seat whose token this is, or None for an unknown or
     // expired token. A seat's token is used up by its claim, even when its
     // old connection still stands.

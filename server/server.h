@@ -189,8 +189,9 @@ private:
     // Disconnects a seated peer that floods the server or sends only
     // garbage; its seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // A seat's colour is played by the computer from now on.
-    void turnIntoBot(Color color);
+    // A seat's colour is played by the computer from now on; its player may
+    // come back within the rejoin window unless keepForRejoin is false.
+    void turnIntoBot(Color color, bool keepForRejoin = true);
     // Whether a connected peer has not yet acknowledged all it was sent.
     bool hasDataInTransit() const;
     void closeConnections();

@@ -418,7 +418,8 @@ void Server::cutOff(ENetPeer *peer)
                   .arg(colorToString(color), garbage ? QStringLiteral("only invalid messages")
                                                      : QStringLiteral("too many messages")));
     enet_peer_disconnect(peer, disconnectData(DisconnectReason::TooManyMessages));
-    turnIntoBot(color);
+    // A client cut off for what it sent gets no seat back.
+    turnIntoBot(color, false);
 }
 
 void Server::receiveFirstMessage(ENetPeer *peer, const QByteArray &payload)
@@ -493,13 +494,15 @@ void Server::addScores(ProtoBuf::MapUpdate &update) const
     }
 }
 
-void Server::turnIntoBot(Color color)
+void Server::turnIntoBot(Color color, bool keepForRejoin)
 {
     printLine(QStringLiteral("[Connect] Actor color=%1 is now a bot").arg(colorToString(color)));
     botColors << color;
     ++numBots;
     seatNames.setBot(colorIndex(color));
-    if (rejoins.isEnabled()) {
+    if (!keepForRejoin) {
+        rejoins.revoke(color);
+    } else if (rejoins.isEnabled()) {
         rejoins.release(color, uptime.elapsed());
         printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
                       .arg(colorToString(color))

@@ -24,6 +24,7 @@ private slots:
     void claim();
     void claimUsesTheTokenUp();
     void reissueInvalidatesTheOldToken();
+    void revokedTokenIsRefused();
     void expiryReportsOnlyReleasedSeats();
     void windowZeroTurnsRejoiningOff();
 };
@@ -118,6 +119,17 @@ void TestRejoinRegistry::reissueInvalidatesTheOldToken()
     QVERIFY(first != second);
     QCOMPARE(registry.claim(first, 0), Color::None);
     QCOMPARE(registry.claim(second, 0), Color::Red);
+}
+
+void TestRejoinRegistry::revokedTokenIsRefused()
+{
+    RejoinRegistry registry;
+    registry.setWindow(Window);
+    const QByteArray token = registry.issue(Color::Blue);
+    registry.release(Color::Blue, ReleasedAt);
+    registry.revoke(Color::Blue);
+    QVERIFY(!registry.awaitsRejoin());
+    QCOMPARE(registry.claim(token, ReleasedAt + 1), Color::None);
 }
 
 void TestRejoinRegistry::expiryReportsOnlyReleasedSeats()
