@@ -52,6 +52,10 @@ Client::Client(const QString &offered)
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
     mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
+    connect(mainWidget, &MainWidget::watchingChanged, this, [this](bool watching) {
+        const QString name = QCoreApplication::applicationName();
+        setWindowTitle(watching ? tr("%1 - Watching").arg(name) : name);
+    });
     createMenu();
     mainWidget->setAmbientMuted(ambientMuted);
     pages->addWidget(startPanel);

@@ -24,6 +24,11 @@ void reportInvalidOption(const QString &message)
 
 constexpr qint64 TickLength = SharedFacts::TickMsec;
 
+// A day at most: a seat kept longer is a seat given up.
+constexpr unsigned MaxRejoinSeconds = 86400;
+// Each spectator costs one more send per tick.
+constexpr unsigned MaxSpectators = 64;
+
 bool readUnsigned(const char *text, unsigned *result)
 {
     bool ok = false;
@@ -38,8 +43,10 @@ bool readUnsigned(const char *text, unsigned *result)
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
+    , handshakes(HandshakeLimit)
 {
     uptime.start();
+    rejoins.setWindow(qint64(rejoinSeconds) * 1000);
 }
 
 Server::~Server()
@@ -97,7 +104,17 @@ bool Server::parseCommandline()
          << QString();
     parser.addFlag("no-discovery");
     help << QStringLiteral("  --no-discovery")
-         << QStringLiteral("  Do not answer players looking for games");
+         << QStringLiteral("  Do not answer players looking for games")
+         << QString();
+    parser.addValue("rejoin-seconds");
+    help << QStringLiteral("  --rejoin-seconds [0..%1]").arg(MaxRejoinSeconds)
+         << QStringLiteral("  Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off")
+         << QStringLiteral("  Default: %1").arg(rejoinSeconds)
+         << QString();
+    parser.addValue("spectators");
+    help << QStringLiteral("  --spectators [0..%1]").arg(MaxSpectators)
+         << QStringLiteral("  Specifies the number of clients that may watch the game")
+         << QStringLiteral("  Default: %1").arg(maxSpectators);
 
     // The parser keeps pointers to its usage text and arguments, so both live
     // as long as it does.
@@ -167,6 +184,27 @@ bool Server::parseCommandline()
             return false;
         }
         rounds = number;
+    }
+    if (const char *value = parser.value("rejoin-seconds")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number > MaxRejoinSeconds) {
+            reportInvalidOption(QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(MaxRejoinSeconds));
+            return false;
+        }
+        rejoinSeconds = number;
+        rejoins.setWindow(qint64(rejoinSeconds) * 1000);
+    }
+    if (const char *value = parser.value("spectators")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number > MaxSpectators) {
+            reportInvalidOption(QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(MaxSpectators));
+            return false;
+        }
+        maxSpectators = number;
     }
 
     if (const char *value = parser.value("discovery-port")) {
@@ -269,6 +307,7 @@ void Server::readArrivals()
 
 void Server::startGame()
 {
+    openingPause.invalidate();
     running = true;
     for (auto wish = pendingMovements.cbegin(); wish != pendingMovements.cend(); ++wish)
         actorMovements[wish.key()] = wish.value();

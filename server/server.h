@@ -2,6 +2,8 @@
 #define SERVER_H
 
 #include "chompo.pb.h"
+#include "handshakewatch.h"
+#include "rejoinregistry.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/map.h"
@@ -38,6 +40,10 @@ struct PeerTraffic
     PeerRateLimiter limiter;
     RateLimitedLog log;
 };
+
+// A connection has this long to finish its handshake and send its first
+// message, in ms.
+constexpr int HandshakeLimit = 4000;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -81,15 +87,22 @@ private slots:
 
 protected:
     bool waitForClients();
-    // A new connection: seated while the game waits for its players.
-    void clientConnected(ENetPeer *peer);
-    // A message from a peer: a seated player's wish for its direction.
+    // A new connection, with the data word of its connect (net/handshake.h).
+    void clientConnected(ENetPeer *peer, enet_uint32 data);
+    // A message from a peer: the first message of a connection that
+    // announced one, or a seated player's wish for its direction.
     void clientMessage(ENetPeer *peer, const QByteArray &payload);
     // A peer has gone: its seat, if it has one, is played by a bot.
     void clientDisconnected(ENetPeer *peer);
     // Seated peers that have not answered for a while are taken for gone.
     void dropSilentClients();
     void sendUpdate(const Map &map, bool firstPacket);
+    // Gives the peer its place: the seat its token names, a free seat while
+    // the seats are being filled, a spectator place, or none at all.
+    void admit(ENetPeer *peer, const QByteArray &token, bool canWatch);
+    // Drops the connections whose handshake has overrun its time and closes
+    // the rejoin windows that have run out.
+    void watchConnections();
     // A new maze, a new eating order and the opening sound; play begins
     // when the sound has finished.
     void startRound();
@@ -143,6 +156,12 @@ protected:
     QTimer *tickTimer = nullptr;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
+    // Seconds a dropped player's seat is kept for its return; 0 keeps none.
+    unsigned rejoinSeconds = 60;
+    unsigned maxSpectators = 8;
+    QList<ENetPeer *> spectators;
+    RejoinRegistry rejoins;
+    HandshakeWatch handshakes;
 
 private:
     // Answers players looking for games, on the address the game listens on.
@@ -170,15 +189,33 @@ private:
     // Disconnects a seated peer that floods the server or sends only
     // garbage; its seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // A seat's colour is played by the computer from now on.
-    void turnIntoBot(Color color);
+    // A seat's colour is played by the computer from now on; its player may
+    // come back within the rejoin window unless keepForRejoin is false.
+    void turnIntoBot(Color color, bool keepForRejoin = true);
     // Whether a connected peer has not yet acknowledged all it was sent.
     bool hasDataInTransit() const;
     void closeConnections();
     void scheduleNextTick();
+    void seatNewPlayer(ENetPeer *peer);
+    void takeSeat(ENetPeer *peer, Color color);
+    void rejoinSeat(ENetPeer *peer, Color color);
+    void addSpectator(ENetPeer *peer);
+    void refuse(ENetPeer *peer, DisconnectReason reason);
+    void dropSpectator(ENetPeer *peer, const QString &why);
+    void sendInit(ENetPeer *peer, Color color);
+    // The round as it stands, to a peer that joins it.
+    void sendSnapshot(ENetPeer *peer);
+    void addScores(ProtoBuf::MapUpdate &update) const;
+    void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
+    int openingPauseLeft() const;
 
     QElapsedTimer tickClock;
     qint64 ticksScheduled = 0;
+
+    // The last player has gone and the server waits for a rejoin.
+    bool lingering = false;
+    // Runs during a round's opening pause.
+    QElapsedTimer openingPause;
 };
 
 #endif // SERVER_H
