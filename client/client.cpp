@@ -52,6 +52,10 @@ Client::Client(const QString &offered)
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
     mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
+    connect(mainWidget, &MainWidget::watchingChanged, this, [this](bool watching) {
+        const QString name = QCoreApplication::applicationName();
+        setWindowTitle(watching ? tr("%1 - Watching").arg(name) : name);
+    });
     createMenu();
     mainWidget->setAmbientMuted(ambientMuted);
     pages->addWidget(startPanel);
@@ -64,6 +68,14 @@ Client::Client(const QString &offered)
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
     showConnectDialog();
+}
+
+Client::~Client()
+{
+    // The game widget leaves its game as it goes and tells this window so:
+    // it must go while the window is still whole, and before the local
+    // server stops.
+    delete mainWidget;
 }
 
 void Client::placeWindow()

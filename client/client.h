@@ -24,6 +24,7 @@ public:
     // offeredServer ("<address>:<port>"), when given, is what the first
     // connect dialog proposes; it enters the history only once accepted.
     explicit Client(const QString &offered = QString());
+    ~Client() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

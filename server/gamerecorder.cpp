@@ -52,6 +52,13 @@ void GameRecorder::recordBot(int seat)
     write(event);
 }
 
+void GameRecorder::recordPlayerBack(int seat)
+{
+    ProtoBuf::RecordedEvent event;
+    event.set_player_seat(static_cast<quint32>(seat));
+    write(event);
+}
+
 void GameRecorder::recordPlayBegins()
 {
     ProtoBuf::RecordedEvent event;

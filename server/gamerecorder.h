@@ -26,6 +26,7 @@ public slots:
     void recordTick(quint64 tick);
     void recordInput(int seat, const QByteArray &update);
     void recordBot(int seat);
+    void recordPlayerBack(int seat);
     void recordPlayBegins();
     void recordRoundOver();
     void recordUpdate(const QByteArray &update);

@@ -147,6 +147,15 @@ private:
             }
             turnIntoBot(playerColors[event.bot_seat()]);
             break;
+        case ProtoBuf::RecordedEvent::kPlayerSeat:
+            if (event.player_seat() >= maxPlayers) {
+                failure = QStringLiteral("tick %1: a return was recorded for seat %2, which the game lacks")
+                              .arg(ticksRun)
+                              .arg(event.player_seat() + 1);
+                return;
+            }
+            giveSeatBack(playerColors[event.player_seat()]);
+            break;
         case ProtoBuf::RecordedEvent::kPlayBegins:
             startGame();
             break;

@@ -10,6 +10,7 @@ void SeatNames::reset(int seats)
         seatNames << QStringLiteral("Player %1").arg(seat + 1);
         named << false;
     }
+    playerNames = seatNames;
     botsNamed = 0;
     changed = true;
 }
@@ -18,8 +19,17 @@ void SeatNames::setBot(int seat)
 {
     if (seat < 0 || seat >= seatNames.size())
         return;
+    playerNames[seat] = seatNames.at(seat);
     seatNames[seat] = uniqueName(seat, QStringLiteral("Bot %1").arg(++botsNamed));
     named[seat] = true;
+    changed = true;
+}
+
+void SeatNames::setPlayerBack(int seat)
+{
+    if (seat < 0 || seat >= seatNames.size())
+        return;
+    seatNames[seat] = uniqueName(seat, playerNames.at(seat));
     changed = true;
 }
 

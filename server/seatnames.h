@@ -12,6 +12,8 @@ public:
     void reset(int seats);
     // The seat is played by the computer from now on.
     void setBot(int seat);
+    // The seat's player is back: its name returns.
+    void setPlayerBack(int seat);
     // The name a seated player asked for; only the first one counts.
     void setPlayerName(int seat, const QString &wanted);
 
@@ -28,6 +30,8 @@ private:
     QString uniqueName(int seat, const QString &name) const;
 
     QStringList seatNames;
+    // What each seat was called while its player played it.
+    QStringList playerNames;
     QList<bool> named;
     int botsNamed = 0;
     bool changed = false;

@@ -28,6 +28,11 @@ void reportInvalidOption(const QString &message)
 
 constexpr qint64 TickLength = SharedFacts::TickMsec;
 
+// A day at most: a seat kept longer is a seat given up.
+constexpr unsigned MaxRejoinSeconds = 86400;
+// Each spectator costs one more send per tick.
+constexpr unsigned MaxSpectators = 64;
+
 bool readUnsigned(const char *text, unsigned *result)
 {
     bool ok = false;
@@ -42,9 +47,11 @@ bool readUnsigned(const char *text, unsigned *result)
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
+    , handshakes(HandshakeLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
+    rejoins.setWindow(qint64(rejoinSeconds) * 1000);
 }
 
 Server::~Server()
@@ -103,6 +110,16 @@ bool Server::parseCommandline()
     parser.addFlag("no-discovery");
     help << QStringLiteral("  --no-discovery")
          << QStringLiteral("  Do not answer players looking for games")
+         << QString();
+    parser.addValue("rejoin-seconds");
+    help << QStringLiteral("  --rejoin-seconds [0..%1]").arg(MaxRejoinSeconds)
+         << QStringLiteral("  Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off")
+         << QStringLiteral("  Default: %1").arg(rejoinSeconds)
+         << QString();
+    parser.addValue("spectators");
+    help << QStringLiteral("  --spectators [0..%1]").arg(MaxSpectators)
+         << QStringLiteral("  Specifies the number of clients that may watch the game")
+         << QStringLiteral("  Default: %1").arg(maxSpectators)
          << QString();
     parser.addValue("seed");
     help << QStringLiteral("  --seed <number>")
@@ -186,6 +203,27 @@ bool Server::parseCommandline()
         }
         rounds = number;
     }
+    if (const char *value = parser.value("rejoin-seconds")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number > MaxRejoinSeconds) {
+            reportInvalidOption(QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(MaxRejoinSeconds));
+            return false;
+        }
+        rejoinSeconds = number;
+        rejoins.setWindow(qint64(rejoinSeconds) * 1000);
+    }
+    if (const char *value = parser.value("spectators")) {
+        unsigned number = 0;
+        if (!readUnsigned(value, &number) || number > MaxSpectators) {
+            reportInvalidOption(QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and %2 ")
+                                    .arg(QString::fromLocal8Bit(value))
+                                    .arg(MaxSpectators));
+            return false;
+        }
+        maxSpectators = number;
+    }
 
     if (const char *value = parser.value("discovery-port")) {
         unsigned number = 0;
@@ -231,6 +269,7 @@ void Server::recordTo(const QString &directory)
     connect(this, &Server::tickBegan, recorder, &GameRecorder::recordTick);
     connect(this, &Server::inputConsumed, recorder, &GameRecorder::recordInput);
     connect(this, &Server::seatTurnedIntoBot, recorder, &GameRecorder::recordBot);
+    connect(this, &Server::seatGivenBack, recorder, &GameRecorder::recordPlayerBack);
     connect(this, &Server::playBegan, recorder, &GameRecorder::recordPlayBegins);
     connect(this, &Server::roundOver, recorder, &GameRecorder::recordRoundOver);
     connect(this, &Server::updateSent, recorder, &GameRecorder::recordUpdate);
@@ -392,6 +431,7 @@ void Server::readArrivals()
 
 void Server::startGame()
 {
+    openingPause.invalidate();
     emit playBegan();
     running = true;
     for (auto wish = pendingMovements.cbegin(); wish != pendingMovements.cend(); ++wish)

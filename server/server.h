@@ -2,7 +2,9 @@
 #define SERVER_H
 
 #include "chompo.pb.h"
+#include "handshakewatch.h"
 #include "recording.pb.h"
+#include "rejoinregistry.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/gamerandom.h"
@@ -42,6 +44,10 @@ struct PeerTraffic
     RateLimitedLog log;
 };
 
+// A connection has this long to finish its handshake and send its first
+// message, in ms.
+constexpr int HandshakeLimit = 4000;
+
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
 class Server : public SceneHolder
@@ -75,6 +81,7 @@ signals:
     void tickBegan(quint64 tick);
     void inputConsumed(int seat, const QByteArray &update);
     void seatTurnedIntoBot(int seat);
+    void seatGivenBack(int seat);
     void playBegan();
     void roundOver();
     void updateSent(const QByteArray &update);
@@ -95,8 +102,11 @@ protected slots:
     void stopGame(bool delay);
     void stopGame();
     void setFinishRound();
-    // A seat's colour is played by the computer from now on.
-    void turnIntoBot(Color color);
+    // A seat's colour is played by the computer from now on; its player may
+    // come back within the rejoin window unless keepForRejoin is false.
+    void turnIntoBot(Color color, bool keepForRejoin = true);
+    // A bot's seat is played by its returning player again.
+    void giveSeatBack(Color color);
 
 private slots:
     void tickDue();
@@ -110,9 +120,10 @@ protected:
     void setSeatOrder();
     // Seeds the game's generator and starts the first round.
     void beginGame();
-    // A new connection: seated while the game waits for its players.
-    void clientConnected(ENetPeer *peer);
-    // A message from a peer: a seated player's wish for its direction.
+    // A new connection, with the data word of its connect (net/handshake.h).
+    void clientConnected(ENetPeer *peer, enet_uint32 data);
+    // A message from a peer: the first message of a connection that
+    // announced one, or a seated player's wish for its direction.
     void clientMessage(ENetPeer *peer, const QByteArray &payload);
     // A player's valid message, handed to the game and told to the recording.
     void consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &update);
@@ -124,6 +135,12 @@ protected:
     // Seated peers that have not answered for a while are taken for gone.
     void dropSilentClients();
     void sendUpdate(const Map &map, bool firstPacket);
+    // Gives the peer its place: the seat its token names, a free seat while
+    // the seats are being filled, a spectator place, or none at all.
+    void admit(ENetPeer *peer, const QByteArray &token, bool canWatch);
+    // Drops the connections whose handshake has overrun its time and closes
+    // the rejoin windows that have run out.
+    void watchConnections();
     // A new maze, a new eating order and the opening sound; play begins
     // when the sound has finished.
     void startRound();
@@ -181,6 +198,12 @@ protected:
     QString verifyPath;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
+    // Seconds a dropped player's seat is kept for its return; 0 keeps none.
+    unsigned rejoinSeconds = 60;
+    unsigned maxSpectators = 8;
+    QList<ENetPeer *> spectators;
+    RejoinRegistry rejoins;
+    HandshakeWatch handshakes;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
@@ -215,9 +238,26 @@ private:
     bool hasDataInTransit() const;
     void closeConnections();
     void scheduleNextTick();
+    void seatNewPlayer(ENetPeer *peer);
+    void takeSeat(ENetPeer *peer, Color color);
+    void rejoinSeat(ENetPeer *peer, Color color);
+    void addSpectator(ENetPeer *peer);
+    void refuse(ENetPeer *peer, DisconnectReason reason);
+    void dropSpectator(ENetPeer *peer, const QString &why);
+    void sendInit(ENetPeer *peer, Color color);
+    // The round as it stands, to a peer that joins it.
+    void sendSnapshot(ENetPeer *peer);
+    void addScores(ProtoBuf::MapUpdate &update) const;
+    void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
+    int openingPauseLeft() const;
 
     QElapsedTimer tickClock;
     qint64 ticksScheduled = 0;
+
+    // The last player has gone and the server waits for a rejoin.
+    bool lingering = false;
+    // Runs during a round's opening pause.
+    QElapsedTimer openingPause;
 };
 
 #endif // SERVER_H

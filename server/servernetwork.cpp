@@ -1,6 +1,7 @@
 #include "console.h"
 #include "discoveryresponder.h"
 #include "model/actor.h"
+#include "net/handshake.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
 #include "server.h"
@@ -72,8 +73,12 @@ bool Server::waitForClients()
     const bool addressUsable = bindAddress == QHostAddress(QHostAddress::AnyIPv4)
         || enet_address_set_host(&address, bindAddress.toString().toLocal8Bit().constData()) == 0;
     const size_t humanSeats = maxPlayers - numBots;
+    // Every human seat may have a rejoin under way while its old connection
+    // still lingers, and one spare slot at least lets the server tell a
+    // client it refuses why.
+    const size_t peerSlots = humanSeats + maxSpectators + humanSeats;
     if (addressUsable)
-        host = enet_host_create(&address, humanSeats, 1, 0, 0);
+        host = enet_host_create(&address, peerSlots, 1, 0, 0);
     if (!host) {
         qCritical("An error occurred while trying to create an ENet server host");
         return false;
@@ -98,6 +103,7 @@ bool Server::waitForClients()
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
         dropSilentClients();
+        watchConnections();
         // A termination signal arrives through the event loop.
         QCoreApplication::processEvents();
     }
@@ -172,11 +178,160 @@ void Server::dropSilentClients()
     }
 }
 
+void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
+{
+    // A client that predates ConnectData sends nothing before its Init and
+    // cannot show a game it does not play: it is seated or refused at once.
+    if (data == ConnectData::Plain) {
+        admit(peer, QByteArray(), false);
+        return;
+    }
+    handshakes.expectFirstMessage(peer, uptime.elapsed());
+}
+
+void Server::admit(ENetPeer *peer, const QByteArray &token, bool canWatch)
+{
+    if (!token.isEmpty()) {
+        const Color color = rejoins.claim(token, uptime.elapsed());
+        if (color != Color::None) {
+            rejoinSeat(peer, color);
+            return;
+        }
+        printLine(QStringLiteral("[Connect] Rejoin refused: unknown or expired token, address=%1")
+                      .arg(peerAddress(peer->address)));
+    }
+    if (seatsOpen && static_cast<unsigned>(clients.size()) < maxPlayers - numBots)
+        seatNewPlayer(peer);
+    else if (canWatch && static_cast<unsigned>(spectators.size()) < maxSpectators)
+        addSpectator(peer);
+    else
+        refuse(peer, DisconnectReason::NoSeatLeft);
+}
+
+void Server::seatNewPlayer(ENetPeer *peer)
+{
+    const Color color = playerColors[connects++];
+    takeSeat(peer, color);
+    sendInit(peer, color);
+    printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
+                  .arg(colorToString(color), peerAddress(peer->address)));
+}
+
+void Server::rejoinSeat(ENetPeer *peer, Color color)
+{
+    // The old connection may not have been noticed as gone yet; the token
+    // proves that the new one is the same player.
+    for (auto seat = clients.begin(); seat != clients.end(); ++seat) {
+        if (seat.value() == color) {
+            enet_peer_disconnect_now(seat.key(), disconnectData(DisconnectReason::Unspecified));
+            traffic.take(seat.key()).log.finish(uptime.elapsed());
+            clients.erase(seat);
+            break;
+        }
+    }
+    giveSeatBack(color);
+    takeSeat(peer, color);
+    lingering = false;
+    sendInit(peer, color);
+    if (!seatsOpen)
+        sendSnapshot(peer);
+    printLine(QStringLiteral("[Connect] Player rejoined: color=%1, address=%2")
+                  .arg(colorToString(color), peerAddress(peer->address)));
+}
+
+void Server::takeSeat(ENetPeer *peer, Color color)
+{
+    clients[peer] = color;
+    // ENet hands out the peers of gone connections again.
+    traffic[peer] = PeerTraffic();
+    lastHeard().insert(peer, enet_time_get());
+    enet_peer_timeout(peer, 0, LossyLinkTimeout, LossyLinkTimeout);
+}
+
+void Server::addSpectator(ENetPeer *peer)
+{
+    spectators << peer;
+    // A spectator that vanishes frees its place as ENet finds out.
+    enet_peer_timeout(peer, 0, LossyLinkTimeout, LossyLinkTimeout);
+    ProtoBuf::Init init;
+    init.set_color(colorBits(Color::None));
+    init.set_maxplayers(maxPlayers);
+    init.set_spectator(true);
+    sendMessage(init, peer, host);
+    sendSnapshot(peer);
+    printLine(QStringLiteral("[Connect] New Spectator: address=%1, spectators=%2/%3")
+                  .arg(peerAddress(peer->address))
+                  .arg(spectators.size())
+                  .arg(maxSpectators));
+}
+
+void Server::refuse(ENetPeer *peer, DisconnectReason reason)
+{
+    printLine(QStringLiteral("[Connect] Refused: no seat left, address=%1").arg(peerAddress(peer->address)));
+    enet_peer_disconnect(peer, disconnectData(reason));
+    handshakes.expectToLeave(peer, uptime.elapsed());
+}
+
+void Server::dropSpectator(ENetPeer *peer, const QString &why)
+{
+    spectators.removeOne(peer);
+    printLine(QStringLiteral("[Connect] Spectator %1: address=%2, spectators=%3/%4")
+                  .arg(why, peerAddress(peer->address))
+                  .arg(spectators.size())
+                  .arg(maxSpectators));
+}
+
+void Server::sendInit(ENetPeer *peer, Color color)
+{
+    ProtoBuf::Init init;
+    init.set_color(colorBits(color));
+    init.set_maxplayers(maxPlayers);
+    const QByteArray token = rejoins.issue(color);
+    if (!token.isEmpty())
+        init.set_rejoin_token(token.constData(), static_cast<size_t>(token.size()));
+    sendMessage(init, peer, host);
+}
+
+void Server::sendSnapshot(ENetPeer *peer)
+{
+    ProtoBuf::MapUpdate update;
+    writeMapToUpdate(snapshot(), update);
+    addScores(update);
+    for (Color color : eatingOrder())
+        update.add_eating_order(colorBits(color));
+    for (const QString &name : seatNames.names())
+        update.add_names(name.toStdString());
+    update.set_round_in_progress(true);
+    update.set_opening_pause_left(static_cast<quint32>(openingPauseLeft()));
+    sendMessage(update, peer, host);
+}
+
+int Server::openingPauseLeft() const
+{
+    if (!openingPause.isValid())
+        return 0;
+    return qMax(0, SharedFacts::OpeningPauseMsec - static_cast<int>(openingPause.elapsed()));
+}
+
+void Server::watchConnections()
+{
+    if (!host)
+        return;
+    const qint64 now = uptime.elapsed();
+    for (ENetPeer *peer : handshakes.overdue(host, now)) {
+        printLine(QStringLiteral("[Connect] Dropped: handshake not finished in time, address=%1")
+                      .arg(peerAddress(peer->address)));
+        enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
+    }
+    for (Color color : rejoins.expire(now))
+        printLine(QStringLiteral("[Connect] Rejoin window closed: color=%1").arg(colorToString(color)));
+}
+
 void Server::processClientUpdate(ENetEvent *event)
 {
     switch (event->type) {
     case ENET_EVENT_TYPE_CONNECT:
-        clientConnected(event->peer);
+        clientConnected(event->peer, event->data);
         break;
     case ENET_EVENT_TYPE_RECEIVE: {
         const SharedBytes payload = packetPayload(event->packet);
@@ -192,28 +347,13 @@ void Server::processClientUpdate(ENetEvent *event)
     }
 }
 
-void Server::clientConnected(ENetPeer *peer)
-{
-    // Seats are only handed out while the game waits for its players; a
-    // later connection gets none.
-    if (!seatsOpen || static_cast<unsigned>(clients.size()) >= maxPlayers - numBots)
-        return;
-    const Color color = playerColors[connects++];
-    clients[peer] = color;
-    // ENet hands out the peers of gone connections again.
-    traffic[peer] = PeerTraffic();
-    lastHeard().insert(peer, enet_time_get());
-    enet_peer_timeout(peer, 0, LossyLinkTimeout, LossyLinkTimeout);
-    ProtoBuf::Init init;
-    init.set_maxplayers(maxPlayers);
-    init.set_color(colorBits(color));
-    sendMessage(init, peer, host);
-    printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
-                  .arg(colorToString(color), peerAddress(peer->address)));
-}
-
 void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
 {
+    if (handshakes.expectsFirstMessage(peer)) {
+        receiveFirstMessage(peer, payload);
+        return;
+    }
+    // Spectators' keys, like those of any peer without a seat, steer nothing.
     const auto seat = clients.constFind(peer);
     if (seat == clients.constEnd())
         return;
@@ -265,6 +405,11 @@ void Server::applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update
 
 void Server::clientDisconnected(ENetPeer *peer)
 {
+    handshakes.forget(peer);
+    if (spectators.contains(peer)) {
+        dropSpectator(peer, QStringLiteral("left"));
+        return;
+    }
     // A peer without a seat (one that connected too late, or whose seat
     // was already given up) has no figure to hand to a bot.
     const auto seat = clients.constFind(peer);
@@ -286,18 +431,27 @@ void Server::cutOff(ENetPeer *peer)
                   .arg(colorToString(color), garbage ? QStringLiteral("only invalid messages")
                                                      : QStringLiteral("too many messages")));
     enet_peer_disconnect(peer, disconnectData(DisconnectReason::TooManyMessages));
-    turnIntoBot(color);
+    // A client cut off for what it sent gets no seat back.
+    turnIntoBot(color, false);
+}
+
+void Server::receiveFirstMessage(ENetPeer *peer, const QByteArray &payload)
+{
+    handshakes.forget(peer);
+    ProtoBuf::ClientUpdate update;
+    if (!update.ParseFromArray(payload.constData(), payload.size())) {
+        printLine(QStringLiteral("[Connect] Dropped: invalid first message, address=%1").arg(peerAddress(peer->address)));
+        enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
+        return;
+    }
+    admit(peer, QByteArray::fromStdString(update.rejoin_token()), true);
 }
 
 void Server::sendUpdate(const Map &map, bool firstPacket)
 {
     updatePacket.Clear();
     writeMapToUpdate(map, updatePacket);
-    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
-        const Actor *figure = actors.value(playerColors[seat]);
-        updatePacket.add_round_points(figure ? static_cast<quint32>(figure->roundPoints()) : 0);
-        updatePacket.add_game_points(figure ? static_cast<quint32>(figure->gamePoints()) : 0);
-    }
+    addScores(updatePacket);
     if (firstPacket) {
         for (Color color : eatingOrder())
             updatePacket.add_eating_order(colorBits(color));
@@ -321,20 +475,63 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
         seat = clients.erase(seat);
         turnIntoBot(color);
     }
+    // After every player, so that watching never holds up playing.
+    const QList<ENetPeer *> watching = spectators;
+    for (ENetPeer *peer : watching) {
+        if (!sendPacket(*bytes, peer, host)) {
+            dropSpectator(peer, QStringLiteral("unreachable"));
+            enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
+        }
+    }
 
-    if (maxPlayers == numBots) {
-        printLine(QStringLiteral("[Connect] No more real players left. Exiting..."));
-        QCoreApplication::quit();
+    if (maxPlayers != numBots) {
+        lingering = false;
+        return;
+    }
+    if (rejoins.awaitsRejoin()) {
+        if (!lingering)
+            printLine(QStringLiteral("[Connect] No more real players left. Waiting %1 seconds for a rejoin...")
+                          .arg(rejoinSeconds));
+        lingering = true;
+        return;
+    }
+    printLine(QStringLiteral("[Connect] No more real players left. Exiting..."));
+    QCoreApplication::quit();
+}
+
+void Server::addScores(ProtoBuf::MapUpdate &update) const
+{
+    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        const Actor *figure = actors.value(playerColors[seat]);
+        update.add_round_points(figure ? static_cast<quint32>(figure->roundPoints()) : 0);
+        update.add_game_points(figure ? static_cast<quint32>(figure->gamePoints()) : 0);
     }
 }
 
-void Server::turnIntoBot(Color color)
+void Server::turnIntoBot(Color color, bool keepForRejoin)
 {
     printLine(QStringLiteral("[Connect] Actor color=%1 is now a bot").arg(colorToString(color)));
     botColors << color;
     ++numBots;
     seatNames.setBot(colorIndex(color));
+    if (!keepForRejoin) {
+        rejoins.revoke(color);
+    } else if (rejoins.isEnabled()) {
+        rejoins.release(color, uptime.elapsed());
+        printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
+                      .arg(colorToString(color))
+                      .arg(rejoinSeconds));
+    }
     emit seatTurnedIntoBot(colorIndex(color));
+}
+
+void Server::giveSeatBack(Color color)
+{
+    if (!botColors.removeOne(color))
+        return;
+    --numBots;
+    seatNames.setPlayerBack(colorIndex(color));
+    emit seatGivenBack(colorIndex(color));
 }
 
 bool Server::hasDataInTransit() const
@@ -369,11 +566,13 @@ void Server::closeConnections()
             enet_peer_disconnect_later(&host->peers[i], disconnectData(closingReason));
     }
     enet_host_flush(host);
-    while (!clients.isEmpty() && enet_host_service(host, &event, WaitTimeout) > 0) {
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+    while ((!clients.isEmpty() || !spectators.isEmpty()) && enet_host_service(host, &event, WaitTimeout) > 0) {
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             clients.remove(event.peer);
-        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            spectators.removeOne(event.peer);
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             enet_packet_destroy(event.packet);
+        }
     }
     enet_host_destroy(host);
     host = nullptr;

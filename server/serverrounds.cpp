@@ -14,8 +14,10 @@ void Server::tick()
     if (finishRoundPending)
         stopGame(true);
     // The host is serviced in pauses too, so that nothing piles up unread
-    // and every peer's packets are acknowledged in time.
+    // and every peer's packets are acknowledged in time; a rejoin or a
+    // spectator need not wait for the round to begin either.
     readClientUpdates();
+    watchConnections();
     if (!running) {
         sendUpdate(Map(), false);
         return;
@@ -67,6 +69,7 @@ void Server::startRound()
     disconnect(timer, nullptr, this, nullptr);
     connect(timer, &AudioPlayer::finished, this, &Server::startGame);
     AudioManager::instance()->play(AudioManager::RoundStart);
+    openingPause.start();
     startTicking();
 }
 

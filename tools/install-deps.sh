@@ -22,6 +22,8 @@ if [ "${1:-}" = "--test" ]; then
         iproute2 nftables
         # The install and package checks.
         desktop-file-utils appstream man-db systemd dpkg-dev file lintian curl
+        # The fuzz targets (libFuzzer) and the symbolizer of sanitizer reports.
+        clang libclang-rt-14-dev llvm
     )
 fi
 

@@ -7,6 +7,8 @@
 #include "model/direction.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
+#include "net/disconnectreason.h"
+#include "net/handshake.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
 #include "net/transport.h"
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +30,8 @@ const int PollInterval = 125;
 const int ConnectWait = 3000;
 const int DisconnectWait = 3000;
 const qint32 AmbientPrefinishMark = 100;
+// How soon a lost connection is tried once more by itself.
+const int RejoinDelay = 2000;
 
 // Rows of a score grid.
 const int RoundRow = 0;
@@ -43,7 +48,12 @@ MainWidget::MainWidget(QWidget *parent)
     , maxPlayers(0)
     , timer(nullptr)
     , roundStartTimer(new QTimer(this))
+    , rejoinTimer(new QTimer(this))
 {
+    rejoinTimer->setSingleShot(true);
+    rejoinTimer->setInterval(RejoinDelay);
+    connect(rejoinTimer, &QTimer::timeout, this, [this] { tryRejoin(); });
+
     roundStartTimer->setSingleShot(true);
     // The pause must last as long as the server's: a coarse timer may end it early.
     roundStartTimer->setTimerType(Qt::PreciseTimer);
@@ -85,22 +95,14 @@ void MainWidget::setPlayerName(const QString &name)
 void MainWidget::doConnect(const QString &srv, uint port)
 {
     deleteGUI();
+    rejoinTimer->stop();
     const bool hadConnection = peer != nullptr;
     if (hadConnection)
         stopGame();
 
-    const quint32 color = connectToServer(srv, port);
-    if (color != 0) {
-        // The old game is over; its scene is not shown again.
-        delete scene;
-        scene = new SceneHolder(this);
-        scene->setOwnColor(static_cast<Color>(color));
-        scene->showWaitingForPlayers();
-        seatNames.clear();
-        createGUI();
-        sendPlayerName();
-        timer->start();
-        emit connected(true);
+    ProtoBuf::Init init;
+    if (connectToServer(srv, port, &init)) {
+        startSession(init);
         return;
     }
 
@@ -110,43 +112,108 @@ void MainWidget::doConnect(const QString &srv, uint port)
         timer->stop();
         emit connected(false);
     }
-    QMessageBox::critical(this, tr("Error"), tr("Failed to connect to server"), QMessageBox::Ok);
+    QString text = tr("Failed to connect to server");
+    if (!refusal.isEmpty())
+        text += QLatin1Char('\n') + refusal;
+    QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
 }
 
-quint32 MainWidget::connectToServer(const QString &srv, uint port)
+void MainWidget::rejoin()
+{
+    if (!tryRejoin())
+        QMessageBox::critical(this, tr("Error"), tr("Failed to connect to server"), QMessageBox::Ok);
+}
+
+bool MainWidget::tryRejoin()
+{
+    rejoinTimer->stop();
+    if (ticket.token.isEmpty())
+        return false;
+    // Until the server takes the player back, the lost game stays on
+    // screen with the offer.
+    ProtoBuf::Init init;
+    if (!connectToServer(ticket.server, ticket.port, &init))
+        return false;
+    deleteGUI();
+    startSession(init);
+    return true;
+}
+
+void MainWidget::startSession(const ProtoBuf::Init &init)
+{
+    maxPlayers = init.maxplayers();
+    watching = init.spectator();
+    rejoinTried = false;
+    // The old game is over; its scene is not shown again.
+    delete scene;
+    scene = new SceneHolder(this);
+    scene->setOwnColor(watching ? Color::None : static_cast<Color>(init.color() & ColorMask));
+    scene->showWaitingForPlayers();
+    seatNames.clear();
+    createGUI();
+    // A spectator has no seat to name.
+    if (!watching)
+        sendPlayerName();
+    timer->start();
+    emit connected(true);
+    emit watchingChanged(watching);
+}
+
+// Clients that know only the first protocol connect with data 0 and wait
+// for their Init. This one connects with ConnectData::SendsFirstMessage
+// and sends one ClientUpdate at once (no direction, and the token of its
+// seat when it comes back to the server that gave it), so that the server
+// can give it its seat back or let it watch; see net/handshake.h.
+bool MainWidget::connectToServer(const QString &srv, uint port, ProtoBuf::Init *init)
 {
     disconnectPeer();
+    refusal.clear();
     if (!host)
-        return 0;
+        return false;
 
     ENetAddress address;
     if (enet_address_set_host(&address, srv.toLocal8Bit().constData()) < 0)
-        return 0;
+        return false;
     address.port = static_cast<enet_uint16>(port);
 
-    peer = enet_host_connect(host, &address, 1, 0);
+    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage);
     if (!peer) {
         qCritical("No available peers for initiating an ENet connection");
-        return 0;
+        return false;
     }
 
     ENetEvent event;
-    if (enet_host_service(host, &event, ConnectWait) > 0 && event.type == ENET_EVENT_TYPE_CONNECT
-        && enet_host_service(host, &event, ConnectWait) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
-        const SharedBytes payload = packetPayload(event.packet);
-        enet_packet_destroy(event.packet);
-        ProtoBuf::Init init;
-        if (init.ParseFromArray(payload->constData(), payload->size()) && isUsable(init)) {
-            maxPlayers = init.maxplayers();
-            silence.start();
-            return init.color() & ColorMask;
+    if (enet_host_service(host, &event, ConnectWait) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+        // A token only ever goes back to the server it came from.
+        const bool returning = ticket.server == srv && ticket.port == port && !ticket.token.isEmpty();
+        ProtoBuf::ClientUpdate hello;
+        hello.set_new_direction(0);
+        if (returning)
+            hello.set_rejoin_token(ticket.token.constData(), static_cast<size_t>(ticket.token.size()));
+        sendMessage(hello, peer, host);
+
+        if (enet_host_service(host, &event, ConnectWait) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                const SharedBytes payload = packetPayload(event.packet);
+                enet_packet_destroy(event.packet);
+                if (init->ParseFromArray(payload->constData(), payload->size()) && isUsable(*init)) {
+                    ticket = RejoinTicket();
+                    if (init->has_rejoin_token())
+                        ticket = RejoinTicket{srv, port, QByteArray::fromStdString(init->rejoin_token())};
+                    silence.start();
+                    return true;
+                }
+                qWarning("Invalid initialize packet from server");
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT
+                       && event.data == disconnectData(DisconnectReason::NoSeatLeft)) {
+                refusal = tr("The game has no seat and no place to watch left.");
+            }
         }
-        qWarning("Invalid initialize packet from server");
     }
 
     enet_peer_reset(peer);
     peer = nullptr;
-    return 0;
+    return false;
 }
 
 bool MainWidget::isUsable(const ProtoBuf::Init &init) const
@@ -154,6 +221,8 @@ bool MainWidget::isUsable(const ProtoBuf::Init &init) const
     const quint32 seats = init.maxplayers();
     if (seats == 0 || seats > static_cast<quint32>(playerColorCount()))
         return false;
+    if (init.spectator())
+        return true;
     // The own colour must be one of the game's seats, or there would be no
     // score box to judge the game by.
     const quint32 color = init.color() & ColorMask;
@@ -221,12 +290,20 @@ void MainWidget::createGUI()
         else
             playerRow->addWidget(box);
     }
+    // Where the own score box would be.
+    if (watching)
+        playerRow->insertWidget(0, new QLabel(tr("Watching")));
     mainLayout->addLayout(playerRow, 0);
 
     auto *view = new MazeView(scene);
     // Key presses belong to this widget, which steers the figure.
     view->setFocusPolicy(Qt::NoFocus);
     mainLayout->addWidget(view, 1);
+
+    rejoinButton = new QPushButton(tr("Rejoin"));
+    rejoinButton->hide();
+    connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
+    mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
 
     QFile styleSheet(QStringLiteral(":/stylesheet"));
     if (styleSheet.open(QIODevice::ReadOnly))
@@ -264,13 +341,14 @@ void MainWidget::processServerUpdates(ENetEvent *event)
     }
 
     const bool roundStarts = updatePacket.eating_order_size() > 0;
+    if (roundStarts && updatePacket.round_in_progress()) {
+        joinRunningRound(updatePacket);
+        return;
+    }
     if (roundStarts) {
         stopGame();
-        QList<Color> order;
-        for (quint32 color : updatePacket.eating_order())
-            order.append(static_cast<Color>(color & ColorMask));
-        scene->setEatingOrder(order);
-        roundStartTimer->start();
+        setEatingOrder(updatePacket);
+        roundStartTimer->start(SharedFacts::OpeningPauseMsec);
         AudioManager::instance()->play(AudioManager::RoundStart);
     }
 
@@ -282,6 +360,34 @@ void MainWidget::processServerUpdates(ENetEvent *event)
     updateNames(updatePacket);
     if (roundStarts)
         scene->showEatingOrder();
+}
+
+void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
+{
+    stopGame();
+    setEatingOrder(update);
+    Map map;
+    readMapFromUpdate(update, map);
+    scene->updateMap(map);
+    updateScore(update);
+    updateNames(update);
+
+    const int pauseLeft =
+        static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
+    if (pauseLeft > 0) {
+        scene->showEatingOrder();
+        roundStartTimer->start(pauseLeft);
+    } else {
+        startGame();
+    }
+}
+
+void MainWidget::setEatingOrder(const ProtoBuf::MapUpdate &update)
+{
+    QList<Color> order;
+    for (quint32 color : update.eating_order())
+        order.append(static_cast<Color>(color & ColorMask));
+    scene->setEatingOrder(order);
 }
 
 bool MainWidget::isUsable(const ProtoBuf::MapUpdate &update) const
@@ -395,7 +501,8 @@ quint32 MainWidget::translateKey(int key)
 
 void MainWidget::sendKeyUpdate()
 {
-    if (!peer || currentKey == 0)
+    // A spectator's keys would be ignored anyway.
+    if (!peer || currentKey == 0 || watching)
         return;
     ProtoBuf::ClientUpdate update;
     update.set_new_direction(currentKey);
@@ -431,13 +538,41 @@ void MainWidget::onDisconnect(GameEnding ending)
     stopGame();
     timer->stop();
     scene->QGraphicsScene::clear();
-    if (ending == GameEnding::Verdict && seatNames.isEmpty())
+    if (ending == GameEnding::Verdict && watching)
+        scene->showMessage(winnersText());
+    else if (ending == GameEnding::Verdict && seatNames.isEmpty())
         scene->showGameOver(isWinner());
     else if (ending == GameEnding::Verdict)
         scene->showMessage(verdictText());
     else if (ending != GameEnding::Left)
         scene->showMessage(endingText(ending));
     emit connected(false);
+    if (ending == GameEnding::ConnectionLost)
+        offerRejoin();
+}
+
+void MainWidget::offerRejoin()
+{
+    if (ticket.token.isEmpty() || !rejoinButton)
+        return;
+    rejoinButton->show();
+    if (!rejoinTried) {
+        rejoinTried = true;
+        rejoinTimer->start();
+    }
+}
+
+QString MainWidget::winnersText() const
+{
+    uint best = 0;
+    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat)
+        best = qMax(best, scoreLabel(seat, GameRow)->text().toUInt());
+    QStringList winners;
+    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
+        if (scoreLabel(seat, GameRow)->text().toUInt() == best)
+            winners << seatNames.value(seat, tr("Player %1").arg(seat + 1));
+    }
+    return tr("%1 won!").arg(winners.join(tr(" and ")));
 }
 
 QString MainWidget::verdictText() const
@@ -472,6 +607,7 @@ bool MainWidget::isWinner() const
 
 void MainWidget::deleteGUI()
 {
+    rejoinButton = nullptr;
     deleteLayout(layout());
     playerScoreLayouts.clear();
 }

@@ -5,6 +5,7 @@
 #include "gameending.h"
 #include "sharedfacts.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
@@ -16,6 +17,7 @@ class GaplessAudioPlayer;
 class QGridLayout;
 class QLabel;
 class QLayout;
+class QPushButton;
 class QTimer;
 class SceneHolder;
 
@@ -38,6 +40,8 @@ public:
 signals:
     // true after a successful connect, false after every disconnect.
     void connected(bool connected);
+    // After each successful connect: whether this client only watches.
+    void watchingChanged(bool watching);
 
 public slots:
     void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort);
@@ -46,6 +50,8 @@ public slots:
     // nothing when the player left.
     void onDisconnect(GameEnding ending = GameEnding::Left);
     void deleteGUI();
+    // Connects once more to the server of a lost game, with the seat's token.
+    void rejoin();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -60,8 +66,25 @@ private slots:
     void sendKeyUpdate();
 
 private:
-    // The own colour, or 0 when the connect failed.
-    quint32 connectToServer(const QString &srv, uint port);
+    // The seat a server gave this client, kept so that it can come back to
+    // the same game when its connection is lost.
+    struct RejoinTicket {
+        QString server;
+        uint port = 0;
+        QByteArray token;
+    };
+
+    // The connect and the server's Init into init; false when it failed.
+    bool connectToServer(const QString &srv, uint port, ProtoBuf::Init *init);
+    // Shows the game that init begins.
+    void startSession(const ProtoBuf::Init &init);
+    void offerRejoin();
+    // rejoin() without a word when it fails.
+    bool tryRejoin();
+    // A round already under way: shown at once, without a new round start.
+    void joinRunningRound(const ProtoBuf::MapUpdate &update);
+    void setEatingOrder(const ProtoBuf::MapUpdate &update);
+    QString winnersText() const;
     void disconnectPeer();
     void createGUI();
     void updateScore(const ProtoBuf::MapUpdate &update);
@@ -97,6 +120,15 @@ private:
     QStringList seatNames;
     // Since the last message from the server.
     QElapsedTimer silence;
+    // This client has no figure and steers nothing.
+    bool watching = false;
+    RejoinTicket ticket;
+    // The one automatic try to rejoin after a lost connection.
+    QTimer *rejoinTimer;
+    bool rejoinTried = false;
+    QPushButton *rejoinButton = nullptr;
+    // Why the server refused the last connect, empty when it did not.
+    QString refusal;
 };
 
 #endif // MAINWIDGET_H

@@ -170,6 +170,26 @@ void SceneHolder::clearMap()
         addItem(actor);
 }
 
+Map SceneHolder::snapshot() const
+{
+    Map map;
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            const GameEntity *item = grid[x][y];
+            if (!item)
+                continue;
+            // Only the three kinds of cell item exist; the type says which.
+            map[x][y] = static_cast<quint32>(item->type() - QGraphicsItem::UserType) | colorBits(item->color());
+        }
+    }
+    for (const Actor *actor : actors) {
+        const QPoint position = actor->pos().toPoint();
+        const QPoint cell = posToCell(position.x(), position.y());
+        map[cell.x()][cell.y()] |= Cell::Actor | colorBits(actor->color());
+    }
+    return map;
+}
+
 void SceneHolder::setEatingOrder(const QList<Color> &order)
 {
     eatingCycle = order;
@@ -216,7 +236,11 @@ void SceneHolder::showEatingOrder()
     // The own actor may not exist yet when an order arrives first.
     const Actor *own = actors.value(localColor);
     const QString ownIcon = own ? QStringLiteral("<img src=\"%1\"/>").arg(own->iconPath()) : QString();
-    html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
+    // Without an own colour this scene only watches.
+    if (localColor == Color::None)
+        html += QStringLiteral("<b>Watching</b><br /><br />");
+    else
+        html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
     int relations = 0;
     for (Actor *eater : qAsConst(actors)) {
         for (Actor *prey : qAsConst(actors)) {

@@ -34,6 +34,9 @@ public:
     void processPendingEffects();
     // Empties the map for a new round; actors and their scores stay.
     void clearMap();
+    // A grid that, applied to an empty scene with the same eating order,
+    // rebuilds every item and actor of this one where it stands now.
+    Map snapshot() const;
 
     void setEatingOrder(const QList<Color> &order);
     const QList<Color> &eatingOrder() const;

@@ -4,6 +4,9 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/serverprocess.h"
 #include "mainwidget/mainwidget.h"
+#include "model/actor.h"
+#include "model/block.h"
+#include "model/point.h"
 
 #include <QGraphicsView>
 #include <QGroupBox>
@@ -15,6 +18,15 @@ using namespace ClientProbe;
 
 namespace {
 const QString Waiting = QStringLiteral("Waiting for other Players...");
+
+// How many items of the scene have this type.
+int itemsOfType(QWidget *widget, int type)
+{
+    int count = 0;
+    for (QGraphicsItem *item : scene(widget)->items())
+        count += item->type() == type;
+    return count;
+}
 
 int visibleScoreBoxes(QWidget *widget)
 {
@@ -38,6 +50,7 @@ private slots:
     void connectingAnewReplacesTheGame();
     void userDisconnectRemovesTheGame();
     void killedServerIsALostConnection();
+    void latecomerWatchesTheRunningRound();
 
 private:
     MessageBoxCatcher *catcher = nullptr;
@@ -125,7 +138,7 @@ void TestClientServer::connectingAnewReplacesTheGame()
 void TestClientServer::userDisconnectRemovesTheGame()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rejoin-seconds", "0"}));
     widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
 
@@ -159,6 +172,33 @@ void TestClientServer::killedServerIsALostConnection()
     QCOMPARE(connected.at(0).at(0).toBool(), false);
     QCOMPARE(overlayText(widget).trimmed(), QStringLiteral("Connection to the server was lost"));
     QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientServer::latecomerWatchesTheRunningRound()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "1", "--rounds", "0"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
+    // The opening pause is over once the eating order has gone.
+    QTRY_VERIFY_WITH_TIMEOUT(overlayText(widget).contains(QStringLiteral("Your Chompo")), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(overlayText(widget), QString(), 6000);
+
+    MainWidget watcher;
+    watcher.show();
+    QSignalSpy watching(&watcher, &MainWidget::watchingChanged);
+    watcher.doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(watching.count(), 1);
+    QCOMPARE(watching.at(0).at(0).toBool(), true);
+    QCOMPARE(playerRow(&watcher), QStringList({"Watching", "Player 1"}));
+
+    // Its first update is the whole round: the maze, the points left and
+    // the figure, with play going on.
+    QTRY_COMPARE(itemsOfType(&watcher, Actor::Type), 1);
+    QCOMPARE(itemsOfType(&watcher, Block::Type), itemsOfType(widget, Block::Type));
+    QVERIFY(itemsOfType(&watcher, Point::Type) > 100);
+    QCOMPARE(overlayText(&watcher), QString());
+    QVERIFY(catcher->boxes.isEmpty());
+    QTRY_VERIFY((server.poll(10), !server.linesStartingWith("[Connect] New Spectator").isEmpty()));
 }
 
 QTEST_MAIN(TestClientServer)

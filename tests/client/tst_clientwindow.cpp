@@ -70,6 +70,7 @@ private slots:
     void offeredServerComesFirstOnce();
     void menuFollowsConnection();
     void serverEndingTheGameKeepsItShown();
+    void titleSaysWhenWatching();
     void aboutAndConnectDialogReplaceEachOther();
     void soundStaysOffWithoutAudio();
     void startPanelUntilAGameIsOn();
@@ -294,6 +295,25 @@ void TestClientWindow::serverEndingTheGameKeepsItShown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
     QCOMPARE(ClientProbe::overlayText(game).trimmed(), QStringLiteral("You won!"));
+}
+
+void TestClientWindow::titleSaysWhenWatching()
+{
+    ProtoBuf::Init spectator;
+    spectator.set_color(0);
+    spectator.set_maxplayers(3);
+    spectator.set_spectator(true);
+    server->setInit(FakeServer::encode(spectator));
+    createClient();
+    const QString name = QCoreApplication::applicationName();
+    submit(connectDialog(client), fakeAddress());
+    QCOMPARE(client->windowTitle(), name + QStringLiteral(" - Watching"));
+
+    // Seated in the next game: the title is plain again.
+    server->setInit(FakeServer::init(2, 3));
+    client->findChild<MainWidget *>()->doConnect(QStringLiteral("127.0.0.1"), server->port());
+    QCOMPARE(client->windowTitle(), name);
+    QVERIFY(catcher->boxes.isEmpty());
 }
 
 void TestClientWindow::aboutAndConnectDialogReplaceEachOther()

@@ -99,7 +99,8 @@ void TestAgonesAdapter::wholeGame()
 {
     const quint16 port = freeUdpPort();
     QProcess adapter;
-    startAdapter(adapter, port, {"--maxplayers", "1", "--bots", "0", "--rounds", "0"});
+    // Without a rejoin window the last player's leaving ends the game at once.
+    startAdapter(adapter, port, {"--maxplayers", "1", "--bots", "0", "--rounds", "0", "--rejoin-seconds", "0"});
     QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.contains(QStringLiteral("/ready")), 15000);
     QVERIFY(!sdk.calls.contains(QStringLiteral("/allocate")));
 

@@ -57,7 +57,7 @@ void TestFaultFloods::floodFromTheFirstSecond()
     QFETCH(QString, reason);
 
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0"}));
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     // The flooder takes the last seat, so the game begins with its flood.
@@ -106,7 +106,7 @@ void TestFaultFloods::floodFromTheFirstSecond()
 void TestFaultFloods::rawDatagramsAreIgnored()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0"}));
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     PeerProcess flooder({"--port", QString::number(server.port()), "--flood", "raw", "--rate", "10000", "--duration",

@@ -1,6 +1,7 @@
 #include "faultfigures.h"
 #include "fixtures/serverprocess.h"
 #include "honestplayer.h"
+#include "net/disconnectreason.h"
 #include "peerprocess.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ public:
             while (enet_host_service(host, &event, 0) > 0) {
                 if (event.type == ENET_EVENT_TYPE_CONNECT)
                     ++connected;
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.data == disconnectData(DisconnectReason::NoSeatLeft))
+                    ++refused;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     ++packets;
                     enet_packet_destroy(event.packet);
@@ -62,6 +65,8 @@ public:
     }
 
     int connected = 0;
+    // Connected, then told that no seat is left.
+    int refused = 0;
     int packets = 0;
 
 private:
@@ -109,7 +114,7 @@ void TestFaultPeers::cleanupTestCase()
 void TestFaultPeers::deadPlayersAreTakenOverByBots()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0"}));
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     PeerProcess victim({"--port", QString::number(server.port())});
@@ -156,7 +161,7 @@ void TestFaultPeers::deadPlayersAreTakenOverByBots()
 void TestFaultPeers::surplusAndHalfOpenConnectionsAreTurnedAway()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0"}));
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     PeerProcess leaver({"--port", QString::number(server.port()), "--leave-after", "7000"});
@@ -166,8 +171,9 @@ void TestFaultPeers::surplusAndHalfOpenConnectionsAreTurnedAway()
         honest.play(20, &server);
     QVERIFY2(leaver.waitForLine("seated", 0), qPrintable(leaver.output() + server.output()));
 
-    // Every seat taken: nobody else gets in, whether it completes its
-    // handshake or not.
+    // Every seat taken: nobody else gets a seat, whether it completes its
+    // handshake or not; clients of the first protocol, which cannot watch,
+    // are told so.
     {
         Strangers surplus(server.port(), 6, false);
         Strangers halfOpen(server.port(), 20, true);
@@ -175,11 +181,12 @@ void TestFaultPeers::surplusAndHalfOpenConnectionsAreTurnedAway()
             surplus.pump();
             honest.play(20, &server);
         }
-        QCOMPARE(surplus.connected, 0);
+        QCOMPARE(surplus.refused, surplus.connected);
+        QCOMPARE(surplus.packets, 0);
     }
 
     // A seat freed in play: late connections get no seat, half-open ones
-    // hold at most the free slot until ENet gives up on them.
+    // hold their slots only for the few seconds of a handshake.
     QVERIFY(playUntilLine(honest, server, "[Connect] Actor color=blue is now a bot", 6000) >= 0);
     Strangers halfOpen(server.port(), 20, true);
     Strangers late(server.port(), 3, false);
@@ -187,7 +194,7 @@ void TestFaultPeers::surplusAndHalfOpenConnectionsAreTurnedAway()
         late.pump();
         honest.play(20, &server);
     }
-    QVERIFY(late.connected <= 1);
+    QCOMPARE(late.refused, late.connected);
     QCOMPARE(late.packets, 0);
 
     QVERIFY(honest.isConnected());
@@ -195,7 +202,7 @@ void TestFaultPeers::surplusAndHalfOpenConnectionsAreTurnedAway()
     QCOMPARE(server.linesStartingWith("[Connect] New Player").size(), 2);
     QVERIFY(honest.intervalPercentile(99) <= 275);
     FaultFigures::add(QStringLiteral("surplus and half-open connections: none seated, %1 of 3 late ones connected "
-                                     "without a seat; honest tick interval p99 %2 ms, peak %3 ms")
+                                     "and were refused; honest tick interval p99 %2 ms, peak %3 ms")
                           .arg(late.connected)
                           .arg(honest.intervalPercentile(99))
                           .arg(honest.peakInterval()));

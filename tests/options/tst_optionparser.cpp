@@ -85,6 +85,36 @@ ChildResult runInChild(const std::function<void()> &body)
     return result;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CHOMPO_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHOMPO_ADDRESS_SANITIZER
+#endif
+#endif
+
+#ifdef CHOMPO_ADDRESS_SANITIZER
+} // namespace
+
+// AddressSanitizer reserves terabytes for its shadow memory, so a cap on the
+// address space would break the sanitizer itself, and its allocator aborts
+// where malloc returns null. Under it every allocation above 80 MB is
+// refused with null instead: the tables' next doubling (96 MB and more)
+// fails as it would when memory runs out. The children end through exit(),
+// whose leak check cannot see a forked child's stack and reports what the
+// stack holds; the parser's leaks are checked by its fuzz target instead.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=80:detect_leaks=0";
+}
+
+namespace {
+
+// The allocator refuses the next large allocation by itself.
+void limitAddressSpace()
+{
+}
+#else
 // Caps the address space a little above what the process uses now, so that
 // the next large allocation fails.
 void limitAddressSpace()
@@ -98,6 +128,7 @@ void limitAddressSpace()
     if (setrlimit(RLIMIT_AS, &cap) != 0)
         _exit(98);
 }
+#endif
 
 const char Usage[] = "Usage: server [options]\n  -p, --port";
 

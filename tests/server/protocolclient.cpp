@@ -1,5 +1,6 @@
 #include "protocolclient.h"
 
+#include "net/handshake.h"
 #include "net/transport.h"
 
 #include <QElapsedTimer>
@@ -97,12 +98,12 @@ int ProtocolClient::repeatedReliablePackets() const
     return reliablePackets - reliableSequenceNumbers.size();
 }
 
-bool ProtocolClient::connectTo(quint16 port, int timeout)
+bool ProtocolClient::connectTo(quint16 port, int timeout, enet_uint32 data)
 {
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
     address.port = port;
-    peer = enet_host_connect(host, &address, 1, 0);
+    peer = enet_host_connect(host, &address, 1, data);
     if (!peer)
         return false;
     ENetEvent event;
@@ -115,6 +116,17 @@ bool ProtocolClient::connectTo(quint16 port, int timeout)
         }
     }
     return false;
+}
+
+bool ProtocolClient::connectAndIntroduce(quint16 port, const std::string &token)
+{
+    if (!connectTo(port, 3000, ConnectData::SendsFirstMessage))
+        return false;
+    ProtoBuf::ClientUpdate hello;
+    hello.set_new_direction(0);
+    if (!token.empty())
+        hello.set_rejoin_token(token);
+    return sendMessage(hello, peer, host);
 }
 
 bool ProtocolClient::receive(QByteArray *payload, int timeout)
@@ -163,6 +175,19 @@ bool ProtocolClient::sendName(const std::string &name)
     update.set_new_direction(0);
     update.set_name(name);
     return connected && sendMessage(update, peer, host);
+}
+
+bool ProtocolClient::sendBytes(const QByteArray &bytes)
+{
+    return connected && sendPacket(bytes, peer, host);
+}
+
+void ProtocolClient::abandon()
+{
+    if (peer)
+        enet_peer_reset(peer);
+    peer = nullptr;
+    connected = false;
 }
 
 void ProtocolClient::disconnect()

@@ -17,15 +17,25 @@ public:
     ProtocolClient();
     ~ProtocolClient();
 
-    // Waits at most timeout ms for the connection to be accepted.
-    bool connectTo(quint16 port, int timeout = 3000);
+    // Waits at most timeout ms for the connection to be accepted. data is
+    // the connect data word: 0 is what a client of the first protocol sends.
+    bool connectTo(quint16 port, int timeout = 3000, enet_uint32 data = 0);
+    // Connects announcing a first message and sends it: no direction, and
+    // the token when one is given.
+    bool connectAndIntroduce(quint16 port, const std::string &token = std::string());
     // The next packet as Init or MapUpdate, waiting at most timeout ms.
     // False on a time-out, a disconnect or a packet that does not parse.
     bool receiveInit(ProtoBuf::Init *init, int timeout = 3000);
     bool receiveUpdate(ProtoBuf::MapUpdate *update, int timeout = 3000);
+    // The next packet as it came.
+    bool receive(QByteArray *payload, int timeout = 3000);
     bool sendDirection(quint32 bits);
     // The name, as the game's own client sends it after Init.
     bool sendName(const std::string &name);
+    bool sendBytes(const QByteArray &bytes);
+    // Goes without a word, as a killed process does: the server only notices
+    // by its time-out or by a rejoin.
+    void abandon();
     // A graceful disconnect, waiting at most 3000 ms for the answer.
     void disconnect();
     bool isConnected() const;
@@ -38,7 +48,6 @@ public:
     int repeatedReliablePackets() const;
 
 private:
-    bool receive(QByteArray *payload, int timeout);
     static int ENET_CALLBACK inspectDatagram(ENetHost *host, ENetEvent *event);
     void recordDatagram(const enet_uint8 *data, size_t length);
 

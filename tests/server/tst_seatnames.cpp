@@ -14,6 +14,7 @@ private slots:
     void seats_data();
     void seats();
     void changesAreReportedOnce();
+    void aPlayerBackGetsItsNameBack();
 };
 
 void TestSeatNames::cleaning_data()
@@ -104,6 +105,24 @@ void TestSeatNames::changesAreReportedOnce()
     QVERIFY(!seatNames.takeChanged());
     seatNames.setBot(1);
     QVERIFY(seatNames.takeChanged());
+}
+
+void TestSeatNames::aPlayerBackGetsItsNameBack()
+{
+    SeatNames seatNames;
+    seatNames.reset(3);
+    seatNames.setPlayerName(0, QStringLiteral("Anna"));
+    seatNames.setBot(0);
+    seatNames.setBot(2);
+    QVERIFY(seatNames.takeChanged());
+    seatNames.setPlayerBack(0);
+    QVERIFY(seatNames.takeChanged());
+    // Its name was taken once and stays: a second one asked for changes nothing.
+    seatNames.setPlayerName(0, QStringLiteral("Bert"));
+    QCOMPARE(seatNames.names(), QStringList({"Anna", "Player 2", "Bot 2"}));
+    // A seat never named gets its seat's name back.
+    seatNames.setPlayerBack(2);
+    QCOMPARE(seatNames.names(), QStringList({"Anna", "Player 2", "Player 3"}));
 }
 
 QTEST_MAIN(TestSeatNames)

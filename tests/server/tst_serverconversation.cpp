@@ -1,5 +1,6 @@
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "net/disconnectreason.h"
 #include "protocolclient.h"
 
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ void TestServerConversation::cleanupTestCase()
 void TestServerConversation::leavingPlayerBecomesBotAndEndsTheGame()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0"}));
     ProtocolClient client;
     QVERIFY(client.connectTo(server.port()));
     ProtoBuf::Init init;
@@ -69,7 +70,7 @@ void TestServerConversation::lateClientGetsNoSeat()
 {
     // Two human seats; the second player leaves, which frees an ENet slot.
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0"}));
     ProtocolClient red;
     ProtocolClient blue;
     ProtoBuf::Init init;
@@ -83,20 +84,16 @@ void TestServerConversation::lateClientGetsNoSeat()
     blue.disconnect();
     QVERIFY(server.waitForLine("[Connect] Actor color=blue is now a bot", 10000));
 
-    // Connecting takes the server's servicing, which runs in every tick.
+    // A client of the first protocol cannot watch: the running game
+    // refuses it with the reason, at the next tick.
     ProtocolClient late;
     QVERIFY(late.connectTo(server.port(), 3000));
-    // For 3 s the late peer gets nothing, while red, which must answer to
-    // keep its seat, plays on.
+    QVERIFY(!late.receiveInit(&init, 3000));
+    QVERIFY(!late.isConnected());
+    QCOMPARE(late.disconnectData(), disconnectData(DisconnectReason::NoSeatLeft));
+    server.poll();
+    QCOMPARE(server.linesStartingWith("[Connect] Refused: no seat left").size(), 1);
     ProtoBuf::MapUpdate update;
-    QElapsedTimer clock;
-    for (clock.start(); clock.elapsed() < 3000;) {
-        QVERIFY(!late.receiveInit(&init, 100));
-        QVERIFY(red.receiveUpdate(&update, 1000));
-    }
-    // The seatless peer's messages and its leaving touch no seat.
-    QVERIFY(late.sendDirection(0x400));
-    late.disconnect();
 
     for (int i = 0; i < 8; ++i)
         QVERIFY(red.receiveUpdate(&update, 1000));
@@ -113,20 +110,23 @@ void TestServerConversation::lateClientGetsNoSeat()
 void TestServerConversation::fullServerRefusesConnection()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0"}));
     ProtocolClient player;
     QVERIFY(player.connectTo(server.port()));
     ProtoBuf::Init init;
     QVERIFY(player.receiveInit(&init));
 
-    ProtocolClient second;
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!second.connectTo(server.port(), 3000));
-    QVERIFY(clock.elapsed() >= 2900);
+    // The host keeps a slot to say why, and the slot is free again after.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ProtocolClient second;
+        QVERIFY(second.connectTo(server.port(), 3000));
+        QVERIFY(!second.receiveInit(&init, 3000));
+        QCOMPARE(second.disconnectData(), disconnectData(DisconnectReason::NoSeatLeft));
+    }
     player.disconnect();
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.linesStartingWith("[Connect] Refused: no seat left").size(), 3);
 }
 
 void TestServerConversation::colorBlocksFollowTheOption()
@@ -135,8 +135,8 @@ void TestServerConversation::colorBlocksFollowTheOption()
     // coloured blocks.
     ServerProcess colored;
     ServerProcess plain;
-    QVERIFY(colored.start({"--maxplayers", "1"}));
-    QVERIFY(plain.start({"--maxplayers", "1", "--nocolorblocks"}));
+    QVERIFY(colored.start({"--maxplayers", "1", "--rejoin-seconds", "0"}));
+    QVERIFY(plain.start({"--maxplayers", "1", "--nocolorblocks", "--rejoin-seconds", "0"}));
     ProtocolClient coloredPlayer;
     ProtocolClient plainPlayer;
     QVERIFY(coloredPlayer.connectTo(colored.port()));

@@ -1,3 +1,4 @@
+#include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
 #include "fixtures/steering.h"
 #include "model/direction.h"
@@ -93,6 +94,38 @@ private:
     QMap<quint32, QPoint> figures;
 };
 
+// Follows one seat's scores through a stream of updates and fails at the
+// first step that loses or doubles points: within a round they only grow or
+// drop to 0 by a death; at its end the round's points move to the total.
+class ScoreLog
+{
+public:
+    explicit ScoreLog(int followedSeat) : seat(followedSeat) {}
+
+    bool apply(const ProtoBuf::MapUpdate &update)
+    {
+        const quint32 round = update.round_points(seat);
+        const quint32 game = update.game_points(seat);
+        bool sound = true;
+        if (seen) {
+            if (game == lastGame)
+                sound = round >= lastRound || round == 0;
+            else
+                sound = game == lastGame + lastRound && round == 0;
+        }
+        seen = true;
+        lastRound = round;
+        lastGame = game;
+        return sound;
+    }
+
+private:
+    int seat;
+    bool seen = false;
+    quint32 lastRound = 0;
+    quint32 lastGame = 0;
+};
+
 } // namespace
 
 class TestServerGame : public QObject
@@ -103,6 +136,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void fullGameOfTwoRounds();
+    void rejoinAfterAKillKeepsThePoints();
 };
 
 void TestServerGame::initTestCase()
@@ -121,10 +155,14 @@ void TestServerGame::fullGameOfTwoRounds()
     ServerProcess server;
     QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path()}));
 
+    // A client of the first protocol: connect data 0, nothing sent before
+    // its Init, and every message read with the first schema.
     ProtocolClient client;
     QVERIFY(client.connectTo(server.port()));
-    ProtoBuf::Init init;
-    QVERIFY(client.receiveInit(&init));
+    QByteArray payload;
+    QVERIFY(client.receive(&payload));
+    FirstProtocol::Init init;
+    QVERIFY(init.ParseFromArray(payload.constData(), payload.size()));
     QCOMPARE(init.color(), 1u);
     QCOMPARE(init.maxplayers(), 3u);
 
@@ -183,8 +221,12 @@ void TestServerGame::fullGameOfTwoRounds()
     clock.start();
     while (client.isConnected() && clock.elapsed() < 240000) {
         server.poll();
-        if (!client.receiveUpdate(&update, 100))
+        if (!client.receive(&payload, 100))
             continue;
+        FirstProtocol::MapUpdate firstUpdate;
+        QVERIFY(firstUpdate.ParseFromArray(payload.constData(), payload.size()));
+        QVERIFY(update.ParseFromArray(payload.constData(), payload.size()));
+        QVERIFY(!update.has_round_in_progress());
         if (update.eating_order_size() > 0) {
             ++roundStarts;
             QCOMPARE(update.eating_order_size(), 4);
@@ -224,6 +266,88 @@ void TestServerGame::fullGameOfTwoRounds()
     QCOMPARE(report.last(), QStringLiteral("verified"));
     for (int seat = 0; seat < 3; ++seat)
         QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), update.game_points(seat));
+}
+
+void TestServerGame::rejoinAfterAKillKeepsThePoints()
+{
+    ServerProcess server;
+    QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 2 --rounds 2").split(QLatin1Char(' '))));
+    const quint16 port = server.port();
+
+    ProtocolClient first;
+    QVERIFY(first.connectAndIntroduce(port));
+    ProtoBuf::Init init;
+    QVERIFY(first.receiveInit(&init));
+    QCOMPARE(init.color(), 1u);
+    QVERIFY(!init.spectator());
+    QCOMPARE(init.rejoin_token().size(), size_t(16));
+
+    // Red runs at its hunter until it has scored in a round that is under way.
+    ScoreLog scores(0);
+    Chaser chaser(1);
+    ProtoBuf::MapUpdate update;
+    ProtoBuf::MapUpdate before;
+    QList<quint32> order;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        QVERIFY(first.receiveUpdate(&update, 1000));
+        QVERIFY(scores.apply(update));
+        chaser.apply(update);
+        if (update.eating_order_size() > 0)
+            order = QList<quint32>(update.eating_order().begin(), update.eating_order().end());
+        before = update;
+        if (update.round_points(0) >= 30)
+            break;
+        const Direction step = chaser.nextStep();
+        if (step != Direction::None)
+            first.sendDirection(directionToBits(step, 0));
+    }
+    QVERIFY(before.round_points(0) >= 30);
+
+    // Killed: no goodbye. The seat's bot steers until the player is back.
+    first.abandon();
+    QTest::qWait(300);
+    ProtocolClient second;
+    QVERIFY(second.connectAndIntroduce(port, init.rejoin_token()));
+    ProtoBuf::Init again;
+    QVERIFY(second.receiveInit(&again));
+    QCOMPARE(again.color(), 1u);
+    QCOMPARE(again.maxplayers(), 3u);
+    QVERIFY(!again.rejoin_token().empty());
+    QVERIFY(again.rejoin_token() != init.rejoin_token());
+
+    // The round as it stands, at once: the same round, its points intact.
+    QVERIFY(second.receiveUpdate(&update));
+    QVERIFY(update.round_in_progress());
+    QCOMPARE(update.opening_pause_left(), 0u);
+    QCOMPARE(QList<quint32>(update.eating_order().begin(), update.eating_order().end()), order);
+    QCOMPARE(update.field_size(), MapWidth * MapHeight);
+    QVERIFY(figureCell(update, 1).x() >= 0);
+    QCOMPARE(update.game_points(0), before.game_points(0));
+    QVERIFY(update.round_points(0) >= before.round_points(0));
+    QVERIFY(scores.apply(update));
+    chaser.apply(update);
+
+    while (second.isConnected() && clock.elapsed() < 240000) {
+        server.poll();
+        if (!second.receiveUpdate(&update, 100))
+            continue;
+        QVERIFY(scores.apply(update));
+        chaser.apply(update);
+        const Direction step = chaser.nextStep();
+        if (step != Direction::None)
+            second.sendDirection(directionToBits(step, 0));
+    }
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.linesStartingWith("[Game] Round finished...").size(), 2);
+    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=red").size(), 1);
+    QVERIFY(server.linesStartingWith("[Connect] Actor color=red is now a bot").isEmpty());
+    // The token is a secret: never in the log.
+    const QByteArray hex = QByteArray::fromStdString(init.rejoin_token()).toHex();
+    QVERIFY(!server.standardOutput().contains(hex));
+    QVERIFY(!server.errorOutput().contains(QString::fromLatin1(hex)));
 }
 
 QTEST_MAIN(TestServerGame)

@@ -50,6 +50,14 @@ const char *const helpText =
     "  --no-discovery\n"
     "  Do not answer players looking for games\n"
     "\n"
+    "  --rejoin-seconds [0..86400]\n"
+    "  Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off\n"
+    "  Default: 60\n"
+    "\n"
+    "  --spectators [0..64]\n"
+    "  Specifies the number of clients that may watch the game\n"
+    "  Default: 8\n"
+    "\n"
     "  --seed <number>\n"
     "  Seeds the game's random choices: the same seed and the same moves play the same game\n"
     "  Default: a new random seed for every game\n"
@@ -152,6 +160,15 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("only the first of several: maxplayers")
         << "--rounds x --bots 9 --maxplayers 5" << maxPlayers.arg("5");
     QTest::newRow("only the first of several: bots") << "-r x --bots 9" << bots.arg("9").arg(3);
+
+    const QString rejoin = QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and 86400 \n");
+    const QString spectators = QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and 64 \n");
+    QTest::newRow("rejoin window beyond a day") << "--rejoin-seconds 86401" << rejoin.arg("86401");
+    QTest::newRow("negative rejoin window") << "--rejoin-seconds -5" << rejoin.arg("-5");
+    QTest::newRow("too many spectators") << "--spectators 65" << spectators.arg("65");
+    QTest::newRow("spectators not a number") << "--spectators many" << spectators.arg("many");
+    QTest::newRow("the first options are checked first") << "--spectators 99 --rounds x"
+                                                          << "Invalid number of rounds:  x \n\n";
 }
 
 void TestServerStartup::invalidOption()
@@ -189,6 +206,10 @@ void TestServerStartup::acceptedOptions_data()
                         "[Server] Listening on: 127.0.0.1:{port}"});
     QTest::newRow("unknown options do not stop it")
         << "--port {port} --colour red extra"
+        << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
+                        "[Server] Listening on: 0.0.0.0:{port}"});
+    QTest::newRow("rejoining off, no spectators")
+        << "--port {port} --rejoin-seconds 0 --spectators 0"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
                         "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("highest port") << "--port 65535"

@@ -1,0 +1,232 @@
+// The server's handling of any sequence of peer events and packets, through
+// its real tick and its real ENet host. The input is a script: a first byte
+// sets up the game, the next one seeds the random generator; every later
+// byte is one action of the players' machines (connect, key messages,
+// garbage, floods, a graceful or a silent leave) or of the server's clock
+// (a tick, the end of a sound). The players are ENet hosts in this process
+// on loopback; seats are taken as the server's waiting for clients takes
+// them, then the rounds run as the event loop would run them.
+
+#include "fuzzapplication.h"
+#include "fuzzinput.h"
+#include "fuzzscripts.h"
+#include "loopback.h"
+
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
+#include "model/globals.h"
+#include "net/transport.h"
+#include "server.h"
+
+#include <QTimer>
+#include <QVector>
+
+#include <cstdlib>
+
+namespace {
+
+// A player's machine: an ENet host of one peer.
+struct Player
+{
+    ENetHost *host = nullptr;
+    ENetPeer *peer = nullptr;
+};
+
+// The server as its start-up would leave it, with its host already open.
+class FuzzedServer : public Server
+{
+public:
+    FuzzedServer(ENetHost *openHost, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks)
+    {
+        host = openHost;
+        maxPlayers = seats;
+        numBots = bots;
+        rounds = roundCount;
+        setProperty("coloredblocks", withColoredBlocks);
+        tickTimer = new QTimer(this);
+        tickTimer->setInterval(SharedFacts::TickMsec);
+        connect(this, &SceneHolder::allPointsRemoved, this, &FuzzedServer::setFinishRound);
+        QList<Color> order;
+        for (unsigned seat = 0; seat < maxPlayers; ++seat)
+            order << playerColors[seat];
+        setEatingOrder(order << order.first());
+        for (unsigned seat = maxPlayers - numBots; seat < maxPlayers; ++seat) {
+            botColors << playerColors[seat];
+            actorMovements[playerColors[seat]] = Direction::None;
+        }
+    }
+
+    ENetHost *openHost() const { return host; }
+    bool seatsTaken() const { return static_cast<unsigned>(clients.size()) >= maxPlayers - numBots; }
+
+    // The events that reach the server while it waits for its players.
+    void openSeats() { seatsOpen = true; }
+    void closeSeats() { seatsOpen = false; }
+
+    using Server::processClientUpdate;
+    using Server::startRound;
+    using Server::tick;
+};
+
+using namespace ServerScript;
+
+const quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
+
+class Game
+{
+public:
+    explicit Game(FuzzInput &input) : m_input(input) {}
+
+    ~Game()
+    {
+        Loopback::setTurn({});
+        for (const Player &player : qAsConst(m_players))
+            enet_host_destroy(player.host);
+    }
+
+    void play()
+    {
+        const uint8_t setup = m_input.byte();
+        const unsigned seats = QVector<unsigned>{1, 3, 4}.at(setup % 3);
+        const unsigned humans = 1 + (setup >> 2) % seats;
+        const unsigned rounds = (setup >> 4) % 4;
+        const bool coloredBlocks = setup & 0x40;
+        const uint8_t seed = m_input.byte();
+        seedRandom(seed);
+        std::srand(seed);
+
+        ENetHost *serverHost = Loopback::createHost(humans);
+        if (!serverHost)
+            std::abort();
+        m_serverAddress = Loopback::addressOf(serverHost);
+        // One machine more than there are seats: it finds the game full, or
+        // takes the place of a player who left.
+        m_players.resize(static_cast<int>(humans) + 1);
+        for (Player &player : m_players) {
+            player.host = enet_host_create(nullptr, 1, 1, 0, 0);
+            if (!player.host)
+                std::abort();
+        }
+        Loopback::setTurn([this](ENetSocket) { serviceClients(); });
+
+        {
+            // It closes the connections and the host when it goes.
+            FuzzedServer server(serverHost, seats, seats - humans, rounds, coloredBlocks);
+            if (!seatPlayers(server))
+                std::abort();
+            server.startRound();
+            while (!m_input.atEnd())
+                act(server);
+        }
+        FuzzApplication::settle();
+    }
+
+private:
+    // Connects every player but the last and lets the server seat them.
+    bool seatPlayers(FuzzedServer &server)
+    {
+        for (int i = 0; i + 1 < m_players.size(); ++i)
+            connectPlayer(m_players[i]);
+        server.openSeats();
+        for (int attempt = 0; attempt < 100 && !server.seatsTaken(); ++attempt) {
+            ENetEvent event;
+            while (!server.seatsTaken() && enet_host_service(server.openHost(), &event, 0) > 0)
+                server.processClientUpdate(&event);
+            serviceClients();
+        }
+        server.closeSeats();
+        return server.seatsTaken();
+    }
+
+    void connectPlayer(Player &player)
+    {
+        if (!player.peer)
+            player.peer = enet_host_connect(player.host, &m_serverAddress, 1, 0);
+    }
+
+    // What the players' machines do between the server's polls: answer,
+    // acknowledge, and take in whatever the server sent.
+    void serviceClients()
+    {
+        for (Player &player : m_players) {
+            ENetEvent event;
+            while (enet_host_service(player.host, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+                else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    player.peer = nullptr;
+            }
+        }
+    }
+
+    void send(Player &player, const QByteArray &bytes)
+    {
+        if (player.peer && player.peer->state == ENET_PEER_STATE_CONNECTED)
+            sendPacket(bytes, player.peer, player.host);
+    }
+
+    QByteArray keyMessage()
+    {
+        const uint8_t choice = m_input.byte();
+        ProtoBuf::ClientUpdate update;
+        update.set_new_direction(choice < 5 * 40 ? KeyCodes[choice % 5] : choice);
+        return *serializeMessage(update);
+    }
+
+    void act(FuzzedServer &server)
+    {
+        const uint8_t code = m_input.byte();
+        Player &player = m_players[(code / ActionCount) % m_players.size()];
+        switch (code % ActionCount) {
+        case Tick:
+            server.tick();
+            break;
+        case SoundEnds:
+            // The round timer is the audio layer's player; its sound is over.
+            emit AudioManager::instance()->audioPlayer()->finished();
+            break;
+        case Key:
+            send(player, keyMessage());
+            break;
+        case Garbage:
+            send(player, m_input.chunk());
+            break;
+        case Flood: {
+            const QByteArray message = keyMessage();
+            for (int count = 4 * (m_input.byte() % 64); count > 0; --count)
+                send(player, message);
+            break;
+        }
+        case Leave:
+            if (player.peer)
+                enet_peer_disconnect(player.peer, 0);
+            break;
+        case Vanish:
+            // The machine dies: the server hears nothing more from it.
+            if (player.peer)
+                enet_peer_reset(player.peer);
+            player.peer = nullptr;
+            break;
+        case Connect:
+            connectPlayer(player);
+            break;
+        }
+        serviceClients();
+    }
+
+    FuzzInput &m_input;
+    ENetAddress m_serverAddress{};
+    QVector<Player> m_players;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzApplication::ensure(true);
+    AudioManager::instance();
+    FuzzInput input(data, size);
+    Game game(input);
+    game.play();
+    return 0;
+}
