@@ -14,7 +14,6 @@
 
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
-#include "model/globals.h"
 #include "net/transport.h"
 #include "server.h"
 
@@ -36,9 +35,11 @@ struct Player
 class FuzzedServer : public Server
 {
 public:
-    FuzzedServer(ENetHost *openHost, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks)
+    FuzzedServer(ENetHost *openHost, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks,
+                 quint64 gameSeed)
     {
         host = openHost;
+        gameRandom.seed(gameSeed);
         maxPlayers = seats;
         numBots = bots;
         rounds = roundCount;
@@ -92,8 +93,6 @@ public:
         const unsigned rounds = (setup >> 4) % 4;
         const bool coloredBlocks = setup & 0x40;
         const uint8_t seed = m_input.byte();
-        seedRandom(seed);
-        std::srand(seed);
 
         ENetHost *serverHost = Loopback::createHost(humans);
         if (!serverHost)
@@ -111,7 +110,7 @@ public:
 
         {
             // It closes the connections and the host when it goes.
-            FuzzedServer server(serverHost, seats, seats - humans, rounds, coloredBlocks);
+            FuzzedServer server(serverHost, seats, seats - humans, rounds, coloredBlocks, seed);
             if (!seatPlayers(server))
                 std::abort();
             server.startRound();
