@@ -48,6 +48,7 @@ void SeatNames::setPlayerName(int seat, const QString &wanted)
 void SeatNames::restore(const QStringList &names, const QList<bool> &settled, int bots)
 {
     seatNames = names;
+    playerNames = names;
     named = settled;
     botsNamed = bots;
     changed = true;
