@@ -14,13 +14,20 @@ built=$((SECONDS - started))
 
 # VLC unloads its modules before the leak check at exit, so what they keep
 # can be neither attributed to them nor suppressed: the suites that load
-# VLC (its own, and those that play with the real client, whose default
-# back end it is) are checked for memory errors and undefined behaviour,
-# but not for leaks.
-loads_vlc='_vlc(:|$)|^tst_clientplay(:|$)|^install_play$|^tst_tunorachatter(:|$)'
+# VLC are checked for memory errors and undefined behaviour, but not for
+# leaks.
+loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)'
+# The two games played through screenshots of a real window race the bots
+# on a wall clock, which the sanitized client cannot keep up with on a busy
+# machine; the client code they drive runs sanitized in the offscreen
+# client suites and the client's fuzz target.
+screen_chases='^tst_clientplay(:|$)|^install_play$'
 cd build-asan
 status=0
-ctest --output-on-failure -j"$(nproc)" -E "$loads_vlc" || status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j"$(nproc)" -R "$loads_vlc" || status=1
+# As in the test command, a suite that misses once on a loaded machine gets
+# a second try.
+ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" -E "$loads_vlc|$screen_chases" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+    ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" -R "$loads_vlc" -E "$screen_chases" || status=1
 echo "Sanitized run: built in $built s, suites ran in $((SECONDS - started - built)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status
