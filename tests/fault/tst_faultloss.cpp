@@ -1,4 +1,5 @@
 #include "faultfigures.h"
+#include "fixtures/freeport.h"
 #include "peerprocess.h"
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr quint16 ServerPort = 7321;
-constexpr quint16 LossyPort = 40000;
 constexpr int LossPercent = 10;
 constexpr int GameTimeout = 150000;
 
@@ -97,6 +96,12 @@ private slots:
 
 void TestFaultLoss::lossyPlayerSeesTheSameGame()
 {
+    // The game runs inside the suite's own namespace; its ports are still
+    // asked of the system, like every suite's.
+    const quint16 serverPort = freeUdpPort();
+    quint16 lossyPort = freeUdpPort();
+    while (lossyPort == serverPort)
+        lossyPort = freeUdpPort();
     if (::geteuid() != 0)
         QSKIP("Packet loss is made in a network namespace of its own, which needs root.");
     if (run({"ip", "netns", "list"}) != 0)
@@ -106,7 +111,7 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
 
     Namespace space;
     QVERIFY2(space.created, "could not create the network namespace");
-    QCOMPARE(run(space.exec() + QStringList{"nft", "-f", "-"}, lossRules(LossyPort, LossPercent)), 0);
+    QCOMPARE(run(space.exec() + QStringList{"nft", "-f", "-"}, lossRules(lossyPort, LossPercent)), 0);
 
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
@@ -114,17 +119,17 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     environment.remove(QStringLiteral("DISPLAY"));
     server.setProcessEnvironment(environment);
     const QString program = QDir(qEnvironmentVariable("CHOMPO_BIN_DIR")).filePath(QStringLiteral("server"));
-    server.start(space.exec().first(), space.exec().mid(1) + QStringList{program, "--port", QString::number(ServerPort),
+    server.start(space.exec().first(), space.exec().mid(1) + QStringList{program, "--port", QString::number(serverPort),
                                                                          "--maxplayers", "4", "--bots", "2",
                                                                          "--rounds", "2", "--nocolorblocks"});
     QVERIFY(server.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT((server.waitForReadyRead(10), server.peek(1 << 16).contains("Waiting for clients")), 10000);
 
     // Both steer at the figure that may eat them, so that the rounds end soon.
-    const QStringList common{"--port", QString::number(ServerPort), "--steer", "--duration", QString::number(GameTimeout)};
+    const QStringList common{"--port", QString::number(serverPort), "--steer", "--duration", QString::number(GameTimeout)};
     PeerProcess clean(common, space.exec());
     QVERIFY2(clean.waitForLine("seated", 5000), qPrintable(clean.output()));
-    PeerProcess lossy(common + QStringList{"--local-port", QString::number(LossyPort)}, space.exec());
+    PeerProcess lossy(common + QStringList{"--local-port", QString::number(lossyPort)}, space.exec());
     QVERIFY2(lossy.waitForLine("seated", 10000), qPrintable(lossy.output()));
 
     QVERIFY(server.waitForFinished(GameTimeout));

@@ -106,7 +106,7 @@ void TestServerStartup::help_data()
     QTest::addColumn<QString>("arguments");
     QTest::newRow("-h") << "-h";
     QTest::newRow("--help") << "--help";
-    QTest::newRow("with valid options") << "--port 47230 --rounds 5 -m 3 --help";
+    QTest::newRow("with valid options") << QStringLiteral("--port %1 --rounds 5 -m 3 --help").arg(freeUdpPort());
     QTest::newRow("an invalid option is not reported") << "--port 0 --maxplayers 2 -h";
 }
 
