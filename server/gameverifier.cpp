@@ -118,13 +118,27 @@ protected:
         ProtoBuf::RecordedEvent event;
         while (failure.isEmpty() && peekEvent(&event)
                && (event.event_case() == ProtoBuf::RecordedEvent::kInput
-                   || event.event_case() == ProtoBuf::RecordedEvent::kBotSeat)) {
+                   || event.event_case() == ProtoBuf::RecordedEvent::kBotSeat
+                   || event.event_case() == ProtoBuf::RecordedEvent::kPlayerSeat)) {
             hasPeeked = false;
             handle(event);
         }
     }
 
 private:
+    // Whether the game has the seat a recorded event names; if not, the
+    // verification fails with what was recorded for it.
+    bool seatExists(quint32 seat, const QString &what)
+    {
+        if (seat < maxPlayers)
+            return true;
+        failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which the game lacks")
+                      .arg(ticksRun)
+                      .arg(what)
+                      .arg(seat + 1);
+        return false;
+    }
+
     void handle(const ProtoBuf::RecordedEvent &event)
     {
         switch (event.event_case()) {
@@ -139,22 +153,12 @@ private:
             applyInput(event.input());
             break;
         case ProtoBuf::RecordedEvent::kBotSeat:
-            if (event.bot_seat() >= maxPlayers) {
-                failure = QStringLiteral("tick %1: a bot was recorded for seat %2, which the game lacks")
-                              .arg(ticksRun)
-                              .arg(event.bot_seat() + 1);
-                return;
-            }
-            turnIntoBot(playerColors[event.bot_seat()]);
+            if (seatExists(event.bot_seat(), QStringLiteral("a bot")))
+                turnIntoBot(playerColors[event.bot_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayerSeat:
-            if (event.player_seat() >= maxPlayers) {
-                failure = QStringLiteral("tick %1: a return was recorded for seat %2, which the game lacks")
-                              .arg(ticksRun)
-                              .arg(event.player_seat() + 1);
-                return;
-            }
-            giveSeatBack(playerColors[event.player_seat()]);
+            if (seatExists(event.player_seat(), QStringLiteral("a return")))
+                giveSeatBack(playerColors[event.player_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayBegins:
             startGame();
