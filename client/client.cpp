@@ -10,12 +10,17 @@
 #include "net/playername.h"
 #include "newgamedialog.h"
 #include "playernamefield.h"
+#include "replay/recordedgame.h"
+#include "replay/replaycontrols.h"
+#include "replay/replayplayer.h"
 #include "serveraddress.h"
 #include "startpanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -33,13 +38,14 @@ const QString MutedKey = QStringLiteral("muted");
 const QString AmbientMutedKey = QStringLiteral("ambientMuted");
 const QString ServerListKey = QStringLiteral("srvlist");
 const QString GeometryKey = QStringLiteral("windowGeometry");
+const QString RecordingFolderKey = QStringLiteral("recordingFolder");
 // Share of the screen a new window takes, in each direction.
 const qreal FirstWindowShare = 0.5;
 // Room for the maze at its own size below the menu and the score boxes.
 const QSize NaturalWindowSize(600, 420);
 }
 
-Client::Client(const QString &offered)
+Client::Client(const QString &offered, const QString &recording)
     : QMainWindow()
     , pages(new QStackedWidget(this))
     , startPanel(new StartPanel(pages))
@@ -67,11 +73,17 @@ Client::Client(const QString &offered)
     placeWindow();
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
-    showConnectDialog();
+    setWindowTitle(QCoreApplication::applicationName());
+    if (recording.isEmpty())
+        showConnectDialog();
+    else
+        openRecording(recording);
 }
 
 Client::~Client()
 {
+    // Its clock must not feed a game widget that is gone.
+    stopReplay();
     // The game widget leaves its game as it goes and tells this window so:
     // it must go while the window is still whole, and before the local
     // server stops.
@@ -189,6 +201,10 @@ void Client::createMenu()
     connect(disconnectAction, &QAction::triggered, mainWidget, &MainWidget::deleteGUI);
     connect(disconnectAction, &QAction::triggered, this, &Client::showStartPanel);
     connect(mainWidget, &MainWidget::connected, disconnectAction, &QAction::setEnabled);
+    connect(this, &Client::replayShown, disconnectAction, &QAction::setEnabled);
+
+    QAction *openRecordingAction = fileMenu->addAction(tr("Open Recording…"));
+    connect(openRecordingAction, &QAction::triggered, this, &Client::showOpenRecordingDialog);
 
     fileMenu->addSeparator();
     QAction *nameAction = fileMenu->addAction(tr("Player &Name…"));
@@ -203,6 +219,8 @@ void Client::createMenu()
     fullScreenAction->setCheckable(true);
     fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreenAction, &QAction::toggled, this, &Client::setFullScreen);
+
+    replayControls = new ReplayControls(menuBar()->addMenu(tr("&Replay")));
 
     QAction *aboutAction = menuBar()->addAction(tr("Ab&out"));
     connect(aboutAction, &QAction::triggered, this, &Client::showAbout);
@@ -286,6 +304,7 @@ void Client::onAcceptConnectDialog()
     connectDialog->accept();
     rememberPlayerName(connectDialog->playerName());
     settings->setValue(ServerListKey, rememberServer(settings->value(ServerListKey).toStringList(), text));
+    stopReplay();
     if (localServer->isRunning())
         leaveGame();
     mainWidget->doConnect(address.host, address.port);
@@ -346,6 +365,7 @@ void Client::rememberPlayerName(const QString &name)
 
 void Client::leaveGame()
 {
+    stopReplay();
     // Said goodbye first: a stopped server would keep the goodbye waiting.
     mainWidget->doDisconnect();
     localServer->stop();
@@ -356,4 +376,65 @@ void Client::showAbout()
     delete dialog;
     dialog = new AboutDialog(this);
     dialog->show();
+}
+
+void Client::showOpenRecordingDialog()
+{
+    delete dialog;
+    auto *fileDialog = new QFileDialog(this, tr("Open Recording"), settings->value(RecordingFolderKey).toString(),
+                                       tr("Chompo recordings (*.chompo);;All files (*)"));
+    dialog = fileDialog;
+    fileDialog->setFileMode(QFileDialog::ExistingFile);
+    connect(fileDialog, &QFileDialog::fileSelected, this, &Client::openRecording);
+    fileDialog->show();
+}
+
+void Client::openRecording(const QString &path)
+{
+    settings->setValue(RecordingFolderKey, QFileInfo(path).absolutePath());
+    RecordedGame game;
+    if (!game.load(path)) {
+        QMessageBox::critical(this, tr("Open Recording"), tr("Cannot play the recording.\n%1").arg(game.error()),
+                              QMessageBox::Ok);
+        return;
+    }
+    leaveGame();
+    replay = new ReplayPlayer(game, this);
+    replayName = QFileInfo(path).fileName();
+    connect(replay, &ReplayPlayer::updateShown, mainWidget, &MainWidget::showReplayUpdate);
+    connect(replay, &ReplayPlayer::playBegins, mainWidget, &MainWidget::beginReplayPlay);
+    connect(replay, &ReplayPlayer::pausedChanged, mainWidget, &MainWidget::setReplayPaused);
+    connect(replay, &ReplayPlayer::finished, mainWidget, &MainWidget::endReplay);
+    connect(replay, &ReplayPlayer::stateChanged, this, &Client::showReplayTitle);
+    mainWidget->showReplay(game.seats());
+    pages->setCurrentWidget(mainWidget);
+    replayControls->attach(replay);
+    emit replayShown(true);
+    replay->start();
+    mainWidget->setFocus();
+}
+
+void Client::stopReplay()
+{
+    if (!replay)
+        return;
+    replayControls->attach(nullptr);
+    delete replay;
+    replay = nullptr;
+    mainWidget->leaveReplay();
+    setWindowTitle(QCoreApplication::applicationName());
+    emit replayShown(false);
+}
+
+void Client::showReplayTitle()
+{
+    QString state = tr("round %1 of %2, ×%3")
+                        .arg(replay->currentRound() + 1)
+                        .arg(replay->game().roundCount())
+                        .arg(replay->speed());
+    if (replay->isFinished())
+        state = tr("%1, over").arg(state);
+    else if (replay->isPaused())
+        state = tr("%1, paused").arg(state);
+    setWindowTitle(tr("%1 - Replay of %2: %3").arg(QCoreApplication::applicationName(), replayName, state));
 }

@@ -8,6 +8,8 @@
 class LocalServer;
 class QAction;
 class MainWidget;
+class ReplayControls;
+class ReplayPlayer;
 class QDialog;
 class QSettings;
 class QStackedWidget;
@@ -23,8 +25,14 @@ class Client : public QMainWindow
 public:
     // offeredServer ("<address>:<port>"), when given, is what the first
     // connect dialog proposes; it enters the history only once accepted.
-    explicit Client(const QString &offered = QString());
+    // A recording, when given, is played instead of the first dialog.
+    explicit Client(const QString &offered = QString(), const QString &recording = QString());
     ~Client() override;
+
+public slots:
+    // Plays the recorded game in the game widget. A file that cannot be
+    // played gets a message box and leaves everything as it was.
+    void openRecording(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -33,6 +41,8 @@ protected:
 signals:
     // true when sound is now on.
     void setMuteActionsChecked(bool enabled);
+    // Whether a replay is shown now.
+    void replayShown(bool shown);
 
 private slots:
     void toggleSound();
@@ -51,6 +61,9 @@ private slots:
     void showGameOrStart(bool connected);
     void showStartPanel();
     void saveWindowGeometry();
+    void showOpenRecordingDialog();
+    void stopReplay();
+    void showReplayTitle();
 
 private:
     void createMenu();
@@ -70,6 +83,10 @@ private:
     bool ambientMuted;
     QAction *fullScreenAction = nullptr;
     QString offeredServer;
+    // The replay shown now, or null.
+    ReplayPlayer *replay = nullptr;
+    QString replayName;
+    ReplayControls *replayControls = nullptr;
 };
 
 #endif // CLIENT_H

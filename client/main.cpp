@@ -38,6 +38,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption serverOption(QStringLiteral("server"),
         QStringLiteral("Offer <address:port> in the connect dialog."), QStringLiteral("address:port"));
     parser.addOption(serverOption);
+    const QCommandLineOption replayOption(QStringLiteral("replay"),
+        QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."), QStringLiteral("file"));
+    parser.addOption(replayOption);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Displays this help."));
     parser.addOption(helpOption);
@@ -56,9 +59,8 @@ int main(int argc, char *argv[])
     AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
 
-    auto *client = new Client(parser.value(serverOption));
+    auto *client = new Client(parser.value(serverOption), parser.value(replayOption));
     client->show();
-    client->setWindowTitle(QApplication::applicationName());
 
     const int result = signalQuit.quitRequested() ? 0 : app.exec();
     delete client;

@@ -340,26 +340,103 @@ void MainWidget::processServerUpdates(ENetEvent *event)
         return;
     }
 
-    const bool roundStarts = updatePacket.eating_order_size() > 0;
-    if (roundStarts && updatePacket.round_in_progress()) {
+    if (updatePacket.eating_order_size() > 0 && updatePacket.round_in_progress()) {
         joinRunningRound(updatePacket);
         return;
     }
+    showUpdate(updatePacket);
+    if (updatePacket.eating_order_size() > 0)
+        roundStartTimer->start(SharedFacts::OpeningPauseMsec);
+}
+
+void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
+{
+    const bool roundStarts = update.eating_order_size() > 0;
     if (roundStarts) {
         stopGame();
-        setEatingOrder(updatePacket);
-        roundStartTimer->start(SharedFacts::OpeningPauseMsec);
+        setEatingOrder(update);
         AudioManager::instance()->play(AudioManager::RoundStart);
     }
 
     Map map;
-    readMapFromUpdate(updatePacket, map);
+    readMapFromUpdate(update, map);
     scene->updateMap(map);
 
-    updateScore(updatePacket);
-    updateNames(updatePacket);
+    updateScore(update);
+    updateNames(update);
     if (roundStarts)
         scene->showEatingOrder();
+}
+
+void MainWidget::showReplay(quint32 seats)
+{
+    doDisconnect();
+    deleteGUI();
+    rejoinTimer->stop();
+    stopGame();
+    maxPlayers = seats;
+    watching = true;
+    delete scene;
+    scene = new SceneHolder(this);
+    scene->setOwnColor(Color::None);
+    seatNames.clear();
+    createGUI();
+}
+
+void MainWidget::showReplayUpdate(const ProtoBuf::MapUpdate &update)
+{
+    if (scene && isUsable(update))
+        showUpdate(update);
+}
+
+void MainWidget::beginReplayPlay()
+{
+    if (scene)
+        startGame();
+}
+
+void MainWidget::setReplayPaused(bool paused)
+{
+    if (paused) {
+        if (ambientPlayer)
+            ambientPlayer->pause();
+        AudioManager::instance()->pause();
+    } else if (roundPlaying && ambientPlayer) {
+        ambientPlayer->play();
+    }
+}
+
+void MainWidget::endReplay(bool cutOff)
+{
+    if (!scene)
+        return;
+    if (cutOff) {
+        // The last picture stays under the message.
+        pauseSounds();
+        scene->showMessage(tr("The recording is cut off here."));
+        return;
+    }
+    stopGame();
+    scene->QGraphicsScene::clear();
+    scene->showMessage(winnersText());
+}
+
+void MainWidget::leaveReplay()
+{
+    pauseSounds();
+    stopGame();
+    deleteGUI();
+    delete scene;
+    scene = nullptr;
+}
+
+void MainWidget::pauseSounds()
+{
+    roundPlaying = false;
+    if (ambientPlayer)
+        ambientPlayer->pause();
+    AudioManager::instance()->pause();
+    AudioManager::instance()->stop();
 }
 
 void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
@@ -439,6 +516,7 @@ void MainWidget::sendPlayerName()
 
 void MainWidget::startGame()
 {
+    roundPlaying = true;
     scene->hideOverlay();
     // A direction key held through the pause reaches the server at once.
     sendKeyUpdate();
@@ -448,6 +526,7 @@ void MainWidget::startGame()
 
 void MainWidget::stopGame()
 {
+    roundPlaying = false;
     roundStartTimer->stop();
     if (ambientPlayer)
         ambientPlayer->pause();
@@ -523,10 +602,7 @@ void MainWidget::doDisconnect()
     // Silent at once, not after the goodbye to the server, which may take
     // seconds. Pausing every player first silences the game before the
     // stops, which some back ends take their time over.
-    if (ambientPlayer)
-        ambientPlayer->pause();
-    AudioManager::instance()->pause();
-    AudioManager::instance()->stop();
+    pauseSounds();
     disconnectPeer();
     onDisconnect();
 }

@@ -53,6 +53,17 @@ public slots:
     // Connects once more to the server of a lost game, with the seat's token.
     void rejoin();
 
+    // A recorded game shown as a watcher sees it, fed update by update
+    // without a connection. The end of its opening pauses is recorded, so
+    // beginReplayPlay() ends them instead of a timer.
+    void showReplay(quint32 seats);
+    void showReplayUpdate(const ProtoBuf::MapUpdate &update);
+    void beginReplayPlay();
+    void setReplayPaused(bool paused);
+    // The verdict, or that the recording ends before the game does.
+    void endReplay(bool cutOff);
+    void leaveReplay();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -83,6 +94,11 @@ private:
     bool tryRejoin();
     // A round already under way: shown at once, without a new round start.
     void joinRunningRound(const ProtoBuf::MapUpdate &update);
+    // The update on the maze and in the score boxes; one with an eating
+    // order begins a round with its opening pause.
+    void showUpdate(const ProtoBuf::MapUpdate &update);
+    // Silent at once, the ambient loop and every sound.
+    void pauseSounds();
     void setEatingOrder(const ProtoBuf::MapUpdate &update);
     QString winnersText() const;
     void disconnectPeer();
@@ -122,6 +138,8 @@ private:
     QElapsedTimer silence;
     // This client has no figure and steers nothing.
     bool watching = false;
+    // The figures move: the opening pause is over and the round not.
+    bool roundPlaying = false;
     RejoinTicket ticket;
     // The one automatic try to rejoin after a lost connection.
     QTimer *rejoinTimer;

@@ -1,0 +1,129 @@
+#include "recordedgame.h"
+
+#include "chompo.pb.h"
+#include "model/color.h"
+#include "model/map.h"
+#include "net/recordingfile.h"
+
+#include <QFileInfo>
+
+namespace {
+// Hours of play at a tick every 250 ms. Anything larger is not a recording,
+// and reading it whole would take the memory of the whole program.
+constexpr qint64 MaxRecordingBytes = qint64(512) << 20;
+}
+
+bool RecordedGame::load(const QString &path)
+{
+    *this = RecordedGame();
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > MaxRecordingBytes)
+        return fail(QStringLiteral("%1 is too large to be a Chompo recording").arg(path));
+
+    RecordingReader reader;
+    if (!reader.open(path))
+        return fail(reader.error());
+    seatCount = reader.header().max_players();
+    if (seatCount < 1 || seatCount > static_cast<quint32>(playerColorCount()))
+        return fail(QStringLiteral("%1: the recording's header names %2 seats").arg(path).arg(seatCount));
+
+    quint64 tick = 0;
+    ProtoBuf::RecordedEvent event;
+    RecordingReader::Result result;
+    while ((result = reader.next(&event)) == RecordingReader::Result::Record) {
+        switch (event.event_case()) {
+        case ProtoBuf::RecordedEvent::kTick:
+            tick = event.tick();
+            // Nothing to see before the first round begins.
+            if (!roundStarts.isEmpty())
+                gameSteps.append(ReplayStep());
+            break;
+        case ProtoBuf::RecordedEvent::kMapUpdate: {
+            const QByteArray update = QByteArray::fromStdString(event.map_update());
+            bool opensRound = false;
+            if (!isShowable(update, &opensRound))
+                return fail(QStringLiteral("%1: the update of tick %2 is damaged").arg(path).arg(tick));
+            if (opensRound) {
+                ReplayStep opening;
+                opening.afterTick = false;
+                gameSteps.append(opening);
+                roundStarts.append(gameSteps.size() - 1);
+            }
+            if (!roundStarts.isEmpty())
+                gameSteps.last().updates.append(update);
+            break;
+        }
+        case ProtoBuf::RecordedEvent::kPlayBegins:
+            if (!roundStarts.isEmpty())
+                gameSteps.last().playBegins = true;
+            break;
+        default:
+            // Inputs and seat changes steer the server only; an event of a
+            // later version of the format has nothing to show here either.
+            break;
+        }
+    }
+    if (result == RecordingReader::Result::Damaged)
+        return fail(QStringLiteral("%1: a record after tick %2 is damaged").arg(path).arg(tick));
+    cutOff = result == RecordingReader::Result::Cut;
+    if (roundStarts.isEmpty())
+        return fail(cutOff ? QStringLiteral("%1 is cut off before its first round").arg(path)
+                           : QStringLiteral("%1 holds no round to play").arg(path));
+    return true;
+}
+
+bool RecordedGame::isShowable(const QByteArray &bytes, bool *opensRound) const
+{
+    ProtoBuf::MapUpdate update;
+    if (!update.ParseFromArray(bytes.constData(), bytes.size()))
+        return false;
+    *opensRound = update.eating_order_size() > 0;
+    const int seats = static_cast<int>(seatCount);
+    return update.field_size() == MapWidth * MapHeight && update.round_points_size() >= seats
+        && update.game_points_size() >= seats;
+}
+
+bool RecordedGame::fail(const QString &why)
+{
+    *this = RecordedGame();
+    reason = why;
+    return false;
+}
+
+QString RecordedGame::error() const
+{
+    return reason;
+}
+
+quint32 RecordedGame::seats() const
+{
+    return seatCount;
+}
+
+const QList<ReplayStep> &RecordedGame::steps() const
+{
+    return gameSteps;
+}
+
+int RecordedGame::roundCount() const
+{
+    return roundStarts.size();
+}
+
+int RecordedGame::roundStart(int round) const
+{
+    return roundStarts.value(round, 0);
+}
+
+int RecordedGame::roundOf(int step) const
+{
+    int round = 0;
+    while (round + 1 < roundStarts.size() && roundStarts.at(round + 1) <= step)
+        ++round;
+    return round;
+}
+
+bool RecordedGame::isCutOff() const
+{
+    return cutOff;
+}
