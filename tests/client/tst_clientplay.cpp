@@ -164,6 +164,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void playOneGame();
+    void replayShowsARoundInPlay();
 
 private:
     QString xdotool(const QStringList &arguments);
@@ -358,6 +359,57 @@ void TestClientPlay::playOneGame()
         return;
     }
     QFAIL("Every game ended before the figure could be steered.");
+}
+
+void TestClientPlay::replayShowsARoundInPlay()
+{
+    const QString recording = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
+                                  .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString program = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_BIN_DIR"))).filePath(QStringLiteral("client"));
+    client.start(program, {"--replay", recording});
+    QVERIFY(client.waitForStarted());
+
+    const QString window = waitForWindow(
+        QStringLiteral("Chompo Client - Replay of three-seats-two-bots-two-rounds.chompo: round 1 of 2, ×1"));
+    QVERIFY(!window.isEmpty());
+    focus(window);
+    // Well after the opening pause the three figures run through the maze.
+    QTest::qWait(SharedFacts::OpeningPauseMsec + 1500);
+    const QImage first = screenshot(window, QStringLiteral("replay-round"));
+    QTest::qWait(1000);
+    const QImage later = screenshot(window, QStringLiteral("replay-round-later"));
+    QVERIFY(!first.isNull() && !later.isNull());
+
+    const QPoint origin = mazeOrigin(first);
+    QVERIFY(origin.x() >= 0 && origin.y() >= 0);
+    // Below the score boxes, whose pictures show the figures too.
+    const QRect mazeArea(origin, first.rect().bottomRight());
+    const QImage maze = first.copy(mazeArea);
+    const QImage mazeLater = later.copy(mazeArea);
+    // The walls and the points: much of the scene is not its black.
+    int drawn = 0;
+    for (int y = 0; y < maze.height(); ++y) {
+        for (int x = 0; x < maze.width(); ++x)
+            drawn += qGray(maze.pixel(x, y)) > 40;
+    }
+    QVERIFY2(drawn > maze.width() * maze.height() / 10, qPrintable(QString::number(drawn)));
+    QVERIFY(countPixels(first, isOverlayGray) < 500);
+
+    bool moved = false;
+    for (bool (*isFigure)(QRgb) : {isFigureRed, isFigureBlue, isFigureGreen}) {
+        const QList<QPointF> spots = figureSpots(maze, isFigure);
+        QVERIFY(!spots.isEmpty());
+        moved = moved || spotMoved(spots, figureSpots(mazeLater, isFigure));
+    }
+    QVERIFY(moved);
+    QVERIFY(closeClient(client, window));
 }
 
 QTEST_MAIN(TestClientPlay)
