@@ -4,12 +4,15 @@
 #include "audio/gaplessaudioplayer.h"
 #include "client.h"
 #include "fixtures/fakeserver.h"
+#include "fixtures/recordingbuilder.h"
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <enet/enet.h>
 
@@ -31,6 +34,7 @@ private slots:
     void mutedAtStartKeepsAmbientOffUntilChosen();
     void ambientOffSurvivesUnmuting();
     void disconnectSilencesEveryPlayerFirst();
+    void replayPlaysTheGamesSounds();
 
 private:
     void createClient();
@@ -190,6 +194,43 @@ void TestClientSound::disconnectSilencesEveryPlayerFirst()
         QVERIFY2(log.indexOf(player + QStringLiteral(" stop()"), paused) > paused,
                  qPrintable(log.join(QLatin1String(", "))));
     }
+}
+
+void TestClientSound::replayPlaysTheGamesSounds()
+{
+    const QString recording = settingsDir->filePath(QStringLiteral("game.chompo"));
+    QVERIFY(RecordingBuilder().twoRounds().save(recording));
+    createClient();
+    const QString cue = AudioManager::instance()->audioPlayer()->objectName();
+    const QString roundStart = QStringLiteral(" play(:/sound/sound1,4310)");
+    const QString ambientLoop = QStringLiteral(" play(:/sound/sound6,1990)");
+    auto played = [](const QStringList &log, const QString &call) {
+        return std::count_if(log.begin(), log.end(), [&call](const QString &entry) { return entry.endsWith(call); });
+    };
+    takePluginLog();
+
+    // The opening with its jingle; the loop once the recorded pause ends.
+    client->openRecording(recording);
+    QStringList log = takePluginLog();
+    QVERIFY2(log.contains(cue + roundStart), qPrintable(log.join(QLatin1String(", "))));
+    QCOMPARE(played(log, ambientLoop), 0);
+    QTRY_VERIFY((log += takePluginLog(), played(log, ambientLoop) == 1));
+
+    // Pausing silences every player; resuming brings the loop back.
+    action(client, "&Pause")->trigger();
+    log = takePluginLog();
+    const QList<GaplessAudioPlayer *> loops = client->findChildren<GaplessAudioPlayer *>();
+    QVERIFY(!loops.isEmpty());
+    for (const QString &player : {cue, loops.first()->children().first()->objectName()})
+        QVERIFY2(log.contains(player + QStringLiteral(" pause()")), qPrintable(log.join(QLatin1String(", "))));
+    action(client, "&Pause")->trigger();
+    QCOMPARE(played(takePluginLog(), ambientLoop), 1);
+
+    // A jump opens the round with its jingle, the loop waits for its pause.
+    action(client, "&Next Round")->trigger();
+    log = takePluginLog();
+    QVERIFY2(log.contains(cue + roundStart), qPrintable(log.join(QLatin1String(", "))));
+    QCOMPARE(played(log, ambientLoop), 0);
 }
 
 QTEST_MAIN(TestClientSound)
