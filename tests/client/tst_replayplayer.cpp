@@ -37,6 +37,7 @@ private slots:
     void recordedGameKeepsItsRoundsAndPauses();
     void unplayableFilesAreRefused_data();
     void unplayableFilesAreRefused();
+    void unreadableFilesAreRefused();
     void cutFileKeepsItsWholeRecords();
 
     void playsStepByStep();
@@ -147,12 +148,14 @@ void TestReplayPlayer::unplayableFilesAreRefused()
     QVERIFY(game.steps().isEmpty());
 }
 
-void TestReplayPlayer::cutFileKeepsItsWholeRecords()
+void TestReplayPlayer::unreadableFilesAreRefused()
 {
     RecordedGame game;
     const QString missing = path(QStringLiteral("missing.chompo"));
     QVERIFY(!game.load(missing));
     QVERIFY(game.error().startsWith(missing));
+    QVERIFY(!game.load(folder.path()));
+    QVERIFY2(game.error().startsWith(folder.path()), qPrintable(game.error()));
 
     // Larger than any game: refused without reading it.
     const QString huge = path(QStringLiteral("huge.chompo"));
@@ -164,7 +167,10 @@ void TestReplayPlayer::cutFileKeepsItsWholeRecords()
     QVERIFY(!game.load(huge));
     QVERIFY2(game.error().contains(QStringLiteral("too large")), qPrintable(game.error()));
     QFile::remove(huge);
+}
 
+void TestReplayPlayer::cutFileKeepsItsWholeRecords()
+{
     // Cut inside the update of tick 6: everything before it stays.
     const QByteArray whole = RecordingBuilder().twoRounds().data();
     const QByteArray upToTick6 = RecordingBuilder().opening(100, {QStringLiteral("Ann"), QStringLiteral("Bob"),
@@ -173,7 +179,7 @@ void TestReplayPlayer::cutFileKeepsItsWholeRecords()
                                      .opening(200).tick(5, 201).tickOnly(6).data();
     RecordingBuilder cut(3);
     cut.raw(whole.mid(cut.data().size(), upToTick6.size() - cut.data().size() + 40));
-    game = load(cut);
+    const RecordedGame game = load(cut);
     QVERIFY(game.isCutOff());
     QCOMPARE(game.roundCount(), 2);
     QCOMPARE(game.steps().size(), game.roundStart(1) + 3);
