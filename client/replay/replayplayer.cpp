@@ -94,6 +94,8 @@ void ReplayPlayer::previousRound()
 
 void ReplayPlayer::advance()
 {
+    if (done)
+        return;
     if (position >= recording.steps().size()) {
         done = true;
         runClock();

@@ -8,6 +8,7 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+#include "model/actor.h"
 #include "replay/replayplayer.h"
 #include "startpanel.h"
 
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <enet/enet.h>
 
@@ -51,6 +54,7 @@ private slots:
     void keysWorkTheReplay();
     void gameEndAndCutAreShown_data();
     void gameEndAndCutAreShown();
+    void figuresComeBackAfterTheEnd();
     void otherGamesStopTheReplay_data();
     void otherGamesStopTheReplay();
     void closingTheWindowStopsTheReplay();
@@ -267,6 +271,34 @@ void TestClientReplay::gameEndAndCutAreShown()
     QCOMPARE(client->windowTitle(), replayTitle(QStringLiteral("game.chompo"), QStringLiteral("round 1 of 2, ×4")));
     QCOMPARE(ClientProbe::score(game(), 0, 1), QStringLiteral("100"));
     QVERIFY(ClientProbe::overlayText(game()).trimmed() != message);
+}
+
+void TestClientReplay::figuresComeBackAfterTheEnd()
+{
+    const QString golden = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
+                               .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
+    auto figures = [this] {
+        QList<Color> colors;
+        for (QGraphicsItem *item : ClientProbe::scene(game())->items()) {
+            if (auto *actor = qgraphicsitem_cast<Actor *>(item); actor && actor->isVisible())
+                colors.append(actor->color());
+        }
+        std::sort(colors.begin(), colors.end());
+        return colors;
+    };
+    const QList<Color> seats{Color::Red, Color::Blue, Color::Green};
+    createClient(golden);
+    QCOMPARE(figures(), seats);
+    action(client, QStringLiteral("&Next Round"))->trigger();
+    QCOMPARE(figures(), seats);
+    action(client, QStringLiteral("Speed ×&4"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(client->windowTitle().endsWith(QStringLiteral(", over")), 30000);
+    QVERIFY(figures().isEmpty());
+
+    action(client, QStringLiteral("P&revious Round"))->trigger();
+    QCOMPARE(figures(), seats);
+    // With the eating order, as a watcher saw the round begin.
+    QVERIFY(ClientProbe::overlayText(game()).contains(QStringLiteral("Watching")));
 }
 
 void TestClientReplay::otherGamesStopTheReplay_data()

@@ -314,6 +314,8 @@ void TestReplayPlayer::endSaysWhetherTheFileWasCut()
         QCOMPARE(finished.first().at(0).toBool(), cut);
         QVERIFY(player.isFinished());
         QVERIFY(!player.isRunning());
+        player.advance();
+        QCOMPARE(finished.count(), 1);
 
         // Back into the game after its end.
         player.previousRound();
