@@ -404,6 +404,7 @@ void Client::openRecording(const QString &path)
     connect(replay, &ReplayPlayer::updateShown, mainWidget, &MainWidget::showReplayUpdate);
     connect(replay, &ReplayPlayer::playBegins, mainWidget, &MainWidget::beginReplayPlay);
     connect(replay, &ReplayPlayer::pausedChanged, mainWidget, &MainWidget::setReplayPaused);
+    connect(replay, &ReplayPlayer::speedChanged, mainWidget, &MainWidget::setReplaySpeed);
     connect(replay, &ReplayPlayer::finished, mainWidget, &MainWidget::endReplay);
     connect(replay, &ReplayPlayer::stateChanged, this, &Client::showReplayTitle);
     mainWidget->showReplay(game.seats());

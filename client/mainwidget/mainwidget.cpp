@@ -406,6 +406,12 @@ void MainWidget::setReplayPaused(bool paused)
     }
 }
 
+void MainWidget::setReplaySpeed(qreal speed)
+{
+    if (scene)
+        scene->setPace(speed);
+}
+
 void MainWidget::endReplay(bool cutOff)
 {
     if (!scene)

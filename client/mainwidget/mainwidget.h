@@ -60,6 +60,8 @@ public slots:
     void showReplayUpdate(const ProtoBuf::MapUpdate &update);
     void beginReplayPlay();
     void setReplayPaused(bool paused);
+    // The figures keep pace with a replay faster or slower than the game.
+    void setReplaySpeed(qreal speed);
     // The verdict, or that the recording ends before the game does.
     void endReplay(bool cutOff);
     void leaveReplay();

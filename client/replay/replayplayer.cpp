@@ -78,6 +78,7 @@ void ReplayPlayer::setSpeed(qreal speed)
         return;
     playSpeed = speed;
     clock->setInterval(tickInterval());
+    emit speedChanged(playSpeed);
     emit stateChanged();
 }
 

@@ -47,6 +47,7 @@ signals:
     // The opening pause of the round shown has ended.
     void playBegins();
     void pausedChanged(bool paused);
+    void speedChanged(qreal speed);
     // After the last step; cutOff when the file ended inside a record.
     void finished(bool cutOff);
     // Round, speed, pause or the end changed.

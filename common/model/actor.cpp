@@ -185,6 +185,14 @@ void Actor::moveTo(int x, int y)
     move(direction);
 }
 
+void Actor::setSlideDuration(int msec)
+{
+    if (!moveGroup)
+        return;
+    for (int i = 0; i < moveGroup->animationCount(); ++i)
+        static_cast<QPropertyAnimation *>(moveGroup->animationAt(i))->setDuration(msec);
+}
+
 void Actor::reset()
 {
     snapNext = true;

@@ -56,6 +56,9 @@ public:
     // One step toward a scene position: horizontal differences first, at
     // most one cell.
     void moveTo(int x, int y);
+    // How long a step's slide into the new cell takes, MoveDuration unless
+    // the steps come faster than the game's ticks.
+    void setSlideDuration(int msec);
     // Back to idle: animations stopped, idle picture, direction None.
     void reset();
     void die();

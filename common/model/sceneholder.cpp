@@ -23,7 +23,8 @@ const QString OverlayEnd = QStringLiteral("</div>");
 
 SceneHolder::SceneHolder(QObject *parent)
     : QGraphicsScene(parent),
-      grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr))
+      grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr)),
+      slideDuration(Actor::MoveDuration)
 {
     setSceneRect(0, 0, MapWidth * CellSize, MapHeight * CellSize);
     // The server draws nothing and finds its items through the grid: an
@@ -113,6 +114,7 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
                     actor->stopEatingSound();
             } else {
                 actor = new Actor(color, color == localColor);
+                actor->setSlideDuration(slideDuration);
                 actors.insert(color, actor);
                 forgetWhenDeleted(actor);
                 addItem(actor);
@@ -203,6 +205,15 @@ const QList<Color> &SceneHolder::eatingOrder() const
 void SceneHolder::setOwnColor(Color color)
 {
     localColor = color;
+}
+
+void SceneHolder::setPace(qreal pace)
+{
+    if (pace <= 0)
+        return;
+    slideDuration = qRound(Actor::MoveDuration / pace);
+    for (Actor *actor : qAsConst(actors))
+        actor->setSlideDuration(slideDuration);
 }
 
 Color SceneHolder::ownColor() const

@@ -41,6 +41,10 @@ public:
     void setEatingOrder(const QList<Color> &order);
     const QList<Color> &eatingOrder() const;
     void setOwnColor(Color color);
+    // The updates come this many times as fast as the game's ticks (a
+    // replay at a higher speed): the figures slide from cell to cell as
+    // much faster, so that they still move smoothly.
+    void setPace(qreal pace);
     Color ownColor() const;
     int pointsLeft() const;
 
@@ -83,6 +87,8 @@ private:
     // them. Guarded, because a later word may replace the item first.
     QMap<Color, QPointer<GameEntity>> pendingEffects;
     Color localColor = Color::None;
+    // Of every figure's step, in milliseconds.
+    int slideDuration;
     int points = 0;
     // Guarded and rebuilt on demand: a plain QGraphicsScene::clear() while a
     // message shows deletes it.

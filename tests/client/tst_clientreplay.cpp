@@ -13,6 +13,7 @@
 #include "startpanel.h"
 
 #include <QFileDialog>
+#include <QParallelAnimationGroup>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -292,6 +293,11 @@ void TestClientReplay::figuresComeBackAfterTheEnd()
     action(client, QStringLiteral("&Next Round"))->trigger();
     QCOMPARE(figures(), seats);
     action(client, QStringLiteral("Speed ×&4"))->trigger();
+    // The figures slide as fast as the steps come.
+    for (QGraphicsItem *item : ClientProbe::scene(game())->items()) {
+        if (auto *actor = qgraphicsitem_cast<Actor *>(item))
+            QCOMPARE(actor->findChild<QParallelAnimationGroup *>()->duration(), qRound(Actor::MoveDuration / 4.0));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(client->windowTitle().endsWith(QStringLiteral(", over")), 30000);
     QVERIFY(figures().isEmpty());
 

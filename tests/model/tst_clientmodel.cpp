@@ -149,6 +149,7 @@ private slots:
     void localSounds();
 
     void sceneSnapsNewAndResetActors();
+    void paceSetsTheSlideOfEveryFigure();
     void killTakesEffectOneUpdateLater();
     void colouredBlockKillsOneUpdateLater();
     void overlayMessages_data();
@@ -515,6 +516,33 @@ void TestClientModel::localSounds()
         QVERIFY(isDying(actor));
     }
     QCOMPARE(played.count(), plays);
+}
+
+void TestClientModel::paceSetsTheSlideOfEveryFigure()
+{
+    TestScene scene;
+    scene.setEatingOrder(FourPlayers);
+    Map first;
+    first[3][3] = bits(Color::Red) | Cell::Actor;
+    scene.updateMap(first);
+    // Faster for the figures there already and for those still to come.
+    scene.setPace(2);
+    Map more;
+    more[4][3] = bits(Color::Red) | Cell::Actor;
+    more[20][3] = bits(Color::Blue) | Cell::Actor;
+    scene.updateMap(more);
+    for (Color color : {Color::Red, Color::Blue}) {
+        Actor *actor = scene.actor(color);
+        QCOMPARE(slideOf(*actor)->duration(), Actor::MoveDuration / 2);
+        actor->move(Direction::Right);
+        slideOf(*actor)->setCurrentTime(Actor::MoveDuration / 2);
+        QVERIFY(!actor->isMoving());
+    }
+    scene.setPace(0.5);
+    QCOMPARE(slideOf(*scene.actor(Color::Red))->duration(), 2 * Actor::MoveDuration);
+    // A pace of nothing would never arrive.
+    scene.setPace(0);
+    QCOMPARE(slideOf(*scene.actor(Color::Blue))->duration(), 2 * Actor::MoveDuration);
 }
 
 void TestClientModel::sceneSnapsNewAndResetActors()
