@@ -59,6 +59,7 @@ private slots:
     void otherGamesStopTheReplay_data();
     void otherGamesStopTheReplay();
     void closingTheWindowStopsTheReplay();
+    void recordingReplacesALiveGame();
 
 private:
     Client *createClient(const QString &recording = QString());
@@ -370,6 +371,26 @@ void TestClientReplay::closingTheWindowStopsTheReplay()
     client = nullptr;
     // A clock left behind would feed a deleted game widget here.
     QTest::qWait(3 * SharedFacts::TickMsec);
+}
+
+void TestClientReplay::recordingReplacesALiveGame()
+{
+    FakeServer server;
+    server.setInit(FakeServer::init(1, 3));
+    QVERIFY(server.open());
+    createClient();
+    submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    QTRY_VERIFY(server.hasClient());
+
+    client->openRecording(saved(RecordingBuilder(4).opening(300).tick(1, 301)));
+    QTRY_VERIFY(!server.hasClient());
+    QCOMPARE(client->windowTitle(), replayTitle(QStringLiteral("game.chompo"), QStringLiteral("round 1 of 1, ×1")));
+    QCOMPARE(ClientProbe::playerRow(game()).size(), 5);
+    // The menu offers the ways into a game again, and out of the replay.
+    QVERIFY(action(client, QStringLiteral("C&onnect"))->isEnabled());
+    QVERIFY(action(client, QStringLiteral("&New Game…"))->isEnabled());
+    QVERIFY(action(client, QStringLiteral("Di&sconnect"))->isEnabled());
+    QVERIFY(catcher->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestClientReplay)
