@@ -380,9 +380,15 @@ void TestClientPlay::replayShowsARoundInPlay()
         QStringLiteral("Chompo Client - Replay of three-seats-two-bots-two-rounds.chompo: round 1 of 2, ×1"));
     QVERIFY(!window.isEmpty());
     focus(window);
-    // Well after the opening pause the three figures run through the maze.
-    QTest::qWait(SharedFacts::OpeningPauseMsec + 1500);
-    const QImage first = screenshot(window, QStringLiteral("replay-round"));
+    // After the opening pause, the eating order over the maze gives way to
+    // the three figures running through it.
+    QTest::qWait(SharedFacts::OpeningPauseMsec);
+    QImage first = screenshot(window, QStringLiteral("replay-round"));
+    QDeadlineTimer deadline(20000);
+    while (countPixels(first, isOverlayGray) >= 500 && !deadline.hasExpired()) {
+        QTest::qWait(250);
+        first = screenshot(window, QStringLiteral("replay-round"));
+    }
     QTest::qWait(1000);
     const QImage later = screenshot(window, QStringLiteral("replay-round-later"));
     QVERIFY(!first.isNull() && !later.isNull());
