@@ -1,6 +1,7 @@
 #include "mainwidget.h"
 
 #include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
 #include "mazeview.h"
 #include "model/color.h"
@@ -397,13 +398,22 @@ void MainWidget::beginReplayPlay()
 
 void MainWidget::setReplayPaused(bool paused)
 {
+    // Without working audio no cue sounds that a pause could hold.
+    AudioPlayer *cue = AudioManager::isWorking() ? AudioManager::instance()->audioPlayer() : nullptr;
     if (paused) {
+        // A cue cut short goes on where it stopped; one that had ended
+        // must not sound again.
+        cueInterrupted = cue && cue->isPlaying();
         if (ambientPlayer)
             ambientPlayer->pause();
         AudioManager::instance()->pause();
-    } else if (roundPlaying && ambientPlayer) {
-        ambientPlayer->play();
+        return;
     }
+    if (cueInterrupted && cue)
+        cue->play();
+    cueInterrupted = false;
+    if (roundPlaying && ambientPlayer)
+        ambientPlayer->play();
 }
 
 void MainWidget::setReplaySpeed(qreal speed)

@@ -142,6 +142,8 @@ private:
     bool watching = false;
     // The figures move: the opening pause is over and the round not.
     bool roundPlaying = false;
+    // A replay's pause cut the jingle or another cue short.
+    bool cueInterrupted = false;
     RejoinTicket ticket;
     // The one automatic try to rejoin after a lost connection.
     QTimer *rejoinTimer;

@@ -209,14 +209,23 @@ void TestClientSound::replayPlaysTheGamesSounds()
     };
     takePluginLog();
 
-    // The opening with its jingle; the loop once the recorded pause ends.
+    // The opening with its jingle; a pause holds it, and it goes on after.
     client->openRecording(recording);
     QStringList log = takePluginLog();
     QVERIFY2(log.contains(cue + roundStart), qPrintable(log.join(QLatin1String(", "))));
     QCOMPARE(played(log, ambientLoop), 0);
+    action(client, "&Pause")->trigger();
+    QVERIFY(takePluginLog().contains(cue + QStringLiteral(" pause()")));
+    action(client, "&Pause")->trigger();
+    log = takePluginLog();
+    QCOMPARE(log, QStringList{cue + QStringLiteral(" play()")});
+
+    // The loop once the recorded pause ends.
     QTRY_VERIFY((log += takePluginLog(), played(log, ambientLoop) == 1));
 
-    // Pausing silences every player; resuming brings the loop back.
+    // Pausing silences every player; resuming brings the loop back, and
+    // not the jingle that has ended.
+    AudioManager::instance()->audioPlayer()->stop();
     action(client, "&Pause")->trigger();
     log = takePluginLog();
     const QList<GaplessAudioPlayer *> loops = client->findChildren<GaplessAudioPlayer *>();
@@ -224,7 +233,9 @@ void TestClientSound::replayPlaysTheGamesSounds()
     for (const QString &player : {cue, loops.first()->children().first()->objectName()})
         QVERIFY2(log.contains(player + QStringLiteral(" pause()")), qPrintable(log.join(QLatin1String(", "))));
     action(client, "&Pause")->trigger();
-    QCOMPARE(played(takePluginLog(), ambientLoop), 1);
+    log = takePluginLog();
+    QCOMPARE(played(log, ambientLoop), 1);
+    QVERIFY2(!log.contains(cue + QStringLiteral(" play()")), qPrintable(log.join(QLatin1String(", "))));
 
     // A jump opens the round with its jingle, the loop waits for its pause.
     action(client, "&Next Round")->trigger();
