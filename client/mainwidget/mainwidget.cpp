@@ -377,6 +377,8 @@ void MainWidget::showReplay(quint32 seats)
     stopGame();
     maxPlayers = seats;
     watching = true;
+    replayPaused = false;
+    cueInterrupted = false;
     delete scene;
     scene = new SceneHolder(this);
     scene->setOwnColor(Color::None);
@@ -386,8 +388,12 @@ void MainWidget::showReplay(quint32 seats)
 
 void MainWidget::showReplayUpdate(const ProtoBuf::MapUpdate &update)
 {
-    if (scene && isUsable(update))
-        showUpdate(update);
+    if (!scene || !isUsable(update))
+        return;
+    showUpdate(update);
+    // A jump while paused: the round's jingle waits for the resume.
+    if (replayPaused)
+        setReplayPaused(true);
 }
 
 void MainWidget::beginReplayPlay()
@@ -400,6 +406,7 @@ void MainWidget::setReplayPaused(bool paused)
 {
     // Without working audio no cue sounds that a pause could hold.
     AudioPlayer *cue = AudioManager::isWorking() ? AudioManager::instance()->audioPlayer() : nullptr;
+    replayPaused = paused;
     if (paused) {
         // A cue cut short goes on where it stopped; one that had ended
         // must not sound again.

@@ -142,6 +142,7 @@ private:
     bool watching = false;
     // The figures move: the opening pause is over and the round not.
     bool roundPlaying = false;
+    bool replayPaused = false;
     // A replay's pause cut the jingle or another cue short.
     bool cueInterrupted = false;
     RejoinTicket ticket;

@@ -242,6 +242,17 @@ void TestClientSound::replayPlaysTheGamesSounds()
     log = takePluginLog();
     QVERIFY2(log.contains(cue + roundStart), qPrintable(log.join(QLatin1String(", "))));
     QCOMPARE(played(log, ambientLoop), 0);
+
+    // While paused, the jingle of a jump waits for the resume.
+    action(client, "&Pause")->trigger();
+    takePluginLog();
+    action(client, "P&revious Round")->trigger();
+    log = takePluginLog();
+    const int jingle = log.indexOf(cue + roundStart);
+    QVERIFY2(jingle >= 0 && log.indexOf(cue + QStringLiteral(" pause()"), jingle) > jingle,
+             qPrintable(log.join(QLatin1String(", "))));
+    action(client, "&Pause")->trigger();
+    QVERIFY(takePluginLog().contains(cue + QStringLiteral(" play()")));
 }
 
 QTEST_MAIN(TestClientSound)
