@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -27,11 +29,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 const QString MutedKey = QStringLiteral("muted");
@@ -74,6 +78,7 @@ Client::Client(const QString &offered, const QString &recording)
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
     setWindowTitle(QCoreApplication::applicationName());
+    setAcceptDrops(true);
     if (recording.isEmpty())
         showConnectDialog();
     else
@@ -118,6 +123,31 @@ void Client::changeEvent(QEvent *event)
         fullScreenAction->setChecked(isFullScreen());
     }
     QMainWindow::changeEvent(event);
+}
+
+namespace {
+// The one local file that a drag carries, or nothing.
+QString draggedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+}
+
+void Client::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!draggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Client::dropEvent(QDropEvent *event)
+{
+    const QString path = draggedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Once the drag is over: a message box must not hold its source up.
+    QTimer::singleShot(0, this, [this, path] { openRecording(path); });
 }
 
 void Client::saveWindowGeometry()

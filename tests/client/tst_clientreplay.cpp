@@ -13,6 +13,7 @@
 #include "startpanel.h"
 
 #include <QFileDialog>
+#include <QMimeData>
 #include <QParallelAnimationGroup>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -60,6 +61,8 @@ private slots:
     void otherGamesStopTheReplay();
     void closingTheWindowStopsTheReplay();
     void recordingReplacesALiveGame();
+    void droppedRecordingIsPlayed_data();
+    void droppedRecordingIsPlayed();
 
 private:
     Client *createClient(const QString &recording = QString());
@@ -390,6 +393,41 @@ void TestClientReplay::recordingReplacesALiveGame()
     QVERIFY(action(client, QStringLiteral("C&onnect"))->isEnabled());
     QVERIFY(action(client, QStringLiteral("&New Game…"))->isEnabled());
     QVERIFY(action(client, QStringLiteral("Di&sconnect"))->isEnabled());
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientReplay::droppedRecordingIsPlayed_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("one file") << QStringList{QStringLiteral("file:{game}")} << true;
+    QTest::newRow("two files") << QStringList{QStringLiteral("file:{game}"), QStringLiteral("file:{game}")} << false;
+    QTest::newRow("not a file") << QStringList{QStringLiteral("https://example.org/game.chompo")} << false;
+    QTest::newRow("nothing") << QStringList() << false;
+}
+
+void TestClientReplay::droppedRecordingIsPlayed()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, played);
+    const QString recording = saved(RecordingBuilder().twoRounds());
+    QList<QUrl> dragged;
+    for (QString url : urls)
+        dragged << QUrl(url.replace(QStringLiteral("{game}"), recording));
+    QMimeData data;
+    data.setUrls(dragged);
+    createClient();
+
+    const QPoint middle = client->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &enter);
+    QCOMPARE(enter.isAccepted(), played);
+    QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &drop);
+    if (played)
+        QTRY_COMPARE(client->windowTitle(), replayTitle(QStringLiteral("game.chompo"), QStringLiteral("round 1 of 2, ×1")));
+    QTest::qWait(50);
+    QCOMPARE(client->windowTitle().startsWith(AppName + QStringLiteral(" - Replay")), played);
     QVERIFY(catcher->boxes.isEmpty());
 }
 
