@@ -41,6 +41,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption replayOption(QStringLiteral("replay"),
         QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."), QStringLiteral("file"));
     parser.addOption(replayOption);
+    // How a file manager opens a recording with the client.
+    parser.addPositionalArgument(QStringLiteral("file"),
+        QStringLiteral("A recorded game to play, as with --replay."), QStringLiteral("[file]"));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Displays this help."));
     parser.addOption(helpOption);
@@ -59,7 +62,9 @@ int main(int argc, char *argv[])
     AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
 
-    auto *client = new Client(parser.value(serverOption), parser.value(replayOption));
+    const QString recording = parser.isSet(replayOption) ? parser.value(replayOption)
+                                                         : parser.positionalArguments().value(0);
+    auto *client = new Client(parser.value(serverOption), recording);
     client->show();
 
     const int result = signalQuit.quitRequested() ? 0 : app.exec();

@@ -164,6 +164,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void playOneGame();
+    void replayShowsARoundInPlay_data();
     void replayShowsARoundInPlay();
 
 private:
@@ -361,8 +362,17 @@ void TestClientPlay::playOneGame()
     QFAIL("Every game ended before the figure could be steered.");
 }
 
+void TestClientPlay::replayShowsARoundInPlay_data()
+{
+    QTest::addColumn<bool>("asOption");
+    QTest::newRow("--replay FILE") << true;
+    // As the desktop entry starts it for a file manager.
+    QTest::newRow("FILE") << false;
+}
+
 void TestClientPlay::replayShowsARoundInPlay()
 {
+    QFETCH(bool, asOption);
     const QString recording = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
                                   .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
     QProcess client;
@@ -373,7 +383,7 @@ void TestClientPlay::replayShowsARoundInPlay()
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::ForwardedChannels);
     const QString program = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_BIN_DIR"))).filePath(QStringLiteral("client"));
-    client.start(program, {"--replay", recording});
+    client.start(program, asOption ? QStringList{"--replay", recording} : QStringList{recording});
     QVERIFY(client.waitForStarted());
 
     const QString window = waitForWindow(
@@ -411,8 +421,11 @@ void TestClientPlay::replayShowsARoundInPlay()
     bool moved = false;
     for (bool (*isFigure)(QRgb) : {isFigureRed, isFigureBlue, isFigureGreen}) {
         const QList<QPointF> spots = figureSpots(maze, isFigure);
-        QVERIFY(!spots.isEmpty());
-        moved = moved || spotMoved(spots, figureSpots(mazeLater, isFigure));
+        const QList<QPointF> spotsLater = figureSpots(mazeLater, isFigure);
+        // With its mouth wide open a figure shows too little of its colour
+        // to tell it from a bonus point; a second later it is whole again.
+        QVERIFY(!spots.isEmpty() || !spotsLater.isEmpty());
+        moved = moved || spotMoved(spots, spotsLater);
     }
     QVERIFY(moved);
     QVERIFY(closeClient(client, window));

@@ -45,6 +45,15 @@ rm "$bin/$(basename "$probe")"
 
 desktop-file-validate "$data/applications/chompo.desktop"
 appstreamcli validate --no-net "$data/metainfo/org.kestrova.chompo.metainfo.xml"
+# The type of recordings: the shared database built from the installed
+# package alone knows the name and the content of a recording.
+mime="$(mktemp -d)"
+cp -r "$data/mime" "$mime/"
+update-mime-database "$mime/mime"
+grep -q '^application/x-chompo-recording:\*\.chompo$' "$mime/mime/globs" || fail "no glob for recordings"
+grep -qa 'CHOMPREC' "$mime/mime/magic" || fail "no magic for recordings"
+grep -q 'application/x-chompo-recording' "$data/applications/chompo.desktop" || fail "the desktop entry opens no recordings"
+rm -r "$mime"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
     [ -f "$data/icons/hicolor/$size/apps/chompo.png" ] || fail "no $size icon"
 done
