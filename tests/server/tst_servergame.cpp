@@ -275,9 +275,8 @@ void TestServerGame::rejoinAfterAKillKeepsThePoints()
     const quint16 port = server.port();
 
     ProtocolClient first;
-    QVERIFY(first.connectAndIntroduce(port));
     ProtoBuf::Init init;
-    QVERIFY(first.receiveInit(&init));
+    QVERIFY(first.join(port, &init));
     QCOMPARE(init.color(), 1u);
     QVERIFY(!init.spectator());
     QCOMPARE(init.rejoin_token().size(), size_t(16));
@@ -309,9 +308,8 @@ void TestServerGame::rejoinAfterAKillKeepsThePoints()
     first.abandon();
     QTest::qWait(300);
     ProtocolClient second;
-    QVERIFY(second.connectAndIntroduce(port, init.rejoin_token()));
     ProtoBuf::Init again;
-    QVERIFY(second.receiveInit(&again));
+    QVERIFY(second.join(port, &again, init.rejoin_token()));
     QCOMPARE(again.color(), 1u);
     QCOMPARE(again.maxplayers(), 3u);
     QVERIFY(!again.rejoin_token().empty());
