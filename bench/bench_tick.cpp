@@ -13,9 +13,9 @@
 // rules give, and the resident memory after the 10th round and at the end.
 #include "model/actor.h"
 #include "server.h"
-#include "servermode.h"
+#include "serverbench.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTimer>
@@ -28,9 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 
@@ -253,33 +251,17 @@ public:
     }
 };
 
-long readOption(const QStringList &arguments, const QString &name, long fallback)
-{
-    const int index = arguments.indexOf(name);
-    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1).toLong() : fallback;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    serverMode = true;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    if (enet_initialize() != 0)
+    ServerBench bench(argc, argv);
+    if (!bench.isReady())
         return 1;
-    const QStringList arguments = QCoreApplication::arguments();
-    const long wantedTicks = readOption(arguments, QStringLiteral("--ticks"), 20000);
-    const long wantedRounds = readOption(arguments, QStringLiteral("--rounds"), 0);
-    const unsigned seed = static_cast<unsigned>(readOption(arguments, QStringLiteral("--seed"), 1));
-
-    // The game's progress lines would flood the figures: they go nowhere.
-    std::fflush(stdout);
-    FILE *results = fdopen(dup(STDOUT_FILENO), "w");
-    const int nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, STDOUT_FILENO);
-    close(nowhere);
+    const long wantedTicks = bench.option(QStringLiteral("--ticks"), 20000);
+    const long wantedRounds = bench.option(QStringLiteral("--rounds"), 0);
+    const unsigned seed = static_cast<unsigned>(bench.option(QStringLiteral("--seed"), 1));
+    FILE *results = bench.results();
 
     Histogram playTicks;
     Histogram pauseTicks;
@@ -340,7 +322,5 @@ int main(int argc, char *argv[])
     std::fprintf(results, "update of a pause        %s\n", qPrintable(pauseSizes.summary()));
     std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n",
                  rssAfterFirstRounds, RssRound, residentKilobytes(), rounds);
-    std::fclose(results);
-    enet_deinitialize();
     return 0;
 }

@@ -42,6 +42,19 @@ bool readUnsigned(const char *text, unsigned *result)
     return ok;
 }
 
+// A whole number from low to high; anything else is reported with the
+// complaint, its %1 what was given and its %2 the highest number allowed.
+bool readNumberIn(const char *text, unsigned low, unsigned high, const QString &complaint, unsigned *result)
+{
+    unsigned value = 0;
+    if (readUnsigned(text, &value) && value >= low && value <= high) {
+        *result = value;
+        return true;
+    }
+    reportInvalidOption(complaint.arg(QString::fromLocal8Bit(text), QString::number(high)));
+    return false;
+}
+
 } // namespace
 
 Server::Server(QObject *parent)
@@ -155,11 +168,9 @@ bool Server::parseCommandline()
 
     if (const char *value = parser.value("port")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number < 1 || number > 65535) {
-            reportInvalidOption(QStringLiteral("Invalid port-option: %1 \nPort must be between 1 and 65535 ")
-                                    .arg(QString::fromLocal8Bit(value)));
+        if (!readNumberIn(value, 1, 65535, QStringLiteral("Invalid port-option: %1 \nPort must be between 1 and %2 "),
+                          &number))
             return false;
-        }
         port = number;
     }
     if (const char *value = parser.value("bind")) {
@@ -173,12 +184,9 @@ bool Server::parseCommandline()
     }
     if (const char *value = parser.value("maxplayers")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number < 1 || number > maxPlayers) {
-            reportInvalidOption(QStringLiteral("Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and %2 ")
-                                    .arg(QString::fromLocal8Bit(value))
-                                    .arg(maxPlayers));
+        if (!readNumberIn(value, 1, maxPlayers,
+                          QStringLiteral("Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and %2 "), &number))
             return false;
-        }
         maxPlayers = number;
         if (maxPlayers == 2) {
             reportInvalidOption(QStringLiteral("2 player game is not supported (who wins if a player gets eaten?) "));
@@ -187,12 +195,9 @@ bool Server::parseCommandline()
     }
     if (const char *value = parser.value("bots")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number >= maxPlayers) {
-            reportInvalidOption(QStringLiteral("Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 ")
-                                    .arg(QString::fromLocal8Bit(value))
-                                    .arg(maxPlayers - 1));
+        if (!readNumberIn(value, 0, maxPlayers - 1,
+                          QStringLiteral("Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 "), &number))
             return false;
-        }
         numBots = number;
     }
     if (const char *value = parser.value("rounds")) {
@@ -205,33 +210,26 @@ bool Server::parseCommandline()
     }
     if (const char *value = parser.value("rejoin-seconds")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number > MaxRejoinSeconds) {
-            reportInvalidOption(QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 ")
-                                    .arg(QString::fromLocal8Bit(value))
-                                    .arg(MaxRejoinSeconds));
+        if (!readNumberIn(value, 0, MaxRejoinSeconds,
+                          QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 "),
+                          &number))
             return false;
-        }
         rejoinSeconds = number;
         rejoins.setWindow(qint64(rejoinSeconds) * 1000);
     }
     if (const char *value = parser.value("spectators")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number > MaxSpectators) {
-            reportInvalidOption(QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and %2 ")
-                                    .arg(QString::fromLocal8Bit(value))
-                                    .arg(MaxSpectators));
+        if (!readNumberIn(value, 0, MaxSpectators,
+                          QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and %2 "), &number))
             return false;
-        }
         maxSpectators = number;
     }
 
     if (const char *value = parser.value("discovery-port")) {
         unsigned number = 0;
-        if (!readUnsigned(value, &number) || number < 1 || number > 65535) {
-            reportInvalidOption(QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 ")
-                                    .arg(QString::fromLocal8Bit(value)));
+        if (!readNumberIn(value, 1, 65535,
+                          QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and %2 "), &number))
             return false;
-        }
         discoveryPort = number;
     }
     discoveryEnabled = !parser.isSet("no-discovery");

@@ -37,7 +37,8 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
     MainWidget *widget = &game;
     widget->show();
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+    // A seed whose maze puts the player near its hunter: the round ends soon.
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--seed", "12"}));
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));

@@ -290,7 +290,8 @@ void TestClientPlay::playOneGame()
     // another game is played.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ServerProcess server;
-        QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks"}));
+        // A seed whose maze puts red near the others: the chase ends soon.
+        QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks", "--seed", "3"}));
 
         QProcess client;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

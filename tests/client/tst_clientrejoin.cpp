@@ -1,7 +1,7 @@
 #include "audio/audiomanager.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
-#include "fixtures/messageboxcatcher.h"
+#include "fixtures/fakeserverwindow.h"
 #include "mainwidget/mainwidget.h"
 #include "model/actor.h"
 #include "model/map.h"
@@ -64,7 +64,7 @@ QPushButton *rejoinButton(QWidget *widget)
 
 } // namespace
 
-class TestClientRejoin : public QObject
+class TestClientRejoin : public QObject, private FakeServerWindow
 {
     Q_OBJECT
 
@@ -83,13 +83,6 @@ private slots:
     void manualRejoinOfferedAfterAFailedTry();
     void tokenGoesOnlyToItsServer();
     void refusalIsExplained();
-
-private:
-    void connectWidget(const QByteArray &initBytes);
-
-    FakeServer *server = nullptr;
-    MainWidget *widget = nullptr;
-    MessageBoxCatcher *catcher = nullptr;
 };
 
 void TestClientRejoin::initTestCase()
@@ -100,31 +93,12 @@ void TestClientRejoin::initTestCase()
 
 void TestClientRejoin::init()
 {
-    catcher = new MessageBoxCatcher(this);
-    server = new FakeServer(this);
-    QVERIFY(server->open());
-    widget = new MainWidget;
-    widget->show();
+    openWindow();
 }
 
 void TestClientRejoin::cleanup()
 {
-    delete widget;
-    widget = nullptr;
-    delete server;
-    server = nullptr;
-    delete catcher;
-    catcher = nullptr;
-}
-
-void TestClientRejoin::connectWidget(const QByteArray &initBytes)
-{
-    server->setInit(initBytes);
-    QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QCOMPARE(connected.count(), 1);
-    QCOMPARE(connected.at(0).at(0).toBool(), true);
-    QVERIFY(catcher->boxes.isEmpty());
+    closeWindow();
 }
 
 void TestClientRejoin::spectatorWatches()
@@ -265,7 +239,7 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QCOMPARE(overlayText(widget).trimmed(), Lost);
 
     // Back on the same port: the button brings the player back.
-    server = new FakeServer(this);
+    server = new FakeServer;
     QVERIFY(server->open(port));
     server->setInit(initOf(1, Token));
     QTest::mouseClick(button, Qt::LeftButton);

@@ -2,7 +2,7 @@
 #include "audio/fakeaudioplayer.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
-#include "fixtures/messageboxcatcher.h"
+#include "fixtures/fakeserverwindow.h"
 #include "fixtures/messagelog.h"
 #include "mainwidget/mainwidget.h"
 #include "model/map.h"
@@ -68,7 +68,7 @@ void sendKeys(QWidget *widget, const QStringList &steps)
 }
 }
 
-class TestMainWidget : public QObject
+class TestMainWidget : public QObject, private FakeServerWindow
 {
     Q_OBJECT
 
@@ -104,9 +104,6 @@ private:
     // A widget connected to a fake server that seats it with color.
     void connectWidget(quint32 color = 1, quint32 seats = 3);
 
-    FakeServer *server = nullptr;
-    MainWidget *widget = nullptr;
-    MessageBoxCatcher *catcher = nullptr;
     MessageLog *log = nullptr;
 };
 
@@ -119,33 +116,19 @@ void TestMainWidget::initTestCase()
 void TestMainWidget::init()
 {
     log = new MessageLog;
-    catcher = new MessageBoxCatcher(this);
-    server = new FakeServer(this);
-    QVERIFY(server->open());
-    widget = new MainWidget;
-    widget->show();
+    openWindow();
 }
 
 void TestMainWidget::cleanup()
 {
-    delete widget;
-    widget = nullptr;
-    delete server;
-    server = nullptr;
-    delete catcher;
-    catcher = nullptr;
+    closeWindow();
     delete log;
     log = nullptr;
 }
 
 void TestMainWidget::connectWidget(quint32 color, quint32 seats)
 {
-    server->setInit(FakeServer::init(color, seats));
-    QSignalSpy connected(widget, &MainWidget::connected);
-    widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QCOMPARE(connected.count(), 1);
-    QCOMPARE(connected.at(0).at(0).toBool(), true);
-    QVERIFY(catcher->boxes.isEmpty());
+    FakeServerWindow::connectWidget(FakeServer::init(color, seats));
 }
 
 void TestMainWidget::keys_data()

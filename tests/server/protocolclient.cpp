@@ -129,6 +129,11 @@ bool ProtocolClient::connectAndIntroduce(quint16 port, const std::string &token)
     return sendMessage(hello, peer, host);
 }
 
+bool ProtocolClient::join(quint16 port, ProtoBuf::Init *init, const std::string &token)
+{
+    return connectAndIntroduce(port, token) && receiveInit(init);
+}
+
 bool ProtocolClient::receive(QByteArray *payload, int timeout)
 {
     ENetEvent event;

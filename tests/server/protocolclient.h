@@ -23,6 +23,9 @@ public:
     // Connects announcing a first message and sends it: no direction, and
     // the token when one is given.
     bool connectAndIntroduce(quint16 port, const std::string &token = std::string());
+    // Connects and introduces itself as above, then reads the Init that
+    // seats or refuses it.
+    bool join(quint16 port, ProtoBuf::Init *init, const std::string &token = std::string());
     // The next packet as Init or MapUpdate, waiting at most timeout ms.
     // False on a time-out, a disconnect or a packet that does not parse.
     bool receiveInit(ProtoBuf::Init *init, int timeout = 3000);

@@ -9,6 +9,11 @@
 
 namespace {
 
+// A seed whose game colours a block in the first tick of play.
+constexpr int ColoringSeed = 7;
+// What the game without coloured blocks is watched for beyond that.
+constexpr int TicksAfterColoring = 8;
+
 bool hasColoredBlock(const ProtoBuf::MapUpdate &update)
 {
     for (quint32 word : update.field()) {
@@ -132,11 +137,15 @@ void TestServerConversation::fullServerRefusesConnection()
 void TestServerConversation::colorBlocksFollowTheOption()
 {
     // Both games run side by side: one as started by default, one without
-    // coloured blocks.
+    // coloured blocks. Lone players who never move leave a game's course
+    // to its seed alone, so both games draw the same numbers until the
+    // first one colours a block; the other must not colour it then, nor in
+    // the ticks after (its play may start a tick later).
+    const QString seed = QString::number(ColoringSeed);
     ServerProcess colored;
     ServerProcess plain;
-    QVERIFY(colored.start({"--maxplayers", "1", "--rejoin-seconds", "0"}));
-    QVERIFY(plain.start({"--maxplayers", "1", "--nocolorblocks", "--rejoin-seconds", "0"}));
+    QVERIFY(colored.start({"--maxplayers", "1", "--rejoin-seconds", "0", "--seed", seed}));
+    QVERIFY(plain.start({"--maxplayers", "1", "--nocolorblocks", "--rejoin-seconds", "0", "--seed", seed}));
     ProtocolClient coloredPlayer;
     ProtocolClient plainPlayer;
     QVERIFY(coloredPlayer.connectTo(colored.port()));
@@ -145,14 +154,16 @@ void TestServerConversation::colorBlocksFollowTheOption()
     QVERIFY(coloredPlayer.receiveInit(&init));
     QVERIFY(plainPlayer.receiveInit(&init));
 
-    // Lone players who never move: the rounds never end by themselves. 60
-    // ticks of play colour a block with near certainty (1 - 0.8^60).
     bool coloredSeen = false;
     bool plainSeen = false;
+    int ticksLeft = 19 + 60;
     ProtoBuf::MapUpdate update;
-    for (int i = 0; i < 19 + 60; ++i) {
+    for (int i = 0; i < ticksLeft; ++i) {
         QVERIFY(coloredPlayer.receiveUpdate(&update, 1000));
-        coloredSeen = coloredSeen || hasColoredBlock(update);
+        if (!coloredSeen && hasColoredBlock(update)) {
+            coloredSeen = true;
+            ticksLeft = i + 1 + TicksAfterColoring;
+        }
         QVERIFY(plainPlayer.receiveUpdate(&update, 1000));
         plainSeen = plainSeen || hasColoredBlock(update);
     }

@@ -18,6 +18,12 @@ inline uint qHash(const QPoint &point, uint seed = 0)
 
 namespace {
 
+// Seeds whose mazes put red near its hunter, so that the steered games end
+// soon; any other seed plays the same game, only longer. In the rejoin's
+// game red is not eaten while it is away either.
+constexpr int ShortGameSeed = 7;
+constexpr int ShortRejoinSeed = 11;
+
 bool allZero(const ProtoBuf::MapUpdate &update)
 {
     for (quint32 word : update.field()) {
@@ -153,7 +159,8 @@ void TestServerGame::fullGameOfTwoRounds()
 {
     QTemporaryDir recordings;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path()}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path(),
+                          "--seed", QString::number(ShortGameSeed)}));
 
     // A client of the first protocol: connect data 0, nothing sent before
     // its Init, and every message read with the first schema.
@@ -271,13 +278,12 @@ void TestServerGame::fullGameOfTwoRounds()
 void TestServerGame::rejoinAfterAKillKeepsThePoints()
 {
     ServerProcess server;
-    QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 2 --rounds 2").split(QLatin1Char(' '))));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--seed", QString::number(ShortRejoinSeed)}));
     const quint16 port = server.port();
 
     ProtocolClient first;
-    QVERIFY(first.connectAndIntroduce(port));
     ProtoBuf::Init init;
-    QVERIFY(first.receiveInit(&init));
+    QVERIFY(first.join(port, &init));
     QCOMPARE(init.color(), 1u);
     QVERIFY(!init.spectator());
     QCOMPARE(init.rejoin_token().size(), size_t(16));
@@ -309,9 +315,8 @@ void TestServerGame::rejoinAfterAKillKeepsThePoints()
     first.abandon();
     QTest::qWait(300);
     ProtocolClient second;
-    QVERIFY(second.connectAndIntroduce(port, init.rejoin_token()));
     ProtoBuf::Init again;
-    QVERIFY(second.receiveInit(&again));
+    QVERIFY(second.join(port, &again, init.rejoin_token()));
     QCOMPARE(again.color(), 1u);
     QCOMPARE(again.maxplayers(), 3u);
     QVERIFY(!again.rejoin_token().empty());

@@ -127,16 +127,14 @@ void TestServerRejoin::wrongTokenGetsAFreshSeat()
     QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 1").split(QLatin1Char(' '))));
     const quint16 port = server.port();
     ProtocolClient red;
-    QVERIFY(red.connectAndIntroduce(port));
     ProtoBuf::Init init;
-    QVERIFY(red.receiveInit(&init));
+    QVERIFY(red.join(port, &init));
     QCOMPARE(init.color(), 1u);
 
     const std::string token = flipRedsToken ? flipped(init.rejoin_token()) : std::string(16, 'x');
     ProtocolClient other;
-    QVERIFY(other.connectAndIntroduce(port, token));
     ProtoBuf::Init fresh;
-    QVERIFY(other.receiveInit(&fresh));
+    QVERIFY(other.join(port, &fresh, token));
     QCOMPARE(fresh.color(), 2u);
     QVERIFY(!fresh.spectator());
     QVERIFY(fresh.rejoin_token() != init.rejoin_token());
@@ -156,11 +154,9 @@ void TestServerRejoin::tokenIsRefusedAfterTheWindow()
     ProtocolClient red;
     ProtocolClient blue;
     ProtoBuf::Init init;
-    QVERIFY(red.connectAndIntroduce(port));
-    QVERIFY(red.receiveInit(&init));
-    QVERIFY(blue.connectAndIntroduce(port));
+    QVERIFY(red.join(port, &init));
     ProtoBuf::Init blueInit;
-    QVERIFY(blue.receiveInit(&blueInit));
+    QVERIFY(blue.join(port, &blueInit));
     QCOMPARE(blueInit.color(), 2u);
     ProtoBuf::MapUpdate update;
     QVERIFY(red.receiveUpdate(&update));
@@ -171,8 +167,7 @@ void TestServerRejoin::tokenIsRefusedAfterTheWindow()
 
     // Too late: a new connection, which in a running game can only watch.
     ProtocolClient late;
-    QVERIFY(late.connectAndIntroduce(port, blueInit.rejoin_token()));
-    QVERIFY(late.receiveInit(&init));
+    QVERIFY(late.join(port, &init, blueInit.rejoin_token()));
     QVERIFY(init.spectator());
     QCOMPARE(init.color(), 0u);
     QVERIFY(!init.has_rejoin_token());
@@ -188,8 +183,7 @@ void TestServerRejoin::lastPlayerLeavingEndsTheGameAfterTheWindow()
     const quint16 port = server.port();
     ProtocolClient red;
     ProtoBuf::Init init;
-    QVERIFY(red.connectAndIntroduce(port));
-    QVERIFY(red.receiveInit(&init));
+    QVERIFY(red.join(port, &init));
     ProtoBuf::MapUpdate update;
     QVERIFY(red.receiveUpdate(&update));
 
@@ -197,8 +191,7 @@ void TestServerRejoin::lastPlayerLeavingEndsTheGameAfterTheWindow()
     red.disconnect();
     QVERIFY(server.waitForLine("[Connect] No more real players left. Waiting 2 seconds for a rejoin...", 5000));
     ProtocolClient back;
-    QVERIFY(back.connectAndIntroduce(port, init.rejoin_token()));
-    QVERIFY(back.receiveInit(&init));
+    QVERIFY(back.join(port, &init, init.rejoin_token()));
     QCOMPARE(init.color(), 1u);
     QVERIFY(back.receiveUpdate(&update));
     QVERIFY(update.round_in_progress());
@@ -236,9 +229,8 @@ void TestServerRejoin::spectatorSeesWhatAPlayerSees()
     QVERIFY(awaitPlay(player, &update, &seated));
 
     ProtocolClient watcher;
-    QVERIFY(watcher.connectAndIntroduce(port));
     ProtoBuf::Init watching;
-    QVERIFY(watcher.receiveInit(&watching));
+    QVERIFY(watcher.join(port, &watching));
     QVERIFY(watching.spectator());
     QCOMPARE(watching.color(), 0u);
     QCOMPARE(watching.maxplayers(), 3u);
@@ -302,8 +294,7 @@ void TestServerRejoin::spectatorsBeyondTheLimitAreRefused()
     };
     for (int i = 0; i < 8; ++i) {
         watchers.emplace_back(new ProtocolClient);
-        QVERIFY(watchers.back()->connectAndIntroduce(port));
-        QVERIFY(watchers.back()->receiveInit(&init));
+        QVERIFY(watchers.back()->join(port, &init));
         QVERIFY(init.spectator());
         keepAlive();
     }
@@ -318,8 +309,7 @@ void TestServerRejoin::spectatorsBeyondTheLimitAreRefused()
     watchers.front()->disconnect();
     QTest::qWait(600);
     ProtocolClient next;
-    QVERIFY(next.connectAndIntroduce(port));
-    QVERIFY(next.receiveInit(&init));
+    QVERIFY(next.join(port, &init));
     QVERIFY(init.spectator());
     QVERIFY(server.waitForLineStartingWith("[Connect] Spectator left", 3000));
     QCOMPARE(server.linesStartingWith("[Connect] Refused: no seat left").size(), 1);
@@ -346,8 +336,7 @@ void TestServerRejoin::spectatorKeysChangeNothing()
     QVERIFY(start.x() >= 0);
 
     ProtocolClient watcher;
-    QVERIFY(watcher.connectAndIntroduce(port));
-    QVERIFY(watcher.receiveInit(&init));
+    QVERIFY(watcher.join(port, &init));
     QVERIFY(init.spectator());
     const quint32 keys[] = {0x400, 0x800, 0x1000, 0x2000};
     for (int tick = 0; tick < 19 + 12; ++tick) {
@@ -390,8 +379,7 @@ void TestServerRejoin::silentConnectionsAreDropped()
 
     // Neither took the seat.
     ProtocolClient player;
-    QVERIFY(player.connectAndIntroduce(port));
-    QVERIFY(player.receiveInit(&init));
+    QVERIFY(player.join(port, &init));
     QCOMPARE(init.color(), 1u);
     server.poll(100);
     QCOMPARE(server.linesStartingWith("[Connect] Dropped: handshake not finished in time").size(), 1);
