@@ -1,3 +1,4 @@
+#include "chaser.h"
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
@@ -6,8 +7,12 @@
 #include "servermode.h"
 #include "testserver.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -130,6 +135,89 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QList<ProtoBuf::RecordedEvent> eventsOf(RecordingReader &reader)
+{
+    QList<ProtoBuf::RecordedEvent> events;
+    ProtoBuf::RecordedEvent event;
+    while (reader.next(&event) == RecordingReader::Result::Record)
+        events << event;
+    return events;
+}
+
+bool allZero(const ProtoBuf::MapUpdate &update)
+{
+    for (quint32 word : update.field()) {
+        if (word != 0)
+            return false;
+    }
+    return true;
+}
+
+// A player of the real server: reads every update and, once told to,
+// runs at its hunter so that the rounds end soon.
+struct RealPlayer
+{
+    explicit RealPlayer(quint32 ownColor)
+        : color(ownColor)
+        , chaser(ownColor)
+    {
+    }
+
+    bool join(quint16 port, const std::string &name, ProtoBuf::Init *init)
+    {
+        return client.connectAndIntroduce(port) && client.receiveInit(init) && init->color() == color
+            && client.sendName(name);
+    }
+
+    bool rejoin(quint16 port, const std::string &token)
+    {
+        ProtoBuf::Init init;
+        return client.connectAndIntroduce(port, token) && client.receiveInit(&init) && init.color() == color
+            && !init.spectator();
+    }
+
+    void read(int timeout)
+    {
+        ProtoBuf::MapUpdate update;
+        if (!client.isConnected() || !client.receiveUpdate(&update, timeout))
+            return;
+        last = update;
+        chaser.apply(update);
+        if (update.eating_order_size() > 0)
+            playing = false;
+        else if (!allZero(update))
+            playing = true;
+        playUpdates += playing;
+        const Direction step = chaser.nextStep();
+        if (chasing && step != Direction::None)
+            client.sendDirection(directionToBits(step, 0));
+    }
+
+    const quint32 color;
+    ProtocolClient client;
+    Chaser chaser;
+    ProtoBuf::MapUpdate last;
+    bool chasing = false;
+    bool playing = false;
+    int playUpdates = 0;
+};
+
+// Lets the players read and steer until done() holds, at most timeout ms.
+bool playUntil(ServerProcess &server, const QList<RealPlayer *> &players, const std::function<bool()> &done,
+               int timeout = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout)
+            return false;
+        for (RealPlayer *player : players)
+            player->read(20);
+        server.poll();
+    }
+    return true;
+}
+
 } // namespace
 
 class TestServerRecording : public QObject
@@ -145,6 +233,8 @@ private slots:
     void changedInputFailsAtItsTick();
     void cutRecordingVerifiesUpToItsLastRecord();
     void failedRecordingLeavesTheGameAlone();
+    void rejoinedSeatIsReplayed_data();
+    void rejoinedSeatIsReplayed();
     void foreignOrDamagedFilesAreRefused_data();
     void foreignOrDamagedFilesAreRefused();
 
@@ -247,10 +337,7 @@ void TestServerRecording::changedInputFailsAtItsTick()
     const QByteArray original = fileContents(path);
     RecordingReader reader;
     QVERIFY(reader.open(path));
-    QList<ProtoBuf::RecordedEvent> events;
-    ProtoBuf::RecordedEvent event;
-    while (reader.next(&event) == RecordingReader::Result::Record)
-        events << event;
+    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
 
     const QString changedPath = directory.filePath(QStringLiteral("changed.chompo"));
     int failures = 0;
@@ -337,6 +424,89 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
     QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
              qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestServerRecording::rejoinedSeatIsReplayed_data()
+{
+    QTest::addColumn<bool>("silently");
+    QTest::newRow("player leaves") << false;
+    QTest::newRow("connection goes silent") << true;
+}
+
+// Blue's player goes in the middle of a round, a bot plays the seat, and the
+// player comes back with its token and plays the game to its end: the
+// recording holds both turns of the seat and verifies.
+void TestServerRecording::rejoinedSeatIsReplayed()
+{
+    QFETCH(bool, silently);
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "2", "--seed", "1224", "--record",
+                          directory.path()}));
+    RealPlayer red(1);
+    auto blue = std::make_unique<RealPlayer>(2);
+    ProtoBuf::Init init;
+    QVERIFY(red.join(server.port(), "Staying", &init));
+    QVERIFY(blue->join(server.port(), "Returning", &init));
+    const std::string token = init.rejoin_token();
+
+    QVERIFY2(playUntil(server, {&red, blue.get()}, [&] { return blue->playUpdates >= 6; }), qPrintable(server.output()));
+    if (silently)
+        blue->client.abandon();
+    else
+        blue->client.disconnect();
+    const QString botLine = QStringLiteral("[Connect] Actor color=blue is now a bot");
+    QVERIFY2(playUntil(server, {&red}, [&] { return server.outputLines().contains(botLine); }),
+             qPrintable(server.output()));
+    const int seen = red.playUpdates;
+    QVERIFY(playUntil(server, {&red}, [&] { return red.playUpdates >= seen + 4; }));
+
+    blue = std::make_unique<RealPlayer>(2);
+    QVERIFY(blue->rejoin(server.port(), token));
+    red.chasing = blue->chasing = true;
+    QVERIFY2(playUntil(server, {&red, blue.get()}, [&] { return !server.isRunning(); }, 120000),
+             qPrintable(server.output()));
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=blue").size(), 1);
+    QCOMPARE(server.linesStartingWith(botLine).size(), 1);
+
+    // The seat went to the bot in play, came back, and its player steered
+    // it again.
+    const QString path = recordingIn(directory);
+    if (qEnvironmentVariableIsSet("CHOMPO_KEEP_RECORDING"))
+        QFile::copy(path, qEnvironmentVariable("CHOMPO_KEEP_RECORDING"));
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
+    int playBegins = -1, botAt = -1, backAt = -1, inputsAfterReturn = 0, turns = 0;
+    for (int i = 0; i < events.size(); ++i) {
+        const ProtoBuf::RecordedEvent &event = events.at(i);
+        if (event.has_play_begins() && playBegins < 0)
+            playBegins = i;
+        if (event.has_bot_seat() || event.has_player_seat())
+            ++turns;
+        if (event.has_bot_seat() && event.bot_seat() == 1)
+            botAt = i;
+        if (event.has_player_seat() && event.player_seat() == 1)
+            backAt = i;
+        inputsAfterReturn += backAt >= 0 && event.has_input() && event.input().seat() == 1;
+    }
+    QCOMPARE(turns, 2);
+    QVERIFY(playBegins >= 0 && botAt > playBegins);
+    QVERIFY(backAt > botAt);
+    QVERIFY(inputsAfterReturn > 0);
+
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() == GameVerifier::Verified, verifier.standardOutput().constData());
+    const QStringList report = verifier.outputLines();
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(report.last(), QStringLiteral("verified"));
+    QVERIFY2(report.at(1).contains(QStringLiteral("Returning")), qPrintable(report.at(1)));
+    for (int seat = 0; seat < 3; ++seat)
+        QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), red.last.game_points(seat));
 }
 
 void TestServerRecording::foreignOrDamagedFilesAreRefused_data()
