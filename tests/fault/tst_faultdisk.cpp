@@ -149,32 +149,45 @@ void TestFaultDisk::recordingFailsMidGame()
     // after it and sent every player its update on time.
     RecordingReader reader;
     QVERIFY2(reader.open(path), qPrintable(reader.error()));
-    qint64 ticks = 0;
+    quint64 ticks = 0;
+    // The last tick whose update the file holds whole, and whether the
+    // file stops between a tick and its update.
+    quint64 wholeTick = 0;
+    bool updateMissing = false;
     ProtoBuf::RecordedEvent event;
     RecordingReader::Result result;
-    while ((result = reader.next(&event)) == RecordingReader::Result::Record)
-        ticks += event.has_tick();
+    while ((result = reader.next(&event)) == RecordingReader::Result::Record) {
+        if (event.has_tick()) {
+            ticks = event.tick();
+            updateMissing = true;
+        }
+        if (event.has_map_update()) {
+            wholeTick = ticks;
+            updateMissing = false;
+        }
+    }
     QVERIFY(result == RecordingReader::Result::Cut || result == RecordingReader::Result::End);
-    QVERIFY2(honest.updates() > ticks + 20, qPrintable(QStringLiteral("%1 updates, %2 ticks recorded")
-                                                           .arg(honest.updates())
-                                                           .arg(ticks)));
+    QVERIFY2(static_cast<quint64>(honest.updates()) > ticks + 20,
+             qPrintable(QStringLiteral("%1 updates, %2 ticks recorded").arg(honest.updates()).arg(ticks)));
     QVERIFY2(honest.intervalPercentile(99) <= 275, qPrintable(QString::number(honest.intervalPercentile(99))));
 
     ServerProcess verifier;
     verifier.run({"--verify", path});
     QVERIFY(verifier.waitForExit(10000));
     const QStringList report = verifier.outputLines();
-    if (result == RecordingReader::Result::Cut) {
+    if (result == RecordingReader::Result::Cut || updateMissing) {
         QCOMPARE(verifier.exitCode(), 2);
-        QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off in its next record")
-                                    .arg(ticks));
+        QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off %2")
+                                    .arg(wholeTick)
+                                    .arg(result == RecordingReader::Result::Cut ? "in its next record"
+                                                                                : "before its next update"));
     } else {
         QCOMPARE(verifier.exitCode(), 0);
         QCOMPARE(report.last(), QStringLiteral("verified"));
     }
 
-    FaultFigures::add(QStringLiteral("%1: recording stopped after %2 ticks at %3 bytes, the game went on for %4 "
-                                     "updates; honest tick interval p50 %5 ms, p99 %6 ms, peak %7 ms")
+    FaultFigures::add(QStringLiteral("%1: recording stopped in tick %2 at %3 bytes, the game went on to its end, "
+                                     "%4 updates in all; honest tick interval p50 %5 ms, p99 %6 ms, peak %7 ms")
                           .arg(QString::fromLatin1(QTest::currentDataTag()))
                           .arg(ticks)
                           .arg(RoomBytes)

@@ -182,6 +182,7 @@ struct RealPlayer
         if (!client.isConnected() || !client.receiveUpdate(&update, timeout))
             return;
         last = update;
+        ++updates;
         chaser.apply(update);
         if (update.eating_order_size() > 0)
             playing = false;
@@ -199,6 +200,7 @@ struct RealPlayer
     ProtoBuf::MapUpdate last;
     bool chasing = false;
     bool playing = false;
+    int updates = 0;
     int playUpdates = 0;
 };
 
@@ -228,9 +230,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void seedDecidesTheGame();
-    void serversStartedTogetherPlayDifferentGames();
+    void serversStartedTogether_data();
+    void serversStartedTogether();
+    void killedServerLeavesEveryUpdateSent();
     void sameSeedAndInputsWriteTheSameRecording();
     void changedInputFailsAtItsTick();
+    void cutRecordingVerifiesUpToItsLastRecord_data();
     void cutRecordingVerifiesUpToItsLastRecord();
     void failedRecordingLeavesTheGameAlone();
     void rejoinedSeatIsReplayed_data();
@@ -264,16 +269,30 @@ void TestServerRecording::seedDecidesTheGame()
     QVERIFY(other.first() != first.first());
 }
 
-// Each game draws its own seed from the system: two servers started in one
-// second no longer place their figures alike.
-void TestServerRecording::serversStartedTogetherPlayDifferentGames()
+void TestServerRecording::serversStartedTogether_data()
 {
+    QTest::addColumn<QStringList>("seed");
+    QTest::addColumn<bool>("sameGame");
+    QTest::newRow("each draws its seed") << QStringList() << false;
+    QTest::newRow("both told one seed") << QStringList{"--seed", "99"} << true;
+}
+
+// Each game draws its own seed from the system: two servers started in one
+// second no longer place their figures alike, unless --seed tells them to.
+void TestServerRecording::serversStartedTogether()
+{
+    QFETCH(QStringList, seed);
+    QFETCH(bool, sameGame);
     constexpr int Games = 2;
     ServerProcess servers[Games];
     ProtocolClient clients[Games];
+    QTemporaryDir recordings[Games];
     for (int i = 0; i < Games; ++i)
-        QVERIFY(servers[i].start({"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+        QVERIFY(servers[i].start(QStringList{"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds",
+                                             "1", "--record", recordings[i].path()}
+                                 + seed));
     QByteArray openings[Games];
+    ProtoBuf::RecordingHeader headers[Games];
     for (int i = 0; i < Games; ++i) {
         QVERIFY(clients[i].connectTo(servers[i].port()));
         ProtoBuf::Init init;
@@ -283,8 +302,43 @@ void TestServerRecording::serversStartedTogetherPlayDifferentGames()
         QVERIFY(update.eating_order_size() > 0);
         update.clear_names();
         openings[i] = QByteArray::fromStdString(update.SerializeAsString());
+        // The header is written before the opening is sent.
+        RecordingReader reader;
+        QVERIFY(reader.open(recordingIn(recordings[i])));
+        headers[i] = reader.header();
+        headers[i].clear_port();
     }
-    QVERIFY(openings[0] != openings[1]);
+    QCOMPARE(openings[0] == openings[1], sameGame);
+    QCOMPARE(headers[0].SerializeAsString() == headers[1].SerializeAsString(), sameGame);
+    if (sameGame)
+        QCOMPARE(headers[0].seed(), quint64(99));
+}
+
+// Killed without warning in the middle of play: the file holds every
+// update the player was sent, and what it holds verifies.
+void TestServerRecording::killedServerLeavesEveryUpdateSent()
+{
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", directory.path()}));
+    RealPlayer red(1);
+    ProtoBuf::Init init;
+    QVERIFY(red.join(server.port(), "Killed", &init));
+    QVERIFY(playUntil(server, {&red}, [&] { return red.playUpdates >= 8; }));
+    server.stop();
+
+    RecordingReader reader;
+    QVERIFY(reader.open(recordingIn(directory)));
+    int recordedUpdates = 0;
+    for (const ProtoBuf::RecordedEvent &event : eventsOf(reader))
+        recordedUpdates += event.has_map_update();
+    QVERIFY2(recordedUpdates >= red.updates,
+             qPrintable(QStringLiteral("%1 recorded, %2 received").arg(recordedUpdates).arg(red.updates)));
+    ServerProcess verifier;
+    verifier.run({"--verify", recordingIn(directory)});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() != GameVerifier::Differs, verifier.standardOutput().constData());
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")), verifier.standardOutput().constData());
 }
 
 QString TestServerRecording::recordScriptedGame(QTemporaryDir &directory)
@@ -387,8 +441,20 @@ void TestServerRecording::changedInputFailsAtItsTick()
     QVERIFY(failures > 0);
 }
 
+void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord_data()
+{
+    QTest::addColumn<bool>("insideTheUpdate");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("inside a tick's update") << true << "in its next record";
+    QTest::newRow("between a tick's inputs and its update") << false << "before its next update";
+}
+
+// A crash or a failed write stops the file in the middle of a tick: what
+// came before it verifies, and the verifier says where the file stops.
 void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
 {
+    QFETCH(bool, insideTheUpdate);
+    QFETCH(QString, where);
     QTemporaryDir directory;
     const QString path = recordScriptedGame(directory);
     ServerProcess whole;
@@ -398,16 +464,35 @@ void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
     QVERIFY2(whole.standardOutput().endsWith("verified\n"), whole.standardOutput().constData());
     QVERIFY(whole.standardOutput().contains("Scripted"));
 
-    // Cut inside the update of a tick in the middle of the game.
-    const QByteArray bytes = fileContents(path);
+    // A tick in the middle of the game; the next update after it is its own.
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
+    int tickAt = events.size() / 2;
+    while (tickAt < events.size() && !events.at(tickAt).has_tick())
+        ++tickAt;
+    int updateAt = tickAt;
+    while (updateAt < events.size() && !events.at(updateAt).has_map_update())
+        ++updateAt;
+    QVERIFY(updateAt < events.size());
+    QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header());
+    for (int i = 0; i < updateAt; ++i)
+        bytes += RecordingFile::encodeRecord(events.at(i));
+    if (insideTheUpdate) {
+        const QByteArray update = RecordingFile::encodeRecord(events.at(updateAt));
+        bytes += update.left(update.size() / 2);
+    }
     const QString cutPath = directory.filePath(QStringLiteral("cut.chompo"));
-    QVERIFY(writeFile(cutPath, bytes.left(bytes.size() / 2)));
+    QVERIFY(writeFile(cutPath, bytes));
     ServerProcess cut;
     cut.run({"--verify", cutPath});
     QVERIFY(cut.waitForExit(10000));
     QCOMPARE(cut.exitCode(), int(GameVerifier::CutShort));
-    QVERIFY2(cut.standardOutput().contains("verified up to tick "), cut.standardOutput().constData());
-    QVERIFY(cut.standardOutput().contains("cut off"));
+    const QStringList report = cut.outputLines();
+    QCOMPARE(report.size(), 5);
+    QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off %2")
+                                .arg(events.at(tickAt).tick() - 1)
+                                .arg(where));
 }
 
 // The directory went away after the options were checked: one warning, no
