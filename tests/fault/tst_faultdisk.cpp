@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sched.h>
@@ -18,7 +20,7 @@ namespace {
 
 // Room for the first round's opening and a few ticks of its play.
 constexpr qint64 RoomBytes = 16 * 1024;
-constexpr int GameTimeout = 120000;
+constexpr int GameTimeout = 90000;
 
 // A tmpfs of RoomBytes mounted on a folder in a mount namespace of this
 // process's own, so that no other program sees it; it is unmounted when
@@ -88,9 +90,9 @@ void TestFaultDisk::cleanupTestCase()
 void TestFaultDisk::recordingFailsMidGame_data()
 {
     QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full") << true << "No space left on device";
-    QTest::newRow("file size limit") << false << "File too large";
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full") << true << ENOSPC;
+    QTest::newRow("file size limit") << false << EFBIG;
 }
 
 // The recording's writes start failing while the game is played: the server
@@ -99,7 +101,7 @@ void TestFaultDisk::recordingFailsMidGame_data()
 void TestFaultDisk::recordingFailsMidGame()
 {
     QFETCH(bool, fullDisk);
-    QFETCH(QString, reason);
+    QFETCH(int, error);
     if (fullDisk && ::geteuid() != 0)
         QSKIP("The full disk is a tmpfs mounted in a mount namespace of its own, which needs root.");
 
@@ -142,7 +144,8 @@ void TestFaultDisk::recordingFailsMidGame()
     QCOMPARE(files.size(), 1);
     const QString path = QDir(recordings).filePath(files.first());
     const QStringList warnings = server.errorOutput().split(QLatin1Char('\n')).filter(QStringLiteral("[Record]"));
-    QCOMPARE(warnings, QStringList({"[Record] Recording stopped, cannot write " + path + ": " + reason}));
+    QCOMPARE(warnings, QStringList({"[Record] Recording stopped, cannot write " + path + ": "
+                                           + QString::fromLocal8Bit(std::strerror(error))}));
     QCOMPARE(QFileInfo(path).size(), RoomBytes);
 
     // The file reads up to its last whole record; the game went on long
@@ -150,17 +153,18 @@ void TestFaultDisk::recordingFailsMidGame()
     RecordingReader reader;
     QVERIFY2(reader.open(path), qPrintable(reader.error()));
     quint64 ticks = 0;
-    // The last tick whose update the file holds whole, and whether the
-    // file stops between a tick and its update.
+    // The last tick whose update the file holds whole, and whether the file
+    // stops where an update is due: after a tick, or a round's end that is
+    // not the game's.
     quint64 wholeTick = 0;
     bool updateMissing = false;
     ProtoBuf::RecordedEvent event;
     RecordingReader::Result result;
     while ((result = reader.next(&event)) == RecordingReader::Result::Record) {
-        if (event.has_tick()) {
+        if (event.has_tick())
             ticks = event.tick();
+        if (event.has_tick() || event.has_round_over())
             updateMissing = true;
-        }
         if (event.has_map_update()) {
             wholeTick = ticks;
             updateMissing = false;
