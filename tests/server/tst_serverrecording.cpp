@@ -513,74 +513,84 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
 
 void TestServerRecording::rejoinedSeatIsReplayed_data()
 {
+    QTest::addColumn<bool>("beforeTheGame");
     QTest::addColumn<bool>("silently");
-    QTest::newRow("player leaves") << false;
-    QTest::newRow("connection goes silent") << true;
+    // What the recording holds for the seat, in order: a bot's turn, the
+    // first round's play beginning, the player's return, its wishes.
+    QTest::addColumn<QStringList>("story");
+    const QStringList inPlay{"play", "bot", "back", "steers"};
+    QTest::newRow("player leaves in play") << false << false << inPlay;
+    QTest::newRow("connection goes silent in play") << false << true << inPlay;
+    QTest::newRow("player leaves before the game begins")
+        << true << false << QStringList{"bot", "play", "back", "steers"};
 }
 
-// Blue's player goes in the middle of a round, a bot plays the seat, and the
-// player comes back with its token and plays the game to its end: the
-// recording holds both turns of the seat and verifies.
+// Red's player goes, a bot plays the seat, and the player comes back with its
+// token in the middle of a round and plays the game to its end: the
+// recording holds the seat's turns and verifies with the player's own name.
 void TestServerRecording::rejoinedSeatIsReplayed()
 {
+    QFETCH(bool, beforeTheGame);
     QFETCH(bool, silently);
+    QFETCH(QStringList, story);
     QTemporaryDir directory;
     ServerProcess server;
     QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "2", "--seed", "1224", "--record",
                           directory.path()}));
-    RealPlayer red(1);
-    auto blue = std::make_unique<RealPlayer>(2);
+    auto red = std::make_unique<RealPlayer>(1);
+    RealPlayer blue(2);
     ProtoBuf::Init init;
-    QVERIFY(red.join(server.port(), "Staying", &init));
-    QVERIFY(blue->join(server.port(), "Returning", &init));
+    QVERIFY(red->join(server.port(), "Returning", &init));
     const std::string token = init.rejoin_token();
+    const auto leave = [&] {
+        if (silently)
+            red->client.abandon();
+        else
+            red->client.disconnect();
+    };
+    const QString botLine = QStringLiteral("[Connect] Actor color=red is now a bot");
+    if (beforeTheGame) {
+        red->read(200);
+        leave();
+        QVERIFY2(server.waitForLine(botLine, 10000), qPrintable(server.output()));
+    }
+    QVERIFY(blue.join(server.port(), "Staying", &init));
+    QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return blue.playUpdates >= 6; }), qPrintable(server.output()));
+    if (!beforeTheGame) {
+        leave();
+        QVERIFY2(playUntil(server, {&blue}, [&] { return server.outputLines().contains(botLine); }),
+                 qPrintable(server.output()));
+    }
+    const int seen = blue.playUpdates;
+    QVERIFY(playUntil(server, {&blue}, [&] { return blue.playUpdates >= seen + 4; }));
 
-    QVERIFY2(playUntil(server, {&red, blue.get()}, [&] { return blue->playUpdates >= 6; }), qPrintable(server.output()));
-    if (silently)
-        blue->client.abandon();
-    else
-        blue->client.disconnect();
-    const QString botLine = QStringLiteral("[Connect] Actor color=blue is now a bot");
-    QVERIFY2(playUntil(server, {&red}, [&] { return server.outputLines().contains(botLine); }),
-             qPrintable(server.output()));
-    const int seen = red.playUpdates;
-    QVERIFY(playUntil(server, {&red}, [&] { return red.playUpdates >= seen + 4; }));
-
-    blue = std::make_unique<RealPlayer>(2);
-    QVERIFY(blue->rejoin(server.port(), token));
-    red.chasing = blue->chasing = true;
-    QVERIFY2(playUntil(server, {&red, blue.get()}, [&] { return !server.isRunning(); }, 120000),
+    red = std::make_unique<RealPlayer>(1);
+    QVERIFY(red->rejoin(server.port(), token));
+    red->chasing = blue.chasing = true;
+    QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return !server.isRunning(); }, 120000),
              qPrintable(server.output()));
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
-    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=blue").size(), 1);
+    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=red").size(), 1);
     QCOMPARE(server.linesStartingWith(botLine).size(), 1);
 
-    // The seat went to the bot in play, came back, and its player steered
-    // it again.
     const QString path = recordingIn(directory);
     if (qEnvironmentVariableIsSet("CHOMPO_KEEP_RECORDING"))
         QFile::copy(path, qEnvironmentVariable("CHOMPO_KEEP_RECORDING"));
     RecordingReader reader;
     QVERIFY(reader.open(path));
-    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
-    int playBegins = -1, botAt = -1, backAt = -1, inputsAfterReturn = 0, turns = 0;
-    for (int i = 0; i < events.size(); ++i) {
-        const ProtoBuf::RecordedEvent &event = events.at(i);
-        if (event.has_play_begins() && playBegins < 0)
-            playBegins = i;
+    QStringList told;
+    if (reader.header().seats(0).bot())
+        told << "bot";
+    for (const ProtoBuf::RecordedEvent &event : eventsOf(reader)) {
+        if (event.has_play_begins() && !told.contains("play"))
+            told << "play";
         if (event.has_bot_seat() || event.has_player_seat())
-            ++turns;
-        if (event.has_bot_seat() && event.bot_seat() == 1)
-            botAt = i;
-        if (event.has_player_seat() && event.player_seat() == 1)
-            backAt = i;
-        inputsAfterReturn += backAt >= 0 && event.has_input() && event.input().seat() == 1;
+            told << (event.has_bot_seat() && event.bot_seat() == 0 ? "bot" : event.player_seat() == 0 ? "back" : "other");
+        if (event.has_input() && event.input().seat() == 0 && told.endsWith("back"))
+            told << "steers";
     }
-    QCOMPARE(turns, 2);
-    QVERIFY(playBegins >= 0 && botAt > playBegins);
-    QVERIFY(backAt > botAt);
-    QVERIFY(inputsAfterReturn > 0);
+    QCOMPARE(told, story);
 
     ServerProcess verifier;
     verifier.run({"--verify", path});
@@ -589,9 +599,9 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     const QStringList report = verifier.outputLines();
     QCOMPARE(report.size(), 4);
     QCOMPARE(report.last(), QStringLiteral("verified"));
-    QVERIFY2(report.at(1).contains(QStringLiteral("Returning")), qPrintable(report.at(1)));
+    QVERIFY2(report.at(0).contains(QStringLiteral("Returning")), qPrintable(report.at(0)));
     for (int seat = 0; seat < 3; ++seat)
-        QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), red.last.game_points(seat));
+        QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), blue.last.game_points(seat));
 }
 
 void TestServerRecording::foreignOrDamagedFilesAreRefused_data()
