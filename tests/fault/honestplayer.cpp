@@ -48,8 +48,8 @@ void HonestPlayer::play(int ms, ServerProcess *server)
                 intervals << arrival - lastArrival;
             lastArrival = arrival;
             chaser.apply(update);
-            const Direction step = chaser.nextStep();
-            if (chasing && step != Direction::None)
+            const Direction step = chasing ? chaser.nextStep() : Direction::None;
+            if (step != Direction::None)
                 client.sendDirection(directionToBits(step, 0));
         }
         if (!chasing && now() >= nextKey) {

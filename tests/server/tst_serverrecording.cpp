@@ -189,8 +189,8 @@ struct RealPlayer
         else if (!allZero(update))
             playing = true;
         playUpdates += playing;
-        const Direction step = chaser.nextStep();
-        if (chasing && step != Direction::None)
+        const Direction step = chasing ? chaser.nextStep() : Direction::None;
+        if (step != Direction::None)
             client.sendDirection(directionToBits(step, 0));
     }
 
@@ -585,8 +585,10 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     for (const ProtoBuf::RecordedEvent &event : eventsOf(reader)) {
         if (event.has_play_begins() && !told.contains("play"))
             told << "play";
-        if (event.has_bot_seat() || event.has_player_seat())
-            told << (event.has_bot_seat() && event.bot_seat() == 0 ? "bot" : event.player_seat() == 0 ? "back" : "other");
+        if (event.has_bot_seat())
+            told << (event.bot_seat() == 0 ? "bot" : "another seat's bot");
+        if (event.has_player_seat())
+            told << (event.player_seat() == 0 ? "back" : "another seat back");
         if (event.has_input() && event.input().seat() == 0 && told.endsWith("back"))
             told << "steers";
     }
