@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <csignal>
+
 GameRecorder::GameRecorder(const QString &folder, QObject *parent)
     : QObject(parent)
     , directory(folder)
@@ -17,7 +19,11 @@ void GameRecorder::start(const ProtoBuf::RecordingHeader &header)
                              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")))
                              .arg(header.port());
     file.setFileName(QDir(directory).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Under a file size limit (ulimit -f, LimitFSIZE=) the write past it
+    // would end the whole program; ignored, it fails like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Unbuffered: every record reaches the system as it is written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("cannot create %1: %2").arg(file.fileName(), file.errorString()));
         return;
     }
@@ -89,8 +95,16 @@ void GameRecorder::write(const QByteArray &record)
 {
     if (!recording)
         return;
-    if (file.write(record) != record.size() || !file.flush())
-        fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    // A write that stops short is followed by one for the rest, which fails
+    // with the reason: a full disk, a size limit.
+    for (qint64 written = 0; written < record.size();) {
+        const qint64 count = file.write(record.constData() + written, record.size() - written);
+        if (count <= 0) {
+            fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+            return;
+        }
+        written += count;
+    }
 }
 
 void GameRecorder::fail(const QString &what)

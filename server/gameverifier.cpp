@@ -100,12 +100,13 @@ public:
             return report(failure);
         if (result == RecordingReader::Result::Damaged)
             return report(QStringLiteral("after tick %1: a record is damaged").arg(ticksRun));
-        if (!sent.isEmpty() && result == RecordingReader::Result::End)
-            return report(QStringLiteral("tick %1: the game sent an update the recording lacks").arg(ticksRun));
         printScores();
-        if (result == RecordingReader::Result::Cut) {
-            std::printf("verified up to tick %llu: the recording is cut off in its next record\n",
-                        static_cast<unsigned long long>(ticksRun));
+        // A game ends on a whole tick; a crash or a failed write may stop the
+        // file between a tick's inputs and its update.
+        if (result == RecordingReader::Result::Cut || !sent.isEmpty()) {
+            std::printf("verified up to tick %llu: the recording is cut off %s\n",
+                        static_cast<unsigned long long>(verifiedTick),
+                        result == RecordingReader::Result::Cut ? "in its next record" : "before its next update");
             return GameVerifier::CutShort;
         }
         std::printf("verified\n");
@@ -193,8 +194,10 @@ private:
             return;
         }
         const QByteArray replayed = sent.takeFirst();
-        if (replayed == recorded)
+        if (replayed == recorded) {
+            verifiedTick = ticksRun;
             return;
+        }
         failure = QStringLiteral("tick %1: %2").arg(ticksRun).arg(describeDifference(recorded, replayed));
     }
 
@@ -237,6 +240,8 @@ private:
     RecordingReader &reader;
     QList<QByteArray> sent;
     QString failure;
+    // The last tick whose update matched the recording.
+    quint64 verifiedTick = 0;
     ProtoBuf::RecordedEvent peeked;
     bool hasPeeked = false;
     RecordingReader::Result peekResult = RecordingReader::Result::End;

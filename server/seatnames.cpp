@@ -45,10 +45,10 @@ void SeatNames::setPlayerName(int seat, const QString &wanted)
     changed = true;
 }
 
-void SeatNames::restore(const QStringList &names, const QList<bool> &settled, int bots)
+void SeatNames::restore(const QStringList &names, const QStringList &players, const QList<bool> &settled, int bots)
 {
     seatNames = names;
-    playerNames = names;
+    playerNames = players;
     named = settled;
     botsNamed = bots;
     changed = true;
@@ -62,6 +62,11 @@ bool SeatNames::isNamed(int seat) const
 QStringList SeatNames::names() const
 {
     return seatNames;
+}
+
+QString SeatNames::playerName(int seat) const
+{
+    return playerNames.value(seat);
 }
 
 bool SeatNames::takeChanged()

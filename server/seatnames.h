@@ -17,11 +17,14 @@ public:
     // The name a seated player asked for; only the first one counts.
     void setPlayerName(int seat, const QString &wanted);
 
-    // The names as a recording kept them: named says whose name is
-    // settled, bots how many bots have been named.
-    void restore(const QStringList &names, const QList<bool> &named, int bots);
+    // The names as a recording kept them: players are the names the seats'
+    // players had, named says whose name is settled, bots how many bots
+    // have been named.
+    void restore(const QStringList &names, const QStringList &players, const QList<bool> &named, int bots);
 
     QStringList names() const;
+    // The name the seat's player had, which returns with it.
+    QString playerName(int seat) const;
     bool isNamed(int seat) const;
     // True once after any name has changed.
     bool takeChanged();

@@ -304,6 +304,8 @@ ProtoBuf::RecordingHeader Server::recordingHeader() const
         recorded->set_bot(botColors.contains(color));
         recorded->set_name(names.value(static_cast<int>(seat)).toStdString());
         recorded->set_named(seatNames.isNamed(static_cast<int>(seat)));
+        if (recorded->bot())
+            recorded->set_player_name(seatNames.playerName(static_cast<int>(seat)).toStdString());
         if (pendingMovements.contains(color))
             recorded->set_pending_direction(directionToBits(pendingMovements.value(color), 0));
     }
@@ -321,10 +323,12 @@ void Server::restore(const ProtoBuf::RecordingHeader &header)
     port = header.port();
     setSeatOrder();
     QStringList names;
+    QStringList players;
     QList<bool> named;
     for (int seat = 0; seat < header.seats_size(); ++seat) {
         const ProtoBuf::RecordedSeat &recorded = header.seats(seat);
         names << QString::fromStdString(recorded.name());
+        players << QString::fromStdString(recorded.has_player_name() ? recorded.player_name() : recorded.name());
         named << recorded.named();
         if (recorded.has_pending_direction())
             pendingMovements[playerColors[seat]] = bitsToDirection(recorded.pending_direction(), Direction::None);
@@ -333,7 +337,7 @@ void Server::restore(const ProtoBuf::RecordingHeader &header)
     for (quint32 seat : header.bot_seats())
         botColors << playerColors[seat];
     numBots = static_cast<unsigned>(botColors.size());
-    seatNames.restore(names, named, static_cast<int>(numBots));
+    seatNames.restore(names, players, named, static_cast<int>(numBots));
 }
 
 bool Server::run()

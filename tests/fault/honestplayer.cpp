@@ -27,7 +27,13 @@ bool HonestPlayer::join(quint16 port)
     if (!client.connectTo(port) || !client.receiveInit(&init))
         return false;
     ownColor = init.color();
+    chaser = Chaser(ownColor);
     return true;
+}
+
+void HonestPlayer::chaseHunter()
+{
+    chasing = true;
 }
 
 void HonestPlayer::play(int ms, ServerProcess *server)
@@ -41,8 +47,12 @@ void HonestPlayer::play(int ms, ServerProcess *server)
             if (lastArrival >= 0)
                 intervals << arrival - lastArrival;
             lastArrival = arrival;
+            chaser.apply(update);
+            const Direction step = chasing ? chaser.nextStep() : Direction::None;
+            if (step != Direction::None)
+                client.sendDirection(directionToBits(step, 0));
         }
-        if (now() >= nextKey) {
+        if (!chasing && now() >= nextKey) {
             client.sendDirection(Keys[keyPresses++ % 4]);
             nextKey += KeyPeriod;
         }

@@ -1,6 +1,7 @@
 #ifndef HONESTPLAYER_H
 #define HONESTPLAYER_H
 
+#include "chaser.h"
 #include "protocolclient.h"
 
 #include <QVector>
@@ -8,12 +9,15 @@
 class ServerProcess;
 
 // A player who does nothing wrong while a fault happens beside it: it takes
-// a seat, presses a direction key twice a second as a person might, and
-// notes when each update arrives.
+// a seat, presses a direction key twice a second as a person might (or runs
+// at its hunter, so that rounds end soon), and notes when each update
+// arrives.
 class HonestPlayer
 {
 public:
     bool join(quint16 port);
+    // From now on steers at the figure that may eat it on every update.
+    void chaseHunter();
     // Plays for ms milliseconds or until the server lets it go, reading the
     // server's output in between when one is given.
     void play(int ms, ServerProcess *server = nullptr);
@@ -33,6 +37,8 @@ private:
     QVector<qint64> intervals;
     qint64 lastArrival = -1;
     int keyPresses = 0;
+    bool chasing = false;
+    Chaser chaser{0};
 };
 
 #endif // HONESTPLAYER_H

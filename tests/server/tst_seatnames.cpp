@@ -15,6 +15,7 @@ private slots:
     void seats();
     void changesAreReportedOnce();
     void aPlayerBackGetsItsNameBack();
+    void restoredNamesGoOnAsTheOriginal();
 };
 
 void TestSeatNames::cleaning_data()
@@ -123,6 +124,33 @@ void TestSeatNames::aPlayerBackGetsItsNameBack()
     // A seat never named gets its seat's name back.
     seatNames.setPlayerBack(2);
     QCOMPARE(seatNames.names(), QStringList({"Anna", "Player 2", "Player 3"}));
+}
+
+// A game's names copied as a recording keeps them: a player who left before
+// the copy and comes back after it gets its own name back in both.
+void TestSeatNames::restoredNamesGoOnAsTheOriginal()
+{
+    SeatNames original;
+    original.reset(3);
+    original.setBot(2);
+    original.setPlayerName(0, QStringLiteral("Anna"));
+    original.setBot(0);
+    QStringList players;
+    QList<bool> named;
+    for (int seat = 0; seat < 3; ++seat) {
+        players << original.playerName(seat);
+        named << original.isNamed(seat);
+    }
+    SeatNames restored;
+    restored.restore(original.names(), players, named, 2);
+    QCOMPARE(restored.names(), original.names());
+    for (SeatNames *names : {&original, &restored}) {
+        names->setPlayerBack(0);
+        names->setBot(1);
+        names->setPlayerName(1, QStringLiteral("Bert"));
+    }
+    QCOMPARE(original.names(), QStringList({"Anna", "Bot 3", "Bot 1"}));
+    QCOMPARE(restored.names(), original.names());
 }
 
 QTEST_MAIN(TestSeatNames)

@@ -1,20 +1,13 @@
+#include "chaser.h"
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
-#include "fixtures/steering.h"
 #include "model/direction.h"
 #include "model/map.h"
 #include "net/disconnectreason.h"
 #include "protocolclient.h"
 
 #include <QElapsedTimer>
-#include <QHash>
-#include <QSet>
 #include <QtTest>
-
-inline uint qHash(const QPoint &point, uint seed = 0)
-{
-    return qHash(qMakePair(point.x(), point.y()), seed);
-}
 
 namespace {
 
@@ -48,57 +41,6 @@ QPoint figureCell(const ProtoBuf::MapUpdate &update, quint32 color)
     }
     return QPoint(-1, -1);
 }
-
-// Follows the figures and walls of a game from its updates and steers the
-// own figure along a shortest path to the figure that hunts it, so that the
-// bots end each round soon.
-class Chaser
-{
-public:
-    explicit Chaser(quint32 ownColor) : own(ownColor) {}
-
-    void apply(const ProtoBuf::MapUpdate &update)
-    {
-        if (update.eating_order_size() > 0) {
-            walls.clear();
-            order.clear();
-            for (quint32 color : update.eating_order())
-                order << color;
-        }
-        for (int i = 0; i < update.field_size(); ++i) {
-            const quint32 word = update.field(i);
-            const QPoint cell(i / MapHeight, i % MapHeight);
-            if (word & Cell::Block)
-                walls.insert(cell);
-            if (word & Cell::Actor) {
-                for (quint32 color = 1; color <= 8; color <<= 1) {
-                    if (word & color)
-                        figures[color] = cell;
-                }
-            }
-        }
-    }
-
-    // The first step of a shortest way around the walls to the hunter.
-    Direction nextStep() const
-    {
-        const QPoint from = figures.value(own, QPoint(-1, -1));
-        QPoint to(-1, -1);
-        for (int i = 0; i + 1 < order.size(); ++i) {
-            if (order.at(i + 1) == own)
-                to = figures.value(order.at(i), QPoint(-1, -1));
-        }
-        if (from.x() < 0 || to.x() < 0)
-            return Direction::None;
-        return firstStepTowards(from, to, [this](const QPoint &cell) { return walls.contains(cell); });
-    }
-
-private:
-    quint32 own;
-    QSet<QPoint> walls;
-    QList<quint32> order;
-    QMap<quint32, QPoint> figures;
-};
 
 // Follows one seat's scores through a stream of updates and fails at the
 // first step that loses or doubles points: within a round they only grow or

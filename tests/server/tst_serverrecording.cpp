@@ -1,3 +1,4 @@
+#include "chaser.h"
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
@@ -6,8 +7,12 @@
 #include "servermode.h"
 #include "testserver.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -130,6 +135,91 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QList<ProtoBuf::RecordedEvent> eventsOf(RecordingReader &reader)
+{
+    QList<ProtoBuf::RecordedEvent> events;
+    ProtoBuf::RecordedEvent event;
+    while (reader.next(&event) == RecordingReader::Result::Record)
+        events << event;
+    return events;
+}
+
+bool allZero(const ProtoBuf::MapUpdate &update)
+{
+    for (quint32 word : update.field()) {
+        if (word != 0)
+            return false;
+    }
+    return true;
+}
+
+// A player of the real server: reads every update and, once told to,
+// runs at its hunter so that the rounds end soon.
+struct RealPlayer
+{
+    explicit RealPlayer(quint32 ownColor)
+        : color(ownColor)
+        , chaser(ownColor)
+    {
+    }
+
+    bool join(quint16 port, const std::string &name, ProtoBuf::Init *init)
+    {
+        return client.connectAndIntroduce(port) && client.receiveInit(init) && init->color() == color
+            && client.sendName(name);
+    }
+
+    bool rejoin(quint16 port, const std::string &token)
+    {
+        ProtoBuf::Init init;
+        return client.connectAndIntroduce(port, token) && client.receiveInit(&init) && init.color() == color
+            && !init.spectator();
+    }
+
+    void read(int timeout)
+    {
+        ProtoBuf::MapUpdate update;
+        if (!client.isConnected() || !client.receiveUpdate(&update, timeout))
+            return;
+        last = update;
+        ++updates;
+        chaser.apply(update);
+        if (update.eating_order_size() > 0)
+            playing = false;
+        else if (!allZero(update))
+            playing = true;
+        playUpdates += playing;
+        const Direction step = chasing ? chaser.nextStep() : Direction::None;
+        if (step != Direction::None)
+            client.sendDirection(directionToBits(step, 0));
+    }
+
+    const quint32 color;
+    ProtocolClient client;
+    Chaser chaser;
+    ProtoBuf::MapUpdate last;
+    bool chasing = false;
+    bool playing = false;
+    int updates = 0;
+    int playUpdates = 0;
+};
+
+// Lets the players read and steer until done() holds, at most timeout ms.
+bool playUntil(ServerProcess &server, const QList<RealPlayer *> &players, const std::function<bool()> &done,
+               int timeout = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout)
+            return false;
+        for (RealPlayer *player : players)
+            player->read(20);
+        server.poll();
+    }
+    return true;
+}
+
 } // namespace
 
 class TestServerRecording : public QObject
@@ -140,11 +230,16 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void seedDecidesTheGame();
-    void serversStartedTogetherPlayDifferentGames();
+    void serversStartedTogether_data();
+    void serversStartedTogether();
+    void killedServerLeavesEveryUpdateSent();
     void sameSeedAndInputsWriteTheSameRecording();
     void changedInputFailsAtItsTick();
+    void cutRecordingVerifiesUpToItsLastRecord_data();
     void cutRecordingVerifiesUpToItsLastRecord();
     void failedRecordingLeavesTheGameAlone();
+    void rejoinedSeatIsReplayed_data();
+    void rejoinedSeatIsReplayed();
     void foreignOrDamagedFilesAreRefused_data();
     void foreignOrDamagedFilesAreRefused();
 
@@ -174,16 +269,30 @@ void TestServerRecording::seedDecidesTheGame()
     QVERIFY(other.first() != first.first());
 }
 
-// Each game draws its own seed from the system: two servers started in one
-// second no longer place their figures alike.
-void TestServerRecording::serversStartedTogetherPlayDifferentGames()
+void TestServerRecording::serversStartedTogether_data()
 {
+    QTest::addColumn<QStringList>("seed");
+    QTest::addColumn<bool>("sameGame");
+    QTest::newRow("each draws its seed") << QStringList() << false;
+    QTest::newRow("both told one seed") << QStringList{"--seed", "99"} << true;
+}
+
+// Each game draws its own seed from the system: two servers started in one
+// second no longer place their figures alike, unless --seed tells them to.
+void TestServerRecording::serversStartedTogether()
+{
+    QFETCH(QStringList, seed);
+    QFETCH(bool, sameGame);
     constexpr int Games = 2;
     ServerProcess servers[Games];
     ProtocolClient clients[Games];
+    QTemporaryDir recordings[Games];
     for (int i = 0; i < Games; ++i)
-        QVERIFY(servers[i].start({"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds", "1"}));
+        QVERIFY(servers[i].start(QStringList{"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds",
+                                             "1", "--record", recordings[i].path()}
+                                 + seed));
     QByteArray openings[Games];
+    ProtoBuf::RecordingHeader headers[Games];
     for (int i = 0; i < Games; ++i) {
         QVERIFY(clients[i].connectTo(servers[i].port()));
         ProtoBuf::Init init;
@@ -193,8 +302,43 @@ void TestServerRecording::serversStartedTogetherPlayDifferentGames()
         QVERIFY(update.eating_order_size() > 0);
         update.clear_names();
         openings[i] = QByteArray::fromStdString(update.SerializeAsString());
+        // The header is written before the opening is sent.
+        RecordingReader reader;
+        QVERIFY(reader.open(recordingIn(recordings[i])));
+        headers[i] = reader.header();
+        headers[i].clear_port();
     }
-    QVERIFY(openings[0] != openings[1]);
+    QCOMPARE(openings[0] == openings[1], sameGame);
+    QCOMPARE(headers[0].SerializeAsString() == headers[1].SerializeAsString(), sameGame);
+    if (sameGame)
+        QCOMPARE(headers[0].seed(), quint64(99));
+}
+
+// Killed without warning in the middle of play: the file holds every
+// update the player was sent, and what it holds verifies.
+void TestServerRecording::killedServerLeavesEveryUpdateSent()
+{
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", directory.path()}));
+    RealPlayer red(1);
+    ProtoBuf::Init init;
+    QVERIFY(red.join(server.port(), "Killed", &init));
+    QVERIFY(playUntil(server, {&red}, [&] { return red.playUpdates >= 8; }));
+    server.stop();
+
+    RecordingReader reader;
+    QVERIFY(reader.open(recordingIn(directory)));
+    int recordedUpdates = 0;
+    for (const ProtoBuf::RecordedEvent &event : eventsOf(reader))
+        recordedUpdates += event.has_map_update();
+    QVERIFY2(recordedUpdates >= red.updates,
+             qPrintable(QStringLiteral("%1 recorded, %2 received").arg(recordedUpdates).arg(red.updates)));
+    ServerProcess verifier;
+    verifier.run({"--verify", recordingIn(directory)});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() != GameVerifier::Differs, verifier.standardOutput().constData());
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")), verifier.standardOutput().constData());
 }
 
 QString TestServerRecording::recordScriptedGame(QTemporaryDir &directory)
@@ -247,10 +391,7 @@ void TestServerRecording::changedInputFailsAtItsTick()
     const QByteArray original = fileContents(path);
     RecordingReader reader;
     QVERIFY(reader.open(path));
-    QList<ProtoBuf::RecordedEvent> events;
-    ProtoBuf::RecordedEvent event;
-    while (reader.next(&event) == RecordingReader::Result::Record)
-        events << event;
+    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
 
     const QString changedPath = directory.filePath(QStringLiteral("changed.chompo"));
     int failures = 0;
@@ -300,8 +441,20 @@ void TestServerRecording::changedInputFailsAtItsTick()
     QVERIFY(failures > 0);
 }
 
+void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord_data()
+{
+    QTest::addColumn<bool>("insideTheUpdate");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("inside a tick's update") << true << "in its next record";
+    QTest::newRow("between a tick's inputs and its update") << false << "before its next update";
+}
+
+// A crash or a failed write stops the file in the middle of a tick: what
+// came before it verifies, and the verifier says where the file stops.
 void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
 {
+    QFETCH(bool, insideTheUpdate);
+    QFETCH(QString, where);
     QTemporaryDir directory;
     const QString path = recordScriptedGame(directory);
     ServerProcess whole;
@@ -311,16 +464,35 @@ void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
     QVERIFY2(whole.standardOutput().endsWith("verified\n"), whole.standardOutput().constData());
     QVERIFY(whole.standardOutput().contains("Scripted"));
 
-    // Cut inside the update of a tick in the middle of the game.
-    const QByteArray bytes = fileContents(path);
+    // A tick in the middle of the game; the next update after it is its own.
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    const QList<ProtoBuf::RecordedEvent> events = eventsOf(reader);
+    int tickAt = events.size() / 2;
+    while (tickAt < events.size() && !events.at(tickAt).has_tick())
+        ++tickAt;
+    int updateAt = tickAt;
+    while (updateAt < events.size() && !events.at(updateAt).has_map_update())
+        ++updateAt;
+    QVERIFY(updateAt < events.size());
+    QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header());
+    for (int i = 0; i < updateAt; ++i)
+        bytes += RecordingFile::encodeRecord(events.at(i));
+    if (insideTheUpdate) {
+        const QByteArray update = RecordingFile::encodeRecord(events.at(updateAt));
+        bytes += update.left(update.size() / 2);
+    }
     const QString cutPath = directory.filePath(QStringLiteral("cut.chompo"));
-    QVERIFY(writeFile(cutPath, bytes.left(bytes.size() / 2)));
+    QVERIFY(writeFile(cutPath, bytes));
     ServerProcess cut;
     cut.run({"--verify", cutPath});
     QVERIFY(cut.waitForExit(10000));
     QCOMPARE(cut.exitCode(), int(GameVerifier::CutShort));
-    QVERIFY2(cut.standardOutput().contains("verified up to tick "), cut.standardOutput().constData());
-    QVERIFY(cut.standardOutput().contains("cut off"));
+    const QStringList report = cut.outputLines();
+    QCOMPARE(report.size(), 5);
+    QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off %2")
+                                .arg(events.at(tickAt).tick() - 1)
+                                .arg(where));
 }
 
 // The directory went away after the options were checked: one warning, no
@@ -337,6 +509,101 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
     QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
              qPrintable(log.warnings().join(QLatin1Char('\n'))));
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestServerRecording::rejoinedSeatIsReplayed_data()
+{
+    QTest::addColumn<bool>("beforeTheGame");
+    QTest::addColumn<bool>("silently");
+    // What the recording holds for the seat, in order: a bot's turn, the
+    // first round's play beginning, the player's return, its wishes.
+    QTest::addColumn<QStringList>("story");
+    const QStringList inPlay{"play", "bot", "back", "steers"};
+    QTest::newRow("player leaves in play") << false << false << inPlay;
+    QTest::newRow("connection goes silent in play") << false << true << inPlay;
+    QTest::newRow("player leaves before the game begins")
+        << true << false << QStringList{"bot", "play", "back", "steers"};
+}
+
+// Red's player goes, a bot plays the seat, and the player comes back with its
+// token in the middle of a round and plays the game to its end: the
+// recording holds the seat's turns and verifies with the player's own name.
+void TestServerRecording::rejoinedSeatIsReplayed()
+{
+    QFETCH(bool, beforeTheGame);
+    QFETCH(bool, silently);
+    QFETCH(QStringList, story);
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "2", "--seed", "1224", "--record",
+                          directory.path()}));
+    auto red = std::make_unique<RealPlayer>(1);
+    RealPlayer blue(2);
+    ProtoBuf::Init init;
+    QVERIFY(red->join(server.port(), "Returning", &init));
+    const std::string token = init.rejoin_token();
+    const auto leave = [&] {
+        if (silently)
+            red->client.abandon();
+        else
+            red->client.disconnect();
+    };
+    const QString botLine = QStringLiteral("[Connect] Actor color=red is now a bot");
+    if (beforeTheGame) {
+        red->read(200);
+        leave();
+        QVERIFY2(server.waitForLine(botLine, 10000), qPrintable(server.output()));
+    }
+    QVERIFY(blue.join(server.port(), "Staying", &init));
+    QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return blue.playUpdates >= 6; }), qPrintable(server.output()));
+    if (!beforeTheGame) {
+        leave();
+        QVERIFY2(playUntil(server, {&blue}, [&] { return server.outputLines().contains(botLine); }),
+                 qPrintable(server.output()));
+    }
+    const int seen = blue.playUpdates;
+    QVERIFY(playUntil(server, {&blue}, [&] { return blue.playUpdates >= seen + 4; }));
+
+    red = std::make_unique<RealPlayer>(1);
+    QVERIFY(red->rejoin(server.port(), token));
+    red->chasing = blue.chasing = true;
+    QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return !server.isRunning(); }, 120000),
+             qPrintable(server.output()));
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=red").size(), 1);
+    QCOMPARE(server.linesStartingWith(botLine).size(), 1);
+
+    const QString path = recordingIn(directory);
+    if (qEnvironmentVariableIsSet("CHOMPO_KEEP_RECORDING"))
+        QFile::copy(path, qEnvironmentVariable("CHOMPO_KEEP_RECORDING"));
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    QStringList told;
+    if (reader.header().seats(0).bot())
+        told << "bot";
+    for (const ProtoBuf::RecordedEvent &event : eventsOf(reader)) {
+        if (event.has_play_begins() && !told.contains("play"))
+            told << "play";
+        if (event.has_bot_seat())
+            told << (event.bot_seat() == 0 ? "bot" : "another seat's bot");
+        if (event.has_player_seat())
+            told << (event.player_seat() == 0 ? "back" : "another seat back");
+        if (event.has_input() && event.input().seat() == 0 && told.endsWith("back"))
+            told << "steers";
+    }
+    QCOMPARE(told, story);
+
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() == GameVerifier::Verified, verifier.standardOutput().constData());
+    const QStringList report = verifier.outputLines();
+    QCOMPARE(report.size(), 4);
+    QCOMPARE(report.last(), QStringLiteral("verified"));
+    QVERIFY2(report.at(0).contains(QStringLiteral("Returning")), qPrintable(report.at(0)));
+    for (int seat = 0; seat < 3; ++seat)
+        QCOMPARE(report.at(seat).section(QLatin1Char(' '), -1).toUInt(), blue.last.game_points(seat));
 }
 
 void TestServerRecording::foreignOrDamagedFilesAreRefused_data()
