@@ -109,6 +109,13 @@ public:
                         result == RecordingReader::Result::Cut ? "in its next record" : "before its next update");
             return GameVerifier::CutShort;
         }
+        // Every record is whole, but a file that stops before the last
+        // round is over proves only the game so far, never its result.
+        if (rounds == 0 || currentRound < rounds) {
+            std::printf("verified up to tick %llu: the recording ends before the last round is over\n",
+                        static_cast<unsigned long long>(verifiedTick));
+            return GameVerifier::CutShort;
+        }
         std::printf("verified\n");
         return GameVerifier::Verified;
     }

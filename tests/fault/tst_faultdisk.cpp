@@ -179,16 +179,13 @@ void TestFaultDisk::recordingFailsMidGame()
     verifier.run({"--verify", path});
     QVERIFY(verifier.waitForExit(10000));
     const QStringList report = verifier.outputLines();
-    if (result == RecordingReader::Result::Cut || updateMissing) {
-        QCOMPARE(verifier.exitCode(), 2);
-        QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off %2")
-                                    .arg(wholeTick)
-                                    .arg(result == RecordingReader::Result::Cut ? "in its next record"
-                                                                                : "before its next update"));
-    } else {
-        QCOMPARE(verifier.exitCode(), 0);
-        QCOMPARE(report.last(), QStringLiteral("verified"));
-    }
+    // The recording stopped long before the game's end: what it holds is
+    // proven, the result is not.
+    QCOMPARE(verifier.exitCode(), 2);
+    const char *where = result == RecordingReader::Result::Cut ? "is cut off in its next record"
+                        : updateMissing                         ? "is cut off before its next update"
+                                                                : "ends before the last round is over";
+    QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording %2").arg(wholeTick).arg(where));
 
     FaultFigures::add(QStringLiteral("%1: recording stopped in tick %2 at %3 bytes, the game went on to its end, "
                                      "%4 updates in all; honest tick interval p50 %5 ms, p99 %6 ms, peak %7 ms")

@@ -443,17 +443,19 @@ void TestServerRecording::changedInputFailsAtItsTick()
 
 void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord_data()
 {
-    QTest::addColumn<bool>("insideTheUpdate");
+    QTest::addColumn<int>("updateBytesKept");
     QTest::addColumn<QString>("where");
-    QTest::newRow("inside a tick's update") << true << "in its next record";
-    QTest::newRow("between a tick's inputs and its update") << false << "before its next update";
+    QTest::newRow("inside a tick's update") << 50 << "is cut off in its next record";
+    QTest::newRow("between a tick's inputs and its update") << 0 << "is cut off before its next update";
+    // Whole records only: what it holds is proven, but not the game's result.
+    QTest::newRow("after a tick's update") << 100 << "ends before the last round is over";
 }
 
 // A crash or a failed write stops the file in the middle of a tick: what
 // came before it verifies, and the verifier says where the file stops.
 void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
 {
-    QFETCH(bool, insideTheUpdate);
+    QFETCH(int, updateBytesKept);
     QFETCH(QString, where);
     QTemporaryDir directory;
     const QString path = recordScriptedGame(directory);
@@ -478,10 +480,8 @@ void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
     QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header());
     for (int i = 0; i < updateAt; ++i)
         bytes += RecordingFile::encodeRecord(events.at(i));
-    if (insideTheUpdate) {
-        const QByteArray update = RecordingFile::encodeRecord(events.at(updateAt));
-        bytes += update.left(update.size() / 2);
-    }
+    const QByteArray update = RecordingFile::encodeRecord(events.at(updateAt));
+    bytes += update.left(update.size() * updateBytesKept / 100);
     const QString cutPath = directory.filePath(QStringLiteral("cut.chompo"));
     QVERIFY(writeFile(cutPath, bytes));
     ServerProcess cut;
@@ -490,9 +490,8 @@ void TestServerRecording::cutRecordingVerifiesUpToItsLastRecord()
     QCOMPARE(cut.exitCode(), int(GameVerifier::CutShort));
     const QStringList report = cut.outputLines();
     QCOMPARE(report.size(), 5);
-    QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording is cut off %2")
-                                .arg(events.at(tickAt).tick() - 1)
-                                .arg(where));
+    const quint64 lastWholeTick = events.at(tickAt).tick() - (updateBytesKept == 100 ? 0 : 1);
+    QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording %2").arg(lastWholeTick).arg(where));
 }
 
 // The directory went away after the options were checked: one warning, no
