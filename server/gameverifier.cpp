@@ -110,8 +110,10 @@ public:
             return GameVerifier::CutShort;
         }
         // Every record is whole, but a file that stops before the last
-        // round is over proves only the game so far, never its result.
-        if (rounds == 0 || currentRound < rounds) {
+        // round is over, while players are still seated, proves only the
+        // game so far, never its result. A game whose last player left
+        // ended there.
+        if ((rounds == 0 || currentRound < rounds) && numBots < maxPlayers) {
             std::printf("verified up to tick %llu: the recording ends before the last round is over\n",
                         static_cast<unsigned long long>(verifiedTick));
             return GameVerifier::CutShort;
