@@ -10,8 +10,9 @@ packages=(
     # silent null back end, which conflicts with every real one.
     libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-    # The audio plug-in mutes the game at the sound server.
-    libpulse-dev
+    # The audio plug-in mutes the game at the sound server and decodes the
+    # loops' clips.
+    libpulse-dev libvorbis-dev
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(

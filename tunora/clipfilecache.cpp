@@ -58,15 +58,36 @@ QString ClipFileCache::pathFor(QIODevice *device)
     if (file < 0)
         return QString();
     files.insert(device, file);
-    // A later device at the same address must not get this file.
-    connect(device, &QObject::destroyed, this, &ClipFileCache::forget);
+    follow(device);
     return pathOf(file);
+}
+
+ClipPcm ClipFileCache::pcmFor(QIODevice *device)
+{
+    if (!device)
+        return ClipPcm();
+    const auto cached = decoded.constFind(device);
+    if (cached != decoded.constEnd())
+        return *cached;
+    const ClipPcm clip = decodeClip(readAllOf(device));
+    if (!clip.isValid())
+        return clip;
+    decoded.insert(device, clip);
+    follow(device);
+    return clip;
+}
+
+void ClipFileCache::follow(QIODevice *device)
+{
+    // A later device at the same address must not get this one's clip.
+    connect(device, &QObject::destroyed, this, &ClipFileCache::forget, Qt::UniqueConnection);
 }
 
 void ClipFileCache::forget(QObject *device)
 {
-    const int file = files.take(device);
-    ::close(file);
+    decoded.remove(device);
+    if (files.contains(device))
+        ::close(files.take(device));
 }
 
 int ClipFileCache::memoryFileOf(const QByteArray &bytes)

@@ -1,6 +1,8 @@
 #ifndef CLIPFILECACHE_H
 #define CLIPFILECACHE_H
 
+#include "clipdecoder.h"
+
 #include <QHash>
 #include <QObject>
 
@@ -10,7 +12,8 @@ class QIODevice;
 // This copies each device's bytes once into an anonymous memory file, sealed
 // against change, and hands out the path under which this process opens it.
 // Nothing reaches the disk: the file goes when its device does, and at the
-// latest with the process, however that ends.
+// latest with the process, however that ends. For loops it also keeps each
+// device's clip decoded, until the device goes.
 class ClipFileCache : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,9 @@ public:
     // string when the device is null, unreadable or empty or the file cannot
     // be made.
     QString pathFor(QIODevice *device);
+    // The device's Ogg Vorbis clip decoded, or an invalid ClipPcm when the
+    // device is null or holds no clip that decodes.
+    ClipPcm pcmFor(QIODevice *device);
 
 private slots:
     void forget(QObject *device);
@@ -33,7 +39,10 @@ private:
     static QByteArray readAllOf(QIODevice *device);
     static int memoryFileOf(const QByteArray &bytes);
 
+    void follow(QIODevice *device);
+
     QHash<QObject *, int> files;
+    QHash<QObject *, ClipPcm> decoded;
 };
 
 #endif // CLIPFILECACHE_H

@@ -1,6 +1,7 @@
 #include "tunora.h"
 
 #include "clipfilecache.h"
+#include "loopstream.h"
 #include "silencekeeper.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,7 @@ void Tunora::stop()
     setHalted(true);
     stopSilently();
     media->stop();
+    closeLoop();
 }
 
 bool Tunora::isStopped()
@@ -97,6 +99,8 @@ void Tunora::clear()
     setHalted(true);
     stopSilently();
     media->clear();
+    closeLoop();
+    currentDevice = nullptr;
 }
 
 void Tunora::clearQueue()
@@ -157,18 +161,24 @@ void Tunora::setCurrentSource(QIODevice *source, int length)
     if (!working)
         return;
     startClip(length);
+    currentDevice = source;
     media->setCurrentSource(mediaSource(source));
+    closeLoop();
 }
 
-void Tunora::enqueue(QIODevice *source, int)
+void Tunora::enqueue(QIODevice *source, int length)
 {
-    if (working)
-        media->enqueue(mediaSource(source));
+    if (!working)
+        return;
+    if (source && source == currentDevice && startLoop(source, length))
+        return;
+    media->enqueue(mediaSource(source));
 }
 
 void Tunora::prefinishMarkReached_ex(qint32 mark)
 {
-    if (prefinishReported)
+    // A loop never ends, so it has no mark to reach.
+    if (prefinishReported || looping)
         return;
     prefinishReported = true;
     prefinishFallback->stop();
@@ -222,7 +232,7 @@ void Tunora::startClip(int length)
 void Tunora::startFallback()
 {
     const qint32 mark = media->prefinishMark();
-    if (mark > 0 && clipLength > 0 && !prefinishReported)
+    if (mark > 0 && clipLength > 0 && !prefinishReported && !looping)
         prefinishFallback->start(int(qMax<qint64>(0, clipLength - mark - playedMsec)));
 }
 
@@ -257,7 +267,68 @@ void Tunora::stopSilently()
 
 bool Tunora::isPlayingSilently() const
 {
-    return silentPlaying && playedMsec + silentSince.elapsed() < clipLength;
+    return silentPlaying && (looping || playedMsec + silentSince.elapsed() < clipLength);
+}
+
+bool Tunora::startLoop(QIODevice *source, int length)
+{
+    const ClipPcm clip = ClipFileCache::instance()->pcmFor(source);
+    if (!clip.isValid())
+        return false;
+    loopPass = clip;
+    if (length > 0) {
+        const qint64 frames = qMin(clip.frames(), clip.frameAt(length));
+        loopPass.samples.truncate(int(frames * clip.frameBytes()));
+    }
+    if (!loopPass.isValid())
+        return false;
+    // A clip that plays already goes on as the loop, from where it is.
+    const bool wasPlaying = media->state() == Phonon::PlayingState;
+    qint64 position = playedMsec;
+    if (wasPlaying)
+        position += playingSince.elapsed();
+    else if (silentPlaying)
+        position += silentSince.elapsed();
+    if (!openLoop(position))
+        return false;
+    looping = true;
+    prefinishFallback->stop();
+    if (wasPlaying)
+        media->play();
+    return true;
+}
+
+bool Tunora::openLoop(qint64 positionMsec)
+{
+    // The new pipe is made before the old one goes, so that it never gets
+    // the same path: a back end might take it for the source it has.
+    LoopStream *previous = loop;
+    loop = new LoopStream(loopPass, loopPass.frameAt(positionMsec), this);
+    const bool opened = loop->isOpen();
+    if (opened)
+        media->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(loop->path())));
+    else
+        qWarning("Cannot make the stream of a sound loop");
+    delete previous;
+    return opened;
+}
+
+void Tunora::closeLoop()
+{
+    looping = false;
+    delete loop;
+    loop = nullptr;
+}
+
+void Tunora::resumeLoopAloud()
+{
+    // A loop that kept its time unheard goes on at the back end from where
+    // it would be by now.
+    const qint64 position = playedMsec + silentSince.elapsed();
+    stopSilently();
+    playedMsec = position;
+    if (openLoop(position))
+        media->play();
 }
 
 void Tunora::trackPlayingState(Phonon::State newstate, Phonon::State oldstate)
@@ -311,6 +382,10 @@ void Tunora::applyMute()
     // The self-test keeps its own volume.
     if (!working || SilenceKeeper::instance()->holdsVolumes())
         return;
+    // Decided here, after the host's whole round of mute calls: a loop that
+    // is unmuted and muted again at once never reaches the back end.
+    if (looping && !muted && silentPlaying)
+        resumeLoopAloud();
     // Muting through the volume: Phonon's own mute never lets the GStreamer
     // back end sound again, and the VLC back end ignores it between clips.
     output->setVolume(muted ? 0.0 : 1.0);

@@ -2,11 +2,13 @@
 #define TUNORA_H
 
 #include "audio/audioplayer.h"
+#include "clipdecoder.h"
 
 #include <QElapsedTimer>
 
 #include <phonon/phononnamespace.h>
 
+class LoopStream;
 class QTimer;
 
 namespace Phonon {
@@ -16,7 +18,10 @@ class MediaSource;
 }
 
 // A player on Phonon: one media object feeding one audio output. It plays
-// only once it is working, which its self-test or the host decides.
+// only once it is working, which its self-test or the host decides. A clip
+// queued after itself makes a loop: the first length ms of it, pass after
+// pass in one stream, until the player is given another source, stopped or
+// cleared.
 class Tunora : public AudioPlayer
 {
     Q_OBJECT
@@ -70,6 +75,10 @@ private:
     void stopSilently();
     bool isPlayingSilently() const;
     void setHalted(bool nowHalted);
+    bool startLoop(QIODevice *source, int length);
+    bool openLoop(qint64 positionMsec);
+    void closeLoop();
+    void resumeLoopAloud();
     static Phonon::MediaSource mediaSource(QIODevice *device);
 
     bool working = false;
@@ -94,6 +103,11 @@ private:
     QElapsedTimer silentSince;
     bool silentPlaying = false;
     bool silentPaused = false;
+    // The device of the current source, which a loop needs queued again.
+    QIODevice *currentDevice = nullptr;
+    bool looping = false;
+    ClipPcm loopPass;
+    LoopStream *loop = nullptr;
 };
 
 #endif // TUNORA_H

@@ -7,16 +7,10 @@ GaplessAudioPlayer::GaplessAudioPlayer(int soundId, qint32 prefinishMark, QObjec
     : QObject(parent)
     , working(AudioManager::isWorking())
     , sound(soundId)
+    , passMsec(AudioManager::soundLength(soundId) - prefinishMark)
 {
-    if (!working)
-        return;
-    AudioManager *manager = AudioManager::instance();
-    player1 = manager->createAudioPlayer(this);
-    player2 = manager->createAudioPlayer(this);
-    player2->setPrefinishMark(prefinishMark);
-    player1->setPrefinishMark(prefinishMark);
-    connect(player1, &AudioPlayer::prefinishMarkReached, this, &GaplessAudioPlayer::startPlayer2);
-    connect(player2, &AudioPlayer::prefinishMarkReached, this, &GaplessAudioPlayer::startPlayer1);
+    if (working)
+        player = AudioManager::instance()->createAudioPlayer(this);
 }
 
 bool GaplessAudioPlayer::isWorking() const
@@ -26,52 +20,34 @@ bool GaplessAudioPlayer::isWorking() const
 
 void GaplessAudioPlayer::setMuted(bool muted)
 {
-    if (!working)
-        return;
-    player1->setMuted(muted);
-    player2->setMuted(muted);
+    if (working)
+        player->setMuted(muted);
 }
 
 bool GaplessAudioPlayer::isMuted() const
 {
-    // Without players nothing can be heard.
-    if (!working)
-        return true;
-    return player1->isMuted() && player2->isMuted();
+    // Without a player nothing can be heard.
+    return !working || player->isMuted();
 }
 
 void GaplessAudioPlayer::play()
 {
-    if (!working)
+    // The loop's own state, not the back end's: a back end passes through
+    // buffering now and then while it plays on, and the game asks for the
+    // loop far more often than it stops it.
+    if (!working || running)
         return;
-    // After a pause the loop starts over, even if a back end has not taken
-    // the pause yet and still reports playing: nothing else would start it.
-    const bool wasPaused = stopped;
-    stopped = false;
-    if (!wasPaused && (player1->isPlaying() || player2->isPlaying()))
-        return;
-    startPlayer1();
+    running = true;
+    QIODevice *clip = AudioManager::instance()->sound(sound);
+    player->setCurrentSource(clip, passMsec);
+    player->enqueue(clip, passMsec);
+    player->play();
 }
 
 void GaplessAudioPlayer::pause()
 {
     if (!working)
         return;
-    stopped = true;
-    player1->pause();
-    player2->pause();
-}
-
-void GaplessAudioPlayer::startPlayer1()
-{
-    if (stopped)
-        return;
-    AudioManager::instance()->play(sound, player1);
-}
-
-void GaplessAudioPlayer::startPlayer2()
-{
-    if (stopped)
-        return;
-    AudioManager::instance()->play(sound, player2);
+    running = false;
+    player->pause();
 }

@@ -5,11 +5,12 @@
 
 class AudioPlayer;
 
-// Loops one sound without a gap: two players take turns, each starting the
-// clip again when the other reaches its prefinish mark. The other plays its
-// last moments on: no back end starts a clip at once, and a pause there
-// would be heard as a gap until the new pass sounds. Without working audio
-// at construction it has no players and does nothing.
+// Loops one sound without a gap. Each pass is the clip up to its prefinish
+// mark (the clips are made to join their start there); the player gets the
+// clip as its source and queued after itself, which makes the plug-in play
+// pass after pass in one stream, so that no join depends on when a back
+// end gets a new clip going. Without working audio at construction it has
+// no player and does nothing.
 class GaplessAudioPlayer : public QObject
 {
     Q_OBJECT
@@ -20,19 +21,16 @@ public:
     bool isWorking() const;
     void setMuted(bool muted);
     bool isMuted() const;
+    // Starts the loop from its beginning unless it runs already.
     void play();
     void pause();
 
-protected slots:
-    void startPlayer1();
-    void startPlayer2();
-
 private:
     const bool working;
-    bool stopped = false;
+    bool running = false;
     const int sound;
-    AudioPlayer *player1 = nullptr;
-    AudioPlayer *player2 = nullptr;
+    const int passMsec;
+    AudioPlayer *player = nullptr;
 };
 
 #endif // GAPLESSAUDIOPLAYER_H

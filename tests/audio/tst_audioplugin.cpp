@@ -30,10 +30,11 @@ private slots:
     void operationsReachEveryPlayerInOrder();
     void destroyedPlayersLeaveTheRegistry();
 
-    void gaplessAlternatesItsPlayers();
+    void gaplessQueuesItsClipAfterItself_data();
+    void gaplessQueuesItsClipAfterItself();
     void gaplessPlayWhilePlayingKeepsGoing();
     void gaplessPlayAfterAPauseStartsOver();
-    void gaplessMutesBothPlayers();
+    void gaplessMutesItsPlayer();
 
 private:
     static QString defaultName();
@@ -224,50 +225,52 @@ void TestAudioPlugin::destroyedPlayersLeaveTheRegistry()
     QCOMPARE(takePluginLog(), QStringList(defaultName() + " setMuted(false)"));
 }
 
-void TestAudioPlugin::gaplessAlternatesItsPlayers()
+void TestAudioPlugin::gaplessQueuesItsClipAfterItself_data()
 {
-    GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
+    QTest::addColumn<int>("sound");
+    QTest::addColumn<QString>("clip");
+
+    // A pass is the clip up to the mark.
+    QTest::newRow("ambient") << int(AudioManager::Ambient) << ":/sound/sound6,1890";
+    QTest::newRow("eating") << int(AudioManager::Eating) << ":/sound/sound2,1990";
+}
+
+void TestAudioPlugin::gaplessQueuesItsClipAfterItself()
+{
+    QFETCH(int, sound);
+    QFETCH(QString, clip);
+
+    GaplessAudioPlayer gapless(sound, 100);
     QVERIFY(gapless.isWorking());
-    const QObjectList players = gapless.children();
-    QCOMPARE(players.size(), 2);
-    QObject *first = players.at(0);
-    QObject *second = players.at(1);
-    const QString one = first->objectName() + QLatin1Char(' ');
-    const QString two = second->objectName() + QLatin1Char(' ');
-    const QString clip = QStringLiteral("play(:/sound/sound6,1990)");
-    QCOMPARE(takePluginLog(), QStringList({one + "setWorking(true)", one + "setMuted(false)",
-                                           two + "setWorking(true)", two + "setMuted(false)",
-                                           two + "setPrefinishMark(100)", one + "setPrefinishMark(100)"}));
+    QCOMPARE(gapless.children().size(), 1);
+    QObject *player = gapless.children().at(0);
+    const QString name = player->objectName() + QLatin1Char(' ');
+    QCOMPARE(takePluginLog(), QStringList({name + "setWorking(true)", name + "setMuted(false)"}));
+    const QStringList start = {name + "setCurrentSource(" + clip + ")", name + "enqueue(" + clip + ")",
+                               name + "play()"};
 
-    // Each pass starts at the other's mark; the other plays its last
-    // moments on, so that the join is never silent.
     gapless.play();
-    QCOMPARE(takePluginLog(), QStringList(one + clip));
+    QCOMPARE(takePluginLog(), start);
 
-    reachPrefinishMark(first);
-    QCOMPARE(takePluginLog(), QStringList(two + clip));
-
-    reachPrefinishMark(second);
-    QCOMPARE(takePluginLog(), QStringList(one + clip));
-
-    gapless.pause();
-    QCOMPARE(takePluginLog(), QStringList({one + "pause()", two + "pause()"}));
-
-    // A mark that arrives after the pause starts nothing.
-    reachPrefinishMark(first);
+    // The loop has no end of its own: a mark changes nothing.
+    reachPrefinishMark(player);
     QVERIFY(takePluginLog().isEmpty());
 
-    // With both players paused the clip starts over on the first one.
+    gapless.pause();
+    QCOMPARE(takePluginLog(), QStringList(name + "pause()"));
+
+    // After a pause the loop starts over.
     gapless.play();
-    QCOMPARE(takePluginLog(), QStringList(one + clip));
+    QCOMPARE(takePluginLog(), start);
 }
 
 void TestAudioPlugin::gaplessPlayWhilePlayingKeepsGoing()
 {
     GaplessAudioPlayer gapless(AudioManager::Eating, 100);
-    QObject *first = gapless.children().at(0);
+    auto *player = static_cast<AudioPlayer *>(gapless.children().at(0));
     gapless.play();
-    reachPrefinishMark(first);
+    // A back end that buffers for a moment says it does not play.
+    player->pause();
     takePluginLog();
 
     gapless.play();
@@ -278,33 +281,30 @@ void TestAudioPlugin::gaplessPlayWhilePlayingKeepsGoing()
 void TestAudioPlugin::gaplessPlayAfterAPauseStartsOver()
 {
     GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
-    QObject *first = gapless.children().at(0);
-    auto *second = static_cast<AudioPlayer *>(gapless.children().at(1));
+    auto *player = static_cast<AudioPlayer *>(gapless.children().at(0));
     gapless.play();
-    reachPrefinishMark(first);
     gapless.pause();
     // A back end that has not taken the pause yet still says it plays.
-    second->play();
+    player->play();
     takePluginLog();
 
     gapless.play();
-    QCOMPARE(takePluginLog(), QStringList(first->objectName() + QStringLiteral(" play(:/sound/sound6,1990)")));
+    const QString name = player->objectName();
+    QCOMPARE(takePluginLog(), QStringList({name + " setCurrentSource(:/sound/sound6,1890)",
+                                           name + " enqueue(:/sound/sound6,1890)", name + " play()"}));
 }
 
-void TestAudioPlugin::gaplessMutesBothPlayers()
+void TestAudioPlugin::gaplessMutesItsPlayer()
 {
     GaplessAudioPlayer gapless(AudioManager::Ambient, 100);
-    const QObjectList players = gapless.children();
-    auto *first = static_cast<AudioPlayer *>(players.at(0));
-    auto *second = static_cast<AudioPlayer *>(players.at(1));
+    auto *player = static_cast<AudioPlayer *>(gapless.children().at(0));
     QVERIFY(!gapless.isMuted());
 
     gapless.setMuted(true);
-    QVERIFY(first->isMuted());
-    QVERIFY(second->isMuted());
+    QVERIFY(player->isMuted());
     QVERIFY(gapless.isMuted());
 
-    second->setMuted(false);
+    player->setMuted(false);
     QVERIFY(!gapless.isMuted());
 }
 

@@ -478,11 +478,14 @@ void TestTunora::deviceBecomesOneFile()
     // and the device's reader keeps its place.
     QVERIFY(clip.open(QIODevice::ReadOnly));
     clip.read(10);
+    AudioPlayer *third = createPlayer(&owner, true);
+    QFile opening(roundStart);
+    third->setCurrentSource(&opening, 4310);
     second->setCurrentSource(&clip, 570);
-    second->enqueue(&clip, 570);
+    third->enqueue(&clip, 570);
     first->play(&clip, 570);
     QCOMPARE(mediaOf(second)->currentSource().url(), url);
-    QCOMPARE(mediaOf(second)->queue().value(0).url(), url);
+    QCOMPARE(mediaOf(third)->queue().value(0).url(), url);
     QCOMPARE(mediaOf(first)->currentSource().url(), url);
     QCOMPARE(clip.pos(), qint64(10));
 

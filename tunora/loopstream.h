@@ -1,0 +1,47 @@
+#ifndef LOOPSTREAM_H
+#define LOOPSTREAM_H
+
+#include "clipdecoder.h"
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// One pass of a clip played over and over as a single endless WAV stream: a
+// back end opens it by path and plays it like any file, and the passes join
+// sample for sample, since no back end ever restarts anything. The stream
+// runs through a pipe that is filled whenever the back end has read from it,
+// so it holds no more than the pipe and what the back end buffers itself.
+class LoopStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The stream begins startFrame frames into the loop (taken modulo the
+    // pass), so that a loop can be picked up where it would be by now.
+    LoopStream(const ClipPcm &pass, qint64 startFrame, QObject *parent = nullptr);
+    ~LoopStream() override;
+
+    // Whether the pipe could be made; without it path() is empty.
+    bool isOpen() const;
+    // The path under which this process opens the stream.
+    QString path() const;
+
+    // The header of a WAV stream of no known end in the pass's format.
+    static QByteArray wavHeader(const ClipPcm &format);
+
+private slots:
+    void fill();
+
+private:
+    const ClipPcm pass;
+    // Bytes of the header still to write, then the offset in the pass.
+    QByteArray header;
+    qint64 offset = 0;
+    int readEnd = -1;
+    int writeEnd = -1;
+    QSocketNotifier *writable = nullptr;
+};
+
+#endif // LOOPSTREAM_H
