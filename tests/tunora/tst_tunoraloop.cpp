@@ -15,15 +15,10 @@ const qint32 prefinishMark = 100;
 const int passes = 20;
 // How soon muting, unmuting and leaving the game must be heard.
 const double allowedLatencyMsec = 100.0;
-// The gaps of a loop (silence at a join beyond what the clip itself holds
-// there) are measured and printed; the goal is 5 ms. A new pass starts as
-// soon as its back end gets it going, which under load may take a few tens
-// of ms, at times a few hundred on VLC. What must hold whatever the load:
-// the loop never drops a pass.
-double allowedGapMsec(int sound)
-{
-    return (AudioManager::soundLength(sound) - prefinishMark) / 2.0;
-}
+// The longest silence a join of two passes may add to what the clip holds
+// there itself: the stream joins them sample for sample, so this is the
+// measurement's own grain (a 2 ms window either side).
+const double allowedGapMsec = 5.0;
 
 QString figures(const QVector<double> &values)
 {
@@ -138,7 +133,7 @@ void TestTunoraLoop::measureLoop(int sound)
     qInfo("passes %d, start after %.0f ms, longest gap %.0f ms", int(gaps.size()),
           (first - SilenceMap::windowOf(started)) * SilenceMap::WindowMsec, maximum(gaps));
     QVERIFY(gaps.size() >= passes);
-    QVERIFY2(maximum(gaps) < allowedGapMsec(sound), qPrintable(figures(gaps)));
+    QVERIFY2(maximum(gaps) <= allowedGapMsec, qPrintable(figures(gaps)));
 }
 
 void TestTunoraLoop::ambientLoopHasNoGaps()
@@ -295,7 +290,7 @@ void TestTunoraLoop::loopSurvivesALongSession()
     qInfo("session of %d actions: %s", int(actions.size()), qPrintable(actions.join(QLatin1String(", "))));
     qInfo("after the session, gap per pass (ms): %s", qPrintable(figures(gaps)));
     QVERIFY(gaps.size() >= 5);
-    QVERIFY2(maximum(gaps) < allowedGapMsec(AudioManager::Ambient), qPrintable(figures(gaps)));
+    QVERIFY2(maximum(gaps) <= allowedGapMsec, qPrintable(figures(gaps)));
 }
 
 QTEST_MAIN(TestTunoraLoop)
