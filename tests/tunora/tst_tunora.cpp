@@ -48,6 +48,7 @@ private slots:
 
     void prefinishMarkConnectsOnce();
     void mutedClipKeepsTimeWithoutTheBackEnd();
+    void clipQueuedAfterItselfLoops();
     void sourcesNeedAWorkingPlayer_data();
     void sourcesNeedAWorkingPlayer();
     void controlsReachTheMedia_data();
@@ -335,6 +336,45 @@ void TestTunora::mutedClipKeepsTimeWithoutTheBackEnd()
     QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), 1000);
     QCOMPARE(reached.count(), 1);
     QVERIFY(mediaOf(player)->state() != Phonon::PlayingState);
+}
+
+void TestTunora::clipQueuedAfterItselfLoops()
+{
+    QObject owner;
+    AudioPlayer *player = createPlayer(&owner, true);
+    QSignalSpy reached(player, &AudioPlayer::prefinishMarkReached);
+    player->setPrefinishMark(100);
+    QFile ambient(QStringLiteral(":/sound/sound6"));
+    QFile bonus(eatBonus);
+    const auto linkOf = [](const QString &path) { return QFileInfo(path).symLinkTarget(); };
+
+    player->setCurrentSource(&ambient, 1890);
+    player->enqueue(&ambient, 1890);
+    // One stream of this process, not the clip's file, and nothing queued
+    // at the back end.
+    const QString stream = mediaOf(player)->currentSource().url().toLocalFile();
+    const QString pipe = linkOf(stream);
+    QVERIFY2(pipe.contains(QLatin1String("pipe:")), qPrintable(pipe));
+    QVERIFY(mediaOf(player)->queue().isEmpty());
+
+    // It plays on past the end of the clip, and a loop has no mark.
+    player->play();
+    QTest::qWait(2500);
+    QVERIFY(player->isPlaying());
+    QCOMPARE(reached.count(), 0);
+
+    // Any other clip goes to the back end's queue.
+    player->enqueue(&bonus, 570);
+    QCOMPARE(mediaOf(player)->queue().size(), 1);
+
+    // A new source ends the stream, and the loop's clip queued after
+    // another is only queued.
+    player->setCurrentSource(&bonus, 570);
+    QVERIFY(linkOf(stream) != pipe);
+    player->clearQueue();
+    player->enqueue(&ambient, 1890);
+    QCOMPARE(mediaOf(player)->queue().size(), 1);
+    player->stop();
 }
 
 void TestTunora::sourcesNeedAWorkingPlayer_data()

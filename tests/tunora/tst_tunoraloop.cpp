@@ -15,6 +15,9 @@ const qint32 prefinishMark = 100;
 const int passes = 20;
 // How soon muting, unmuting and leaving the game must be heard.
 const double allowedLatencyMsec = 100.0;
+// How soon a loop that went on unheard must be heard again: its stream
+// starts anew at the back end, which VLC takes some tens of ms to get going.
+const double allowedStartMsec = 250.0;
 // The longest silence a join of two passes may add to what the clip holds
 // there itself: the stream joins them sample for sample, so this is the
 // measurement's own grain (a 2 ms window either side).
@@ -53,6 +56,7 @@ private slots:
     void ambientLoopHasNoGaps();
     void eatingLoopHasNoGaps();
     void mutingIsHeardAtOnce();
+    void loopMutedOnItsOwnIsHeardAtOnce();
     void leavingSilencesTheGame_data();
     void leavingSilencesTheGame();
     void loopSurvivesALongSession();
@@ -181,6 +185,36 @@ void TestTunoraLoop::mutingIsHeardAtOnce()
     qInfo("unmute latency (ms): %s", qPrintable(figures(unmuting)));
     QVERIFY2(maximum(muting) <= allowedLatencyMsec, qPrintable(figures(muting)));
     QVERIFY2(maximum(unmuting) <= allowedLatencyMsec, qPrintable(figures(unmuting)));
+}
+
+void TestTunoraLoop::loopMutedOnItsOwnIsHeardAtOnce()
+{
+    // The ambient loop with its menu entry off, as it starts with a round
+    // and goes on unheard, then the entry turned on in the middle of a pass.
+    GaplessAudioPlayer ambient(AudioManager::Ambient, prefinishMark);
+    ambient.setMuted(true);
+    ambient.play();
+    QTest::qWait(passMsec(AudioManager::Ambient) + QRandomGenerator::global()->bounded(1500));
+    QVERIFY2(sink.startCapture(), qPrintable(sink.errorString()));
+    QTest::qWait(300);
+    const qint64 on = now();
+    ambient.setMuted(false);
+    QTest::qWait(3 * passMsec(AudioManager::Ambient));
+    const qint64 ended = now();
+    ambient.pause();
+    CaptureStats stats;
+    QVERIFY2(sink.stopCapture(&stats), qPrintable(sink.errorString()));
+
+    const SilenceMap heard(sink.samples());
+    const int from = SilenceMap::windowOf(on);
+    const int sounding = heard.firstSound(0);
+    const double latency = (sounding - from) * SilenceMap::WindowMsec;
+    const QVector<double> gaps = gapsPerPass(heard, sounding, SilenceMap::windowOf(ended), AudioManager::Ambient);
+    qInfo("heard after turning it on (ms): %.0f; gap per pass (ms): %s", latency, qPrintable(figures(gaps)));
+    QVERIFY2(sounding >= from, "heard while it was off");
+    QVERIFY2(latency <= allowedStartMsec, qPrintable(QString::number(latency)));
+    QVERIFY(gaps.size() >= 2);
+    QVERIFY2(maximum(gaps) <= allowedGapMsec, qPrintable(figures(gaps)));
 }
 
 void TestTunoraLoop::leavingSilencesTheGame_data()
