@@ -5,6 +5,7 @@
 # the resident memory (now and at its peak) of both programs.
 #
 # Run after tools/build.sh:  bench/footprint.sh [SECONDS]
+# on the GStreamer back end, or with PHONON_BACKEND=phonon_vlc on VLC.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -27,7 +28,7 @@ mkdir -m 700 "$work/home" "$work/run"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home
 pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
     -L 'module-null-sink sink_name=footprint' -L module-native-protocol-unix
-export PULSE_SINK=footprint PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=pulsesink
+export PULSE_SINK=footprint PHONON_BACKEND=${PHONON_BACKEND:-phonon_gstreamer} PHONON_GST_AUDIOSINK=pulsesink
 
 # Xvfb picks a free display and names it.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

@@ -12,7 +12,10 @@ class QSocketNotifier;
 // back end opens it by path and plays it like any file, and the passes join
 // sample for sample, since no back end ever restarts anything. The stream
 // runs through a pipe that is filled whenever the back end has read from it,
-// so it holds no more than the pipe and what the back end buffers itself.
+// so it holds no more than the pipe and what the back end buffers itself
+// (VLC up to 16 MiB of a stream it cannot seek). It is never held back:
+// a back end's reader left waiting on an empty pipe cannot be stopped, and
+// both back ends wait for their reader when they stop or change source.
 class LoopStream : public QObject
 {
     Q_OBJECT

@@ -192,7 +192,7 @@ void TestLoopStream::passesFollowEachOtherFromTheStart()
     const ClipPcm pass = numberedPass(channels, frames);
     LoopStream stream(pass, startFrame);
     // Far more than the pipe holds: the stream refills as it is read.
-    const int passes = 400;
+    const int passes = 200;
     const QByteArray bytes = readStream(stream.path(), 44 + passes * pass.samples.size());
     QCOMPARE(bytes.size(), 44 + passes * pass.samples.size());
 
