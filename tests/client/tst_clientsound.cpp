@@ -203,7 +203,8 @@ void TestClientSound::replayPlaysTheGamesSounds()
     createClient();
     const QString cue = AudioManager::instance()->audioPlayer()->objectName();
     const QString roundStart = QStringLiteral(" play(:/sound/sound1,4310)");
-    const QString ambientLoop = QStringLiteral(" play(:/sound/sound6,1990)");
+    // A loop starts with its clip as the source, queued after itself.
+    const QString ambientLoop = QStringLiteral(" setCurrentSource(:/sound/sound6,1890)");
     auto played = [](const QStringList &log, const QString &call) {
         return std::count_if(log.begin(), log.end(), [&call](const QString &entry) { return entry.endsWith(call); });
     };
