@@ -46,6 +46,9 @@ LoopStream::LoopStream(const ClipPcm &clipPass, qint64 startFrame, QObject *pare
     // SIGPIPE.
     readEnd = ends[0];
     writeEnd = ends[1];
+    // Seconds of sound instead of the default 64 KiB; where the system
+    // allows less, the pipe keeps the size it has.
+    fcntl(writeEnd, F_SETPIPE_SZ, PipeBytes);
     writable = new QSocketNotifier(writeEnd, QSocketNotifier::Write, this);
     connect(writable, &QSocketNotifier::activated, this, &LoopStream::fill);
     fill();
@@ -69,6 +72,12 @@ QString LoopStream::path() const
     if (!isOpen())
         return QString();
     return QStringLiteral("/proc/%1/fd/%2").arg(QCoreApplication::applicationPid()).arg(readEnd);
+}
+
+void LoopStream::topUp()
+{
+    if (isOpen())
+        fill();
 }
 
 QByteArray LoopStream::wavHeader(const ClipPcm &format)

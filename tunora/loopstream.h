@@ -14,8 +14,10 @@ class QSocketNotifier;
 // runs through a pipe that is filled whenever the back end has read from it,
 // so it holds no more than the pipe and what the back end buffers itself
 // (VLC up to 16 MiB of a stream it cannot seek). It is never held back:
-// a back end's reader left waiting on an empty pipe cannot be stopped, and
-// both back ends wait for their reader when they stop or change source.
+// GStreamer's reader left waiting on an empty pipe cannot be stopped, and
+// the back ends wait for their reader when they stop or change source. The
+// pipe is made large, so that it lasts through long busy moments of the
+// host.
 class LoopStream : public QObject
 {
     Q_OBJECT
@@ -30,9 +32,17 @@ public:
     bool isOpen() const;
     // The path under which this process opens the stream.
     QString path() const;
+    // Fills the pipe as far as it takes now. Called before the back end is
+    // stopped or given another source, which waits for its reader: a
+    // reader that found the pipe empty would wait for ever, and a full pipe
+    // lets it go on reading until its source is shut.
+    void topUp();
 
     // The header of a WAV stream of no known end in the pass's format.
     static QByteArray wavHeader(const ClipPcm &format);
+
+    // The size asked for the pipe: what an unprivileged process may have.
+    static constexpr int PipeBytes = 1024 * 1024;
 
 private slots:
     void fill();

@@ -27,6 +27,12 @@ Tunora::Tunora(QObject *parent)
     SilenceKeeper::instance()->add(this);
 }
 
+Tunora::~Tunora()
+{
+    // Before the media object goes, which waits for its reader.
+    topUpLoop();
+}
+
 bool Tunora::isWorking()
 {
     return working;
@@ -85,6 +91,7 @@ void Tunora::stop()
 {
     setHalted(true);
     stopSilently();
+    topUpLoop();
     media->stop();
     closeLoop();
 }
@@ -98,6 +105,7 @@ void Tunora::clear()
 {
     setHalted(true);
     stopSilently();
+    topUpLoop();
     media->clear();
     closeLoop();
     currentDevice = nullptr;
@@ -162,6 +170,7 @@ void Tunora::setCurrentSource(QIODevice *source, int length)
         return;
     startClip(length);
     currentDevice = source;
+    topUpLoop();
     media->setCurrentSource(mediaSource(source));
     closeLoop();
 }
@@ -305,12 +314,20 @@ bool Tunora::openLoop(qint64 positionMsec)
     LoopStream *previous = loop;
     loop = new LoopStream(loopPass, loopPass.frameAt(positionMsec), this);
     const bool opened = loop->isOpen();
+    if (previous)
+        previous->topUp();
     if (opened)
         media->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(loop->path())));
     else
         qWarning("Cannot make the stream of a sound loop");
     delete previous;
     return opened;
+}
+
+void Tunora::topUpLoop()
+{
+    if (loop)
+        loop->topUp();
 }
 
 void Tunora::closeLoop()

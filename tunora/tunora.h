@@ -28,6 +28,7 @@ class Tunora : public AudioPlayer
 
 public:
     explicit Tunora(QObject *parent = nullptr);
+    ~Tunora() override;
 
     bool isWorking() override;
     void setMuted(bool mute) override;
@@ -77,6 +78,7 @@ private:
     void setHalted(bool nowHalted);
     bool startLoop(QIODevice *source, int length);
     bool openLoop(qint64 positionMsec);
+    void topUpLoop();
     void closeLoop();
     void resumeLoopAloud();
     static Phonon::MediaSource mediaSource(QIODevice *device);
