@@ -9,9 +9,10 @@
 # ambient loop 1990 ms; all mono, 44.1 kHz. Each clip has exactly its length
 # in samples; the game never measures clips, it trusts these lengths.
 #
-# The two loops are played by alternating two players: the next pass starts
-# 100 ms before the end of the running one, which is then paused. So a loop
-# joins its start both at its end and 100 ms earlier:
+# The two loops are played pass after pass, each pass being the clip up to
+# 100 ms before its end (the prefinish mark); a clip may also be let run to
+# its end before it starts again. So a loop joins its start both at its end
+# and 100 ms earlier:
 # - eating: eight chomps on a 248.75 ms beat (1990 ms / 8) starting at 0;
 #   the last one has died away by 1910 ms, so any switch from there to the
 #   end lands in silence and the beat stays even;

@@ -88,8 +88,7 @@ void TestTunoraSound::eatingLoopIsHeard()
     GaplessAudioPlayer eating(AudioManager::Eating, 100);
     QVERIFY(eating.isWorking());
     QVERIFY2(sink.startCapture(), qPrintable(sink.errorString()));
-    // Four and a half passes of the clip: each of the two players has to
-    // start it more than once.
+    // Four and a half passes of the clip, heard without a break.
     eating.play();
     QTest::qWait(8500);
     eating.pause();
