@@ -5,6 +5,7 @@
 #include "net/recordingfile.h"
 #include "server.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -92,6 +93,7 @@ public:
     {
         restore(reader.header());
         beginGame();
+        polishNewItems();
         ProtoBuf::RecordedEvent event;
         RecordingReader::Result result;
         while (failure.isEmpty() && (result = nextEvent(&event)) == RecordingReader::Result::Record)
@@ -136,6 +138,15 @@ protected:
     }
 
 private:
+    // The scene notes every item added for its event loop to polish; the
+    // server's loop does that between ticks. Without a loop the notes pile
+    // up and every item deleted searches them all, so a new round's items
+    // are polished as soon as they stand.
+    void polishNewItems()
+    {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+
     // Whether the game has the seat a recorded event names; if not, the
     // verification fails with what was recorded for it.
     bool seatExists(quint32 seat, const QString &what)
@@ -175,6 +186,7 @@ private:
             break;
         case ProtoBuf::RecordedEvent::kRoundOver:
             stopGame();
+            polishNewItems();
             break;
         case ProtoBuf::RecordedEvent::kMapUpdate:
             compare(QByteArray::fromStdString(event.map_update()));
