@@ -39,7 +39,7 @@ SceneHolder::SceneHolder(QObject *parent)
 SceneHolder::~SceneHolder()
 {
     // Delete the items while this object is whole: every destroyed point
-    // still reaches decrementPoints.
+    // still counts itself off.
     clear();
 }
 
@@ -85,7 +85,6 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
         created = new BonusPoint;
     } else if (word & Cell::Point) {
         created = new Point;
-        connect(created, &QObject::destroyed, this, &SceneHolder::decrementPoints);
         ++points;
     }
 
@@ -284,11 +283,6 @@ void SceneHolder::hideOverlay()
         removeItem(overlay);
 }
 
-void SceneHolder::decrementPoints()
-{
-    --points;
-}
-
 QList<Color> SceneHolder::cellColors(quint32 word) const
 {
     const quint32 bits = word & ColorMask;
@@ -321,10 +315,15 @@ int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
 
 void SceneHolder::forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y)
 {
-    connect(item, &QObject::destroyed, this, [this, item, x, y] {
+    // The type is read now: once destroyed is emitted, the item is only a
+    // QObject. One connection per item, as every item costs one.
+    const bool point = item->type() == Point::Type;
+    connect(item, &QObject::destroyed, this, [this, item, x, y, point] {
         if (grid[x][y] == item)
             grid[x][y] = nullptr;
         itemsToDelete.removeOne(item);
+        if (point)
+            --points;
     });
 }
 

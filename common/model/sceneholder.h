@@ -70,14 +70,12 @@ protected:
     // repeated at the end.
     QList<Color> eatingCycle;
 
-private slots:
-    void decrementPoints();
-
 private:
     QList<Color> cellColors(quint32 word) const;
     int blockNeighbours(const Map &map, unsigned x, unsigned y) const;
     // A plain QGraphicsScene::clear() deletes items behind the scene's back;
-    // these keep the grid and the actors from pointing at them afterwards.
+    // these keep the grid, the actors and the count of points from pointing
+    // at them afterwards.
     void forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y);
     void forgetWhenDeleted(Actor *actor);
     void showOverlay(const QString &html, int lines);
