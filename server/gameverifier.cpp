@@ -127,13 +127,13 @@ public:
 protected:
     void readClientUpdates() override
     {
-        ProtoBuf::RecordedEvent event;
-        while (failure.isEmpty() && peekEvent(&event)
-               && (event.event_case() == ProtoBuf::RecordedEvent::kInput
-                   || event.event_case() == ProtoBuf::RecordedEvent::kBotSeat
-                   || event.event_case() == ProtoBuf::RecordedEvent::kPlayerSeat)) {
+        const ProtoBuf::RecordedEvent *event;
+        while (failure.isEmpty() && (event = peekEvent())
+               && (event->event_case() == ProtoBuf::RecordedEvent::kInput
+                   || event->event_case() == ProtoBuf::RecordedEvent::kBotSeat
+                   || event->event_case() == ProtoBuf::RecordedEvent::kPlayerSeat)) {
             hasPeeked = false;
-            handle(event);
+            handle(*event);
         }
     }
 
@@ -226,20 +226,20 @@ private:
     {
         if (hasPeeked) {
             hasPeeked = false;
-            *event = peeked;
+            event->Swap(&peeked);
             return RecordingReader::Result::Record;
         }
         return reader.next(event);
     }
 
-    bool peekEvent(ProtoBuf::RecordedEvent *event)
+    // The next event, left in place for nextEvent; null at the end.
+    const ProtoBuf::RecordedEvent *peekEvent()
     {
         if (!hasPeeked) {
             peekResult = reader.next(&peeked);
             hasPeeked = peekResult == RecordingReader::Result::Record;
         }
-        *event = peeked;
-        return hasPeeked;
+        return hasPeeked ? &peeked : nullptr;
     }
 
     GameVerifier::Status report(const QString &difference)
