@@ -4,7 +4,6 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
@@ -25,7 +24,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication *application = new QApplication(argc, argv);
     application->setApplicationName(QStringLiteral("Chompo Server"));
-    application->setWindowIcon(QIcon(QStringLiteral(":/appicon")));
 
     Server *server = new Server;
     TerminationSignals *terminationSignals = new TerminationSignals(application);
