@@ -48,6 +48,10 @@ struct PeerTraffic
 // message, in ms.
 constexpr int HandshakeLimit = 4000;
 
+// Before its goodbye at the end the server waits at most this long, in ms,
+// for its peers to acknowledge what they were sent.
+constexpr int GoodbyeWait = 3000;
+
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
 class Server : public SceneHolder
@@ -191,6 +195,8 @@ protected:
     bool shuttingDown = false;
     // Told to every peer when the connections are closed.
     DisconnectReason closingReason = DisconnectReason::Unspecified;
+    // The longest wait for acknowledgements before the goodbye, in ms.
+    int goodbyeWait = GoodbyeWait;
     QTimer *tickTimer = nullptr;
     // Ticks run so far, the first one numbered 1.
     quint64 ticksRun = 0;

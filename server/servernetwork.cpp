@@ -551,7 +551,7 @@ void Server::closeConnections()
     // lost update, and a player of a lossy link would miss the final scores.
     ENetEvent event;
     QElapsedTimer clock;
-    for (clock.start(); hasDataInTransit() && clock.elapsed() < WaitTimeout;) {
+    for (clock.start(); hasDataInTransit() && clock.elapsed() < goodbyeWait;) {
         if (enet_host_service(host, &event, 10) <= 0)
             continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT)
@@ -574,6 +574,9 @@ void Server::closeConnections()
             enet_packet_destroy(event.packet);
         }
     }
+    // The times go with the host: a later host's peers may lie where these were.
+    for (size_t i = 0; i < host->peerCount; ++i)
+        lastHeard().remove(&host->peers[i]);
     enet_host_destroy(host);
     host = nullptr;
 }

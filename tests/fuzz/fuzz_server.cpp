@@ -64,6 +64,10 @@ public:
     void openSeats() { seatsOpen = true; }
     void closeSeats() { seatsOpen = false; }
 
+    // A machine that vanished acknowledges nothing more: the wait for it
+    // before the goodbye could only run out on the wall clock.
+    void stopWaitingForGoodbyes() { goodbyeWait = 0; }
+
     using Server::processClientUpdate;
     using Server::startRound;
     using Server::tick;
@@ -202,8 +206,10 @@ private:
             break;
         case Vanish:
             // The machine dies: the server hears nothing more from it.
-            if (player.peer)
+            if (player.peer) {
                 enet_peer_reset(player.peer);
+                server.stopWaitingForGoodbyes();
+            }
             player.peer = nullptr;
             break;
         case Connect:

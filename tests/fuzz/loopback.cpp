@@ -1,7 +1,6 @@
 #include "loopback.h"
 
 #include <cerrno>
-
 #include <poll.h>
 
 namespace {
@@ -19,7 +18,7 @@ void Loopback::setTurn(const std::function<void(ENetSocket waiting)> &turn)
 ENetHost *Loopback::createHost(size_t peerCount)
 {
     ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
+    enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = 0;
     return enet_host_create(&address, peerCount, 1, 0, 0);
 }
