@@ -6,15 +6,15 @@
 // opening pause) and of the player (keys, disconnect, a new connect with
 // another Init). The server is an ENet host in this process on loopback.
 
+#include "audio/audiomanager.h"
 #include "fuzzapplication.h"
 #include "fuzzinput.h"
 #include "fuzzscripts.h"
 #include "loopback.h"
-
-#include "audio/audiomanager.h"
 #include "mainwidget/mainwidget.h"
 #include "model/map.h"
 #include "net/transport.h"
+#include "sharedfacts.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -23,6 +23,11 @@
 #include <cstdlib>
 
 namespace {
+
+using namespace ClientScript;
+
+constexpr int Keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_A,
+                        Qt::Key_D,    Qt::Key_W,     Qt::Key_S,  Qt::Key_X,    Qt::Key_Space};
 
 // Closes every message box as it opens: a failed connect reports itself in
 // a modal box that nobody would click away here.
@@ -42,34 +47,29 @@ protected:
     }
 };
 
-using namespace ClientScript;
-
-const int Keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_A,
-                    Qt::Key_D,    Qt::Key_W,     Qt::Key_S,  Qt::Key_X,    Qt::Key_Space};
-
 class Session
 {
 public:
-    explicit Session(FuzzInput &input) : m_input(input) {}
+    explicit Session(FuzzInput &script) : input(script) {}
 
     ~Session()
     {
         Loopback::setTurn({});
-        if (m_host)
-            enet_host_destroy(m_host);
+        if (host)
+            enet_host_destroy(host);
     }
 
     void play()
     {
-        m_host = Loopback::createHost(1);
-        if (!m_host)
+        host = Loopback::createHost(1);
+        if (!host)
             std::abort();
         Loopback::setTurn([this](ENetSocket) { serve(); });
         {
             MainWidget widget;
             widget.show();
             connectWidget(widget);
-            while (!m_input.atEnd())
+            while (!input.atEnd())
                 act(widget);
             FuzzApplication::settle();
         }
@@ -79,8 +79,8 @@ public:
 private:
     void connectWidget(MainWidget &widget)
     {
-        m_init = m_input.chunk();
-        const ENetAddress address = Loopback::addressOf(m_host);
+        init = input.chunk();
+        const ENetAddress address = Loopback::addressOf(host);
         widget.doConnect(QStringLiteral("127.0.0.1"), address.port);
     }
 
@@ -89,19 +89,19 @@ private:
     void serve()
     {
         ENetEvent event;
-        while (enet_host_service(m_host, &event, 0) > 0) {
+        while (enet_host_service(host, &event, 0) > 0) {
             switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                m_peer = event.peer;
-                if (!m_init.isEmpty())
-                    sendPacket(m_init, m_peer, m_host);
+                peer = event.peer;
+                if (!init.isEmpty())
+                    sendPacket(init, peer, host);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                if (event.peer == m_peer)
-                    m_peer = nullptr;
+                if (event.peer == peer)
+                    peer = nullptr;
                 break;
             default:
                 break;
@@ -111,20 +111,20 @@ private:
 
     void send(const QByteArray &bytes)
     {
-        if (m_peer && m_peer->state == ENET_PEER_STATE_CONNECTED)
-            sendPacket(bytes, m_peer, m_host);
+        if (peer && peer->state == ENET_PEER_STATE_CONNECTED)
+            sendPacket(bytes, peer, host);
     }
 
     // A well-formed update whose cell words come from the input as runs of
     // (count, low byte, high byte), so that short inputs reach the scene.
     QByteArray gridUpdate()
     {
-        const uint8_t shape = m_input.byte();
+        const uint8_t shape = input.byte();
         ProtoBuf::MapUpdate update;
         int cells = 0;
-        while (cells < MapWidth * MapHeight && !m_input.atEnd()) {
-            const int run = 1 + m_input.byte();
-            const quint32 word = m_input.byte() | quint32(m_input.byte()) << 8;
+        while (cells < MapWidth * MapHeight && !input.atEnd()) {
+            const int run = 1 + input.byte();
+            const quint32 word = input.byte() | quint32(input.byte()) << 8;
             for (int i = 0; i < run && cells < MapWidth * MapHeight; ++i, ++cells)
                 update.add_field(word);
         }
@@ -132,21 +132,21 @@ private:
             update.add_field(0);
         const int seats = shape % 5;
         for (int seat = 0; seat < seats; ++seat) {
-            update.add_round_points(m_input.byte());
-            update.add_game_points(m_input.byte() * 10);
+            update.add_round_points(input.byte());
+            update.add_game_points(input.byte() * 10);
         }
         for (int entry = (shape / 5) % 6; entry > 0; --entry)
-            update.add_eating_order(m_input.byte());
+            update.add_eating_order(input.byte());
         return *serializeMessage(update);
     }
 
-    // The opening pause is the widget's single-shot timer of 4560 ms: when
-    // it runs, it fires now.
+    // The opening pause is the widget's single-shot timer of the pause's
+    // length: when it runs, it fires now.
     static void endOpeningPause(MainWidget &widget)
     {
         const QList<QTimer *> timers = widget.findChildren<QTimer *>();
         for (QTimer *timer : timers) {
-            if (timer->isSingleShot() && timer->interval() == 4560 && timer->isActive()) {
+            if (timer->isSingleShot() && timer->interval() == SharedFacts::OpeningPauseMsec && timer->isActive()) {
                 timer->stop();
                 QMetaObject::invokeMethod(timer, "timeout");
             }
@@ -155,7 +155,7 @@ private:
 
     void sendKey(MainWidget &widget, QEvent::Type type)
     {
-        const uint8_t choice = m_input.byte();
+        const uint8_t choice = input.byte();
         QKeyEvent event(type, Keys[choice % (sizeof Keys / sizeof *Keys)], Qt::NoModifier, QString(),
                         choice & 0x80);
         QApplication::sendEvent(&widget, &event);
@@ -163,9 +163,9 @@ private:
 
     void act(MainWidget &widget)
     {
-        switch (m_input.byte() % ActionCount) {
+        switch (input.byte() % ActionCount) {
         case RawUpdate:
-            send(m_input.bytes(m_input.byte() | size_t(m_input.byte()) << 8));
+            send(input.bytes(input.byte() | size_t(input.byte()) << 8));
             break;
         case GridUpdate:
             send(gridUpdate());
@@ -183,8 +183,8 @@ private:
             sendKey(widget, QEvent::KeyRelease);
             break;
         case ServerLeaves:
-            if (m_peer)
-                enet_peer_disconnect(m_peer, 0);
+            if (peer)
+                enet_peer_disconnect(peer, 0);
             break;
         case PlayerLeaves:
             widget.doDisconnect();
@@ -195,10 +195,10 @@ private:
         }
     }
 
-    FuzzInput &m_input;
-    ENetHost *m_host = nullptr;
-    ENetPeer *m_peer = nullptr;
-    QByteArray m_init;
+    FuzzInput &input;
+    ENetHost *host = nullptr;
+    ENetPeer *peer = nullptr;
+    QByteArray init;
 };
 
 } // namespace

@@ -30,12 +30,12 @@ struct Declaration
 };
 
 // The server's options, then one of every further kind.
-const Declaration Values[] = {{"bind", 'b'}, {"port", 'p'}, {"maxplayers", 'm'}, {"bots", 0}, {"rounds", 'r'}};
-const Declaration Flags[] = {{"nocolorblocks", 0}, {"help", 'h'}};
-const Declaration CommandValue{"name", 'n'};
-const Declaration FileValue{"file", 'f'};
-const Declaration CommandFlag{"quiet", 'q'};
-const Declaration FileFlag{"fast", 'x'};
+constexpr Declaration Values[] = {{"bind", 'b'}, {"port", 'p'}, {"maxplayers", 'm'}, {"bots", 0}, {"rounds", 'r'}};
+constexpr Declaration Flags[] = {{"nocolorblocks", 0}, {"help", 'h'}};
+constexpr Declaration CommandValue{"name", 'n'};
+constexpr Declaration FileValue{"file", 'f'};
+constexpr Declaration CommandFlag{"quiet", 'q'};
+constexpr Declaration FileFlag{"fast", 'x'};
 
 enum Setting : uint8_t {
     Verbose = 1,

@@ -7,13 +7,12 @@
 // on loopback; seats are taken as the server's waiting for clients takes
 // them, then the rounds run as the event loop would run them.
 
+#include "audio/audiomanager.h"
+#include "audio/audioplayer.h"
 #include "fuzzapplication.h"
 #include "fuzzinput.h"
 #include "fuzzscripts.h"
 #include "loopback.h"
-
-#include "audio/audiomanager.h"
-#include "audio/audioplayer.h"
 #include "net/transport.h"
 #include "server.h"
 
@@ -23,6 +22,10 @@
 #include <cstdlib>
 
 namespace {
+
+using namespace ServerScript;
+
+constexpr quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
 
 // A player's machine: an ENet host of one peer.
 struct Player
@@ -35,10 +38,10 @@ struct Player
 class FuzzedServer : public Server
 {
 public:
-    FuzzedServer(ENetHost *openHost, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks,
+    FuzzedServer(ENetHost *listening, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks,
                  quint64 gameSeed)
     {
-        host = openHost;
+        host = listening;
         gameRandom.seed(gameSeed);
         maxPlayers = seats;
         numBots = bots;
@@ -73,39 +76,35 @@ public:
     using Server::tick;
 };
 
-using namespace ServerScript;
-
-const quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
-
 class Game
 {
 public:
-    explicit Game(FuzzInput &input) : m_input(input) {}
+    explicit Game(FuzzInput &script) : input(script) {}
 
     ~Game()
     {
         Loopback::setTurn({});
-        for (const Player &player : qAsConst(m_players))
+        for (const Player &player : qAsConst(players))
             enet_host_destroy(player.host);
     }
 
     void play()
     {
-        const uint8_t setup = m_input.byte();
+        const uint8_t setup = input.byte();
         const unsigned seats = QVector<unsigned>{1, 3, 4}.at(setup % 3);
         const unsigned humans = 1 + (setup >> 2) % seats;
         const unsigned rounds = (setup >> 4) % 4;
         const bool coloredBlocks = setup & 0x40;
-        const uint8_t seed = m_input.byte();
+        const uint8_t seed = input.byte();
 
         ENetHost *serverHost = Loopback::createHost(humans);
         if (!serverHost)
             std::abort();
-        m_serverAddress = Loopback::addressOf(serverHost);
+        serverAddress = Loopback::addressOf(serverHost);
         // One machine more than there are seats: it finds the game full, or
         // takes the place of a player who left.
-        m_players.resize(static_cast<int>(humans) + 1);
-        for (Player &player : m_players) {
+        players.resize(static_cast<int>(humans) + 1);
+        for (Player &player : players) {
             player.host = enet_host_create(nullptr, 1, 1, 0, 0);
             if (!player.host)
                 std::abort();
@@ -118,7 +117,7 @@ public:
             if (!seatPlayers(server))
                 std::abort();
             server.startRound();
-            while (!m_input.atEnd())
+            while (!input.atEnd())
                 act(server);
         }
         FuzzApplication::settle();
@@ -128,8 +127,8 @@ private:
     // Connects every player but the last and lets the server seat them.
     bool seatPlayers(FuzzedServer &server)
     {
-        for (int i = 0; i + 1 < m_players.size(); ++i)
-            connectPlayer(m_players[i]);
+        for (int i = 0; i + 1 < players.size(); ++i)
+            connectPlayer(players[i]);
         server.openSeats();
         for (int attempt = 0; attempt < 100 && !server.seatsTaken(); ++attempt) {
             ENetEvent event;
@@ -144,14 +143,14 @@ private:
     void connectPlayer(Player &player)
     {
         if (!player.peer)
-            player.peer = enet_host_connect(player.host, &m_serverAddress, 1, 0);
+            player.peer = enet_host_connect(player.host, &serverAddress, 1, 0);
     }
 
     // What the players' machines do between the server's polls: answer,
     // acknowledge, and take in whatever the server sent.
     void serviceClients()
     {
-        for (Player &player : m_players) {
+        for (Player &player : players) {
             ENetEvent event;
             while (enet_host_service(player.host, &event, 0) > 0) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -170,7 +169,7 @@ private:
 
     QByteArray keyMessage()
     {
-        const uint8_t choice = m_input.byte();
+        const uint8_t choice = input.byte();
         ProtoBuf::ClientUpdate update;
         update.set_new_direction(choice < 5 * 40 ? KeyCodes[choice % 5] : choice);
         return *serializeMessage(update);
@@ -178,8 +177,8 @@ private:
 
     void act(FuzzedServer &server)
     {
-        const uint8_t code = m_input.byte();
-        Player &player = m_players[(code / ActionCount) % m_players.size()];
+        const uint8_t code = input.byte();
+        Player &player = players[(code / ActionCount) % players.size()];
         switch (code % ActionCount) {
         case Tick:
             server.tick();
@@ -192,11 +191,11 @@ private:
             send(player, keyMessage());
             break;
         case Garbage:
-            send(player, m_input.chunk());
+            send(player, input.chunk());
             break;
         case Flood: {
             const QByteArray message = keyMessage();
-            for (int count = 4 * (m_input.byte() % 64); count > 0; --count)
+            for (int count = 4 * (input.byte() % 64); count > 0; --count)
                 send(player, message);
             break;
         }
@@ -219,9 +218,9 @@ private:
         serviceClients();
     }
 
-    FuzzInput &m_input;
-    ENetAddress m_serverAddress{};
-    QVector<Player> m_players;
+    FuzzInput &input;
+    ENetAddress serverAddress{};
+    QVector<Player> players;
 };
 
 } // namespace

@@ -1,16 +1,16 @@
 #ifndef FUZZAPPLICATION_H
 #define FUZZAPPLICATION_H
 
+#include "servermode.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <cstdio>
-
 #include <enet/enet.h>
 #include <google/protobuf/stubs/logging.h>
 
-#include "servermode.h"
+#include <cstdio>
 
 namespace FuzzApplication {
 

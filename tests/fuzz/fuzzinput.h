@@ -11,11 +11,11 @@
 class FuzzInput
 {
 public:
-    FuzzInput(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+    FuzzInput(const uint8_t *given, size_t length) : data(given), size(length) {}
 
-    bool atEnd() const { return m_position >= m_size; }
+    bool atEnd() const { return position >= size; }
 
-    uint8_t byte() { return atEnd() ? 0 : m_data[m_position++]; }
+    uint8_t byte() { return atEnd() ? 0 : data[position++]; }
 
     // A number below bound (which must be positive).
     unsigned below(unsigned bound) { return byte() % bound; }
@@ -23,9 +23,9 @@ public:
     // Up to count bytes, fewer at the end.
     QByteArray bytes(size_t count)
     {
-        const size_t taken = qMin(count, m_size - qMin(m_position, m_size));
-        const QByteArray result(reinterpret_cast<const char *>(m_data + m_position), static_cast<int>(taken));
-        m_position += taken;
+        const size_t taken = qMin(count, size - qMin(position, size));
+        const QByteArray result(reinterpret_cast<const char *>(data + position), static_cast<int>(taken));
+        position += taken;
         return result;
     }
 
@@ -33,12 +33,12 @@ public:
     QByteArray chunk() { return bytes(byte()); }
 
     // Everything not read yet.
-    QByteArray rest() { return bytes(m_size); }
+    QByteArray rest() { return bytes(size); }
 
 private:
-    const uint8_t *m_data;
-    size_t m_size;
-    size_t m_position = 0;
+    const uint8_t *data;
+    size_t size;
+    size_t position = 0;
 };
 
 #endif // FUZZINPUT_H

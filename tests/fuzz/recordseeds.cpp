@@ -4,11 +4,10 @@
 // CHOMPO_BIN_DIR names the folder of the server program.
 //   fuzz_record_seeds tests/fuzz/corpus
 
-#include "fuzzscripts.h"
-#include "protocolclient.h"
 #include "fixtures/serverprocess.h"
-
+#include "fuzzscripts.h"
 #include "net/transport.h"
+#include "protocolclient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +17,7 @@
 
 namespace {
 
-const quint32 Directions[] = {1024, 4096, 2048, 8192};
+constexpr quint32 Directions[] = {1024, 4096, 2048, 8192};
 
 bool write(const QString &folder, const QString &target, const QString &name, const QByteArray &bytes)
 {
