@@ -347,6 +347,18 @@ const char *OptionParser::plainArgument(int index) const
     return argumentVector[plainArguments.at(index)];
 }
 
+QByteArray OptionParser::missingValue() const
+{
+    return valueMissing;
+}
+
+// Remembers the first option whose value is absent (null) or empty.
+void OptionParser::noteValue(const QByteArray &written, const char *text)
+{
+    if (valueMissing.isEmpty() && (!text || *text == '\0'))
+        valueMissing = written;
+}
+
 // The values array is sized once, to the options declared so far; options
 // declared later get a slot without storage and never hold a value.
 bool OptionParser::prepareValues()
@@ -402,6 +414,7 @@ void OptionParser::parseCommandLine()
         plainArgumentLimit = argumentCount;
     // Plain arguments are indices into this argv; an earlier parse's list is stale.
     plainArguments.clear();
+    valueMissing.clear();
     for (int i = 1; i < argumentCount; ++i) {
         const char *argument = argumentVector[i];
         int slot = NoSlot;
@@ -411,9 +424,13 @@ void OptionParser::parseCommandLine()
             slot = posixGrouping ? parseShortGroup(argument + 1) : parseLongOption(argument + 1);
         else
             addPlainArgument(i);
+        if (slot == NoSlot)
+            continue;
         // A value option without an attached value takes the next argument, whatever it looks like.
-        if (slot != NoSlot && i < argumentCount - 1)
-            storeValue(slot, argumentVector[++i]);
+        const char *value = i < argumentCount - 1 ? argumentVector[++i] : nullptr;
+        noteValue(argument, value);
+        if (value)
+            storeValue(slot, value);
     }
 }
 
@@ -423,11 +440,14 @@ int OptionParser::parseLongOption(const char *text)
     if (!equals || equals == text)
         return lookUpCommandLineName(text);
 
-    const int slot = lookUpCommandLineName(QByteArray(text, int(equals - text)).constData());
-    if (slot != NoSlot)
+    const QByteArray name(text, int(equals - text));
+    const int slot = lookUpCommandLineName(name.constData());
+    if (slot != NoSlot) {
+        noteValue(longPrefix + name, equals + 1);
         storeValue(slot, equals + 1);
-    else
+    } else {
         reportUnknownArgument(text);
+    }
     return NoSlot;
 }
 
@@ -466,6 +486,7 @@ int OptionParser::parseShortGroup(const char *group)
         const char *rest = c + 1;
         while (*rest == BlankChar || *rest == EqualsChar)
             ++rest;
+        noteValue(QByteArray(1, shortPrefix) + *c, rest);
         storeValue(option->slot, rest);
         return NoSlot;
     }

@@ -85,6 +85,12 @@ public:
     bool isSet(char c);
     int plainArgumentCount() const;
     const char *plainArgument(int index) const;
+    // The first value option of the last command-line parse that came without
+    // a value (the last argument) or with an empty one, named as written
+    // ("--verify", "-p"); empty when every value option got a value. The
+    // parse itself goes on as before: a program that cannot do without the
+    // value refuses it.
+    QByteArray missingValue() const;
 
 private:
     struct LongOption
@@ -119,6 +125,7 @@ private:
     int lookUpCommandLineName(const char *name);
     int parseShortGroup(const char *group);
     void addPlainArgument(int index);
+    void noteValue(const QByteArray &written, const char *text);
     void reportUnknownArgument(const char *text);
     void parseResourceLine(const QByteArray &line);
 
@@ -134,6 +141,7 @@ private:
     bool argumentsSet = false;
     QVector<int> plainArguments;
     int plainArgumentLimit = 0;
+    QByteArray valueMissing;
 
     const char *resourceFile = nullptr;
     bool resourceFileSet = false;

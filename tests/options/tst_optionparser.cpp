@@ -166,6 +166,8 @@ class OptionParserTest : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void missingValueIsNamed_data();
+    void missingValueIsNamed();
     void kindsDecideWhereOptionsCount_data();
     void kindsDecideWhereOptionsCount();
     void plainArgumentLimit();
@@ -252,6 +254,48 @@ void OptionParserTest::commandLine()
     QCOMPARE(parser.isSet("help"), help);
     QCOMPARE(parser.isSet('h'), help);
     QCOMPARE(plainArguments(parser), plain);
+}
+
+void OptionParserTest::missingValueIsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("missing");
+
+    const QByteArray none;
+    QTest::newRow("--port 80") << QStringList{"--port", "80"} << none;
+    QTest::newRow("-p80") << QStringList{"-p80"} << none;
+    QTest::newRow("--port -h takes -h") << QStringList{"--port", "-h"} << none;
+    QTest::newRow("flags only") << QStringList{"-h", "--help"} << none;
+    QTest::newRow("unknown option last") << QStringList{"--bind"} << none;
+    QTest::newRow("--port last") << QStringList{"--port"} << QByteArray("--port");
+    QTest::newRow("-p last") << QStringList{"-h", "-p"} << QByteArray("-p");
+    QTest::newRow("group ends in -p") << QStringList{"-hp"} << QByteArray("-hp");
+    QTest::newRow("--port empty") << QStringList{"--port", ""} << QByteArray("--port");
+    QTest::newRow("--port= empty") << QStringList{"--port="} << QByteArray("--port");
+    QTest::newRow("-p= empty") << QStringList{"-p="} << QByteArray("-p");
+    QTest::newRow("-p' ' blank") << QStringList{"-p "} << QByteArray("-p");
+    QTest::newRow("the first one is named") << QStringList{"--port=", "-p"} << QByteArray("--port");
+    QTest::newRow("a later value leaves the name") << QStringList{"--port=", "--port", "80"} << QByteArray("--port");
+}
+
+// The parse stores what it always stored; the option that lacks its value
+// is named, so that a program that needs the value can refuse it.
+void OptionParserTest::missingValueIsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, missing);
+
+    OptionParser parser;
+    declarePortAndHelp(parser);
+    parser.enableVerbose();
+    const ArgumentList argv(arguments);
+    captureStdout([&] { parser.parseArguments(argv.argc(), argv.argv()); });
+    QCOMPARE(parser.missingValue(), missing);
+
+    // Another parse starts afresh.
+    const ArgumentList complete({"--port", "80"});
+    parser.parseArguments(complete.argc(), complete.argv());
+    QCOMPARE(parser.missingValue(), QByteArray());
 }
 
 // Each declaration family gives its kind: where the option is taken and
