@@ -1,7 +1,5 @@
 #include "net/recordingfile.h"
 
-#include <QFile>
-
 namespace {
 
 constexpr int VarintBits = 7;
@@ -29,19 +27,16 @@ QByteArray RecordingFile::encodeRecord(const google::protobuf::MessageLite &mess
 
 bool RecordingReader::open(const QString &path)
 {
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
-    bytes = file.readAll();
-    if (!bytes.startsWith(RecordingFile::Magic)) {
+    if (!readBytes(RecordingFile::Magic.size()) || record != RecordingFile::Magic) {
         reason = QStringLiteral("%1 is not a Chompo recording").arg(path);
         return false;
     }
-    offset = RecordingFile::Magic.size();
-    QByteArray record;
-    if (!readRecord(&record) || !recordingHeader.ParseFromArray(record.constData(), record.size())) {
+    if (readRecord() != Result::Record || !recordingHeader.ParseFromArray(record.constData(), record.size())) {
         reason = QStringLiteral("%1: the recording's header is damaged").arg(path);
         return false;
     }
@@ -67,41 +62,52 @@ const ProtoBuf::RecordingHeader &RecordingReader::header() const
 
 RecordingReader::Result RecordingReader::next(ProtoBuf::RecordedEvent *event)
 {
-    if (offset >= bytes.size())
-        return Result::End;
-    QByteArray record;
-    if (!readRecord(&record))
-        return cut ? Result::Cut : Result::Damaged;
-    if (!event->ParseFromArray(record.constData(), record.size()))
-        return Result::Damaged;
-    return Result::Record;
+    // The file is read no further than its first faulty record, which every
+    // later call reports again.
+    if (stopped != Result::Record)
+        return stopped;
+    stopped = readRecord();
+    if (stopped == Result::Record && !event->ParseFromArray(record.constData(), record.size()))
+        stopped = Result::Damaged;
+    return stopped;
 }
 
-bool RecordingReader::readRecord(QByteArray *record)
+qint64 RecordingReader::bytesRead() const
+{
+    return consumed;
+}
+
+RecordingReader::Result RecordingReader::readRecord()
 {
     quint32 length = 0;
-    int shift = 0;
-    int at = offset;
-    for (;;) {
-        if (at >= bytes.size()) {
-            cut = true;
-            return false;
-        }
-        const quint8 byte = static_cast<quint8>(bytes.at(at++));
-        length |= static_cast<quint32>(byte & (VarintMore - 1)) << shift;
-        if (!(byte & VarintMore))
-            break;
-        shift += VarintBits;
+    for (int shift = 0;; shift += VarintBits) {
         if (shift > 28)
-            return false;
+            return Result::Damaged;
+        char byte = 0;
+        if (!file.getChar(&byte))
+            return shift == 0 ? Result::End : Result::Cut;
+        ++consumed;
+        length |= static_cast<quint32>(static_cast<quint8>(byte) & (VarintMore - 1)) << shift;
+        if (!(static_cast<quint8>(byte) & VarintMore))
+            break;
     }
     if (length > MaxRecordLength)
-        return false;
-    if (static_cast<qint64>(at) + length > bytes.size()) {
-        cut = true;
-        return false;
+        return Result::Damaged;
+    return readBytes(static_cast<int>(length)) ? Result::Record : Result::Cut;
+}
+
+bool RecordingReader::readBytes(int count)
+{
+    record.resize(count);
+    int got = 0;
+    // A pipe hands its bytes over in pieces.
+    while (got < count) {
+        const qint64 piece = file.read(record.data() + got, count - got);
+        if (piece <= 0)
+            break;
+        got += static_cast<int>(piece);
     }
-    *record = bytes.mid(at, static_cast<int>(length));
-    offset = at + static_cast<int>(length);
-    return true;
+    consumed += got;
+    record.resize(got);
+    return got == count;
 }

@@ -4,6 +4,7 @@
 #include "recording.pb.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace RecordingFile {
@@ -18,7 +19,8 @@ QByteArray encodeRecord(const google::protobuf::MessageLite &message);
 } // namespace RecordingFile
 
 // Reads a recording record by record. A file cut in the middle of a record
-// reads up to its last whole record.
+// reads up to its last whole record. Only the record at hand is held in
+// memory, however long the file.
 class RecordingReader
 {
 public:
@@ -34,13 +36,20 @@ public:
     // record, Cut when the bytes stop inside a record, Damaged when a
     // record does not parse.
     Result next(ProtoBuf::RecordedEvent *event);
+    // The bytes read from the file so far.
+    qint64 bytesRead() const;
 
 private:
-    bool readRecord(QByteArray *record);
+    // Record, or End when the file ends before the record's first byte.
+    Result readRecord();
+    // Up to count bytes into the record buffer; fewer only where the file ends.
+    bool readBytes(int count);
 
-    QByteArray bytes;
-    int offset = 0;
-    bool cut = false;
+    QFile file;
+    QByteArray record;
+    qint64 consumed = 0;
+    // Record while the file reads on; else what stopped it.
+    Result stopped = Result::Record;
     QString reason;
     ProtoBuf::RecordingHeader recordingHeader;
 };
