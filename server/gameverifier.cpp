@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "model/actor.h"
+#include "net/playername.h"
 #include "net/recordingfile.h"
 #include "server.h"
 
@@ -160,6 +161,39 @@ private:
         return false;
     }
 
+    // Whether the seat is played by a bot now, as a recorded turn needs;
+    // if not, the verification fails with what was recorded for it. The
+    // server turns a seat into a bot only while its player plays it, and
+    // gives a bot's seat back only: a file of repeated turns is no game's.
+    bool seatIsBot(quint32 seat, bool bot, const QString &what)
+    {
+        if (botColors.contains(playerColors[seat]) == bot)
+            return true;
+        failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which %4")
+                      .arg(ticksRun)
+                      .arg(what)
+                      .arg(seat + 1)
+                      .arg(bot ? QStringLiteral("its player plays") : QStringLiteral("a bot plays already"));
+        return false;
+    }
+
+    // An update is sent by every tick and at every round's opening, and
+    // recorded at once: the next tick or round finds none waiting. Without
+    // this a file of bare ticks or round ends would pile up unchecked
+    // updates and build maze after maze.
+    bool updateMatched()
+    {
+        if (sent.isEmpty())
+            return true;
+        failure = QStringLiteral("tick %1: the recording lacks an update the game sent").arg(ticksRun);
+        return false;
+    }
+
+    bool gameOver() const
+    {
+        return rounds != 0 && currentRound >= rounds;
+    }
+
     void handle(const ProtoBuf::RecordedEvent &event)
     {
         switch (event.event_case()) {
@@ -168,25 +202,41 @@ private:
                 failure = QStringLiteral("tick %1: the recording continues with tick %2").arg(ticksRun + 1).arg(event.tick());
                 return;
             }
-            tick();
+            if (updateMatched())
+                tick();
             break;
         case ProtoBuf::RecordedEvent::kInput:
             applyInput(event.input());
             break;
         case ProtoBuf::RecordedEvent::kBotSeat:
-            if (seatExists(event.bot_seat(), QStringLiteral("a bot")))
+            if (seatExists(event.bot_seat(), QStringLiteral("a bot"))
+                && seatIsBot(event.bot_seat(), false, QStringLiteral("a bot")))
                 turnIntoBot(playerColors[event.bot_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayerSeat:
-            if (seatExists(event.player_seat(), QStringLiteral("a return")))
+            if (seatExists(event.player_seat(), QStringLiteral("a return"))
+                && seatIsBot(event.player_seat(), true, QStringLiteral("a return")))
                 giveSeatBack(playerColors[event.player_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayBegins:
+            if (!inOpeningPause) {
+                failure = QStringLiteral("tick %1: play begins outside a round's opening pause").arg(ticksRun);
+                return;
+            }
+            inOpeningPause = false;
             startGame();
             break;
         case ProtoBuf::RecordedEvent::kRoundOver:
+            // The closing pause follows the tick that finished the round.
+            if (inOpeningPause || running || gameOver()) {
+                failure = QStringLiteral("tick %1: the recording ends a round that is not finished").arg(ticksRun);
+                return;
+            }
+            if (!updateMatched())
+                return;
             stopGame();
             polishNewItems();
+            inOpeningPause = !gameOver();
             break;
         case ProtoBuf::RecordedEvent::kMapUpdate:
             compare(QByteArray::fromStdString(event.map_update()));
@@ -253,13 +303,19 @@ private:
         const QStringList names = seatNames.names();
         for (unsigned seat = 0; seat < maxPlayers; ++seat) {
             const Actor *figure = actors.value(playerColors[seat]);
+            // A name comes from the file: control characters in it would
+            // steer the terminal.
             std::printf("%-6s %-16s %d\n", qPrintable(colorToString(playerColors[seat])),
-                        qPrintable(names.value(static_cast<int>(seat))), figure ? figure->gamePoints() : 0);
+                        qPrintable(cleanPlayerName(names.value(static_cast<int>(seat)))),
+                        figure ? figure->gamePoints() : 0);
         }
     }
 
     RecordingReader &reader;
+    // At most the one update the recording holds next.
     QList<QByteArray> sent;
+    // From a round's opening until play begins.
+    bool inOpeningPause = true;
     QString failure;
     // The last tick whose update matched the recording.
     quint64 verifiedTick = 0;
