@@ -31,8 +31,17 @@ bool RecordedGame::load(const QString &path)
     ProtoBuf::RecordedEvent event;
     RecordingReader::Result result;
     while ((result = reader.next(&event)) == RecordingReader::Result::Record) {
+        // A file that grows while it is read (a pipe, a game still being
+        // recorded) is held to the same size as any other.
+        if (reader.bytesRead() > MaxRecordingBytes)
+            return fail(QStringLiteral("%1 is too large to be a Chompo recording").arg(path));
         switch (event.event_case()) {
         case ProtoBuf::RecordedEvent::kTick:
+            // Every tick sends one update: a step without one before the next
+            // tick is no game's, and a file of bare ticks would fill the
+            // memory with steps that show nothing.
+            if (!roundStarts.isEmpty() && gameSteps.last().updates.isEmpty())
+                return fail(QStringLiteral("%1: the recording holds no update of tick %2").arg(path).arg(tick));
             tick = event.tick();
             // Nothing to see before the first round begins.
             if (!roundStarts.isEmpty())
@@ -48,6 +57,8 @@ bool RecordedGame::load(const QString &path)
                 opening.afterTick = false;
                 gameSteps.append(opening);
                 roundStarts.append(gameSteps.size() - 1);
+            } else if (!roundStarts.isEmpty() && !gameSteps.last().updates.isEmpty()) {
+                return fail(QStringLiteral("%1: tick %2 holds more than one update").arg(path).arg(tick));
             }
             if (!roundStarts.isEmpty())
                 gameSteps.last().updates.append(update);
