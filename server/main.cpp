@@ -8,11 +8,21 @@
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
 
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
     serverMode = true;
     GOOGLE_PROTOBUF_VERIFY_VERSION;
+
+    // Answered wherever it stands, before the network and the game start.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Chompo Server %s\n", CHOMPO_VERSION);
+            return 0;
+        }
+    }
 
     if (enet_initialize() != 0) {
         qCritical("An error occurred while initializing ENet");
