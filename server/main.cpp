@@ -36,14 +36,18 @@ int main(int argc, char *argv[])
     application->setApplicationName(QStringLiteral("Chompo Server"));
 
     Server *server = new Server;
-    TerminationSignals *terminationSignals = new TerminationSignals(application);
-    QObject::connect(terminationSignals, &TerminationSignals::received, server, &Server::shutDown);
     int status = 1;
     if (server->parseCommandline()) {
-        if (!server->verifyFile().isEmpty())
+        if (!server->verifyFile().isEmpty()) {
+            // A verification runs without an event loop and leaves nothing
+            // to close: a signal ends it the way the signal says.
             status = GameVerifier::verify(server->verifyFile());
-        else if (server->run())
-            status = application->exec();
+        } else {
+            TerminationSignals *terminationSignals = new TerminationSignals(application);
+            QObject::connect(terminationSignals, &TerminationSignals::received, server, &Server::shutDown);
+            if (server->run())
+                status = application->exec();
+        }
     }
 
     delete server;
