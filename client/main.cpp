@@ -11,10 +11,78 @@
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
 
+namespace {
+
+// The options of the command line, declared the same way for each parse.
+struct CommandLine
+{
+    CommandLine()
+        : serverOption(QStringLiteral("server"), QStringLiteral("Offer <address:port> in the connect dialog."),
+                       QStringLiteral("address:port"))
+        , replayOption(QStringLiteral("replay"),
+                       QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."),
+                       QStringLiteral("file"))
+        , helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."))
+        , versionOption(declare())
+    {
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption serverOption;
+    const QCommandLineOption replayOption;
+    const QCommandLineOption helpOption;
+    const QCommandLineOption versionOption;
+
+private:
+    // Every option in the order the help lists them; the version comes last.
+    QCommandLineOption declare()
+    {
+        parser.addOption(serverOption);
+        parser.addOption(replayOption);
+        // How a file manager opens a recording with the client.
+        parser.addPositionalArgument(QStringLiteral("file"),
+            QStringLiteral("A recorded game to play, as with --replay."), QStringLiteral("[file]"));
+        parser.addOption(helpOption);
+        return parser.addVersionOption();
+    }
+};
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chompo Client"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHOMPO_VERSION));
+}
+
+// Prints the help or the version and ends the program when the arguments ask
+// for one, before the window system is opened: neither needs a display. The
+// toolkit's own options (-platformtheme, -stylesheet) are still in argv here,
+// so single-dash words are taken whole and none of them reads as -h.
+void answerConsoleRequests(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    commandLine.parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    commandLine.parser.parse(arguments);
+    const bool help = commandLine.parser.isSet(commandLine.helpOption);
+    if (!help && !commandLine.parser.isSet(commandLine.versionOption))
+        return;
+    QCoreApplication console(argc, argv);
+    setApplicationNames();
+    if (help)
+        commandLine.parser.showHelp();
+    commandLine.parser.showVersion();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     serverMode = false;
     GOOGLE_PROTOBUF_VERIFY_VERSION;
+    answerConsoleRequests(argc, argv);
 
     if (enet_initialize() != 0) {
         qCritical("An error occurred while initializing ENet");
@@ -25,34 +93,20 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kestrova"));
-    QApplication::setApplicationName(QStringLiteral("Chompo Client"));
-    QApplication::setApplicationVersion(QStringLiteral(CHOMPO_VERSION));
+    setApplicationNames();
     // Lets the desktop match the window to its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("chompo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon")));
 
     // Lets a launcher propose the server it has just started; the toolkit's
     // own options were taken out of the arguments already.
-    QCommandLineParser parser;
-    const QCommandLineOption serverOption(QStringLiteral("server"),
-        QStringLiteral("Offer <address:port> in the connect dialog."), QStringLiteral("address:port"));
-    parser.addOption(serverOption);
-    const QCommandLineOption replayOption(QStringLiteral("replay"),
-        QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."), QStringLiteral("file"));
-    parser.addOption(replayOption);
-    // How a file manager opens a recording with the client.
-    parser.addPositionalArgument(QStringLiteral("file"),
-        QStringLiteral("A recorded game to play, as with --replay."), QStringLiteral("[file]"));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-        QStringLiteral("Displays this help."));
-    parser.addOption(helpOption);
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    CommandLine commandLine;
+    QCommandLineParser &parser = commandLine.parser;
     if (!parser.parse(QApplication::arguments()))
         qWarning("%s", qPrintable(parser.errorText()));
-    if (parser.isSet(helpOption))
+    if (parser.isSet(commandLine.helpOption))
         parser.showHelp();
-    if (parser.isSet(versionOption))
+    if (parser.isSet(commandLine.versionOption))
         parser.showVersion();
 
     // Stopped by a signal, the client still closes like a window closed by
@@ -62,9 +116,9 @@ int main(int argc, char *argv[])
     AudioManager::setPluginFolder(programFolder());
     AudioManager::instance();
 
-    const QString recording = parser.isSet(replayOption) ? parser.value(replayOption)
-                                                         : parser.positionalArguments().value(0);
-    auto *client = new Client(parser.value(serverOption), recording);
+    const QString recording = parser.isSet(commandLine.replayOption) ? parser.value(commandLine.replayOption)
+                                                                     : parser.positionalArguments().value(0);
+    auto *client = new Client(parser.value(commandLine.serverOption), recording);
     client->show();
 
     const int result = signalQuit.quitRequested() ? 0 : app.exec();
