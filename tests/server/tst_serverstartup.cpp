@@ -1,9 +1,65 @@
 #include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
+#include "net/recordingfile.h"
 
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+QString goldenRecording()
+{
+    return QDir(qEnvironmentVariable("CHOMPO_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
+}
+
+ProtoBuf::RecordedEvent seatEvent(void (ProtoBuf::RecordedEvent::*set)(quint32), quint32 seat)
+{
+    ProtoBuf::RecordedEvent recorded;
+    (recorded.*set)(seat);
+    return recorded;
+}
+
+ProtoBuf::RecordedEvent tickEvent(quint64 number)
+{
+    ProtoBuf::RecordedEvent recorded;
+    recorded.set_tick(number);
+    return recorded;
+}
+
+ProtoBuf::RecordedEvent flagEvent(void (ProtoBuf::RecordedEvent::*set)(bool))
+{
+    ProtoBuf::RecordedEvent recorded;
+    (recorded.*set)(true);
+    return recorded;
+}
+
+// The start of a game the real server recorded: its header and the first
+// round's opening update, after which events are added as given, each times
+// times over.
+QByteArray realOpeningThen(const QList<ProtoBuf::RecordedEvent> &events, int times)
+{
+    RecordingReader reader;
+    ProtoBuf::RecordedEvent opening;
+    if (!reader.open(goldenRecording()) || reader.next(&opening) != RecordingReader::Result::Record)
+        return QByteArray();
+    QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header())
+        + RecordingFile::encodeRecord(opening);
+    QByteArray more;
+    for (const ProtoBuf::RecordedEvent &recorded : events)
+        more += RecordingFile::encodeRecord(recorded);
+    return bytes + more.repeated(times);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 // Arguments separated by single spaces; {port} stands for a free port.
 QStringList words(const QString &arguments, quint16 port = 0)
@@ -86,6 +142,13 @@ private slots:
     void acceptedOptions();
     void unusableHost_data();
     void unusableHost();
+    void versionIsPrinted_data();
+    void versionIsPrinted();
+    void verifyRefusesWhatNoGameRecords_data();
+    void verifyRefusesWhatNoGameRecords();
+    void verifyCleansNamesForTheTerminal();
+    void signalEndsVerification_data();
+    void signalEndsVerification();
 };
 
 void TestServerStartup::noArgumentsUseTheDefaults()
@@ -256,6 +319,128 @@ void TestServerStartup::unusableHost()
     QCOMPARE(server.errorOutput(), QStringLiteral("An error occurred while trying to create an ENet server host\n"));
     QCOMPARE(server.linesStartingWith("[Server] Listening"), QStringList());
     QCOMPARE(server.linesStartingWith("[Server]").size(), 4);
+}
+
+void TestServerStartup::versionIsPrinted_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("alone") << "--version";
+    QTest::newRow("among other options") << QStringLiteral("--port %1 --version --rounds 2").arg(freeUdpPort());
+    QTest::newRow("before a help request") << "--version -h";
+}
+
+void TestServerStartup::versionIsPrinted()
+{
+    QFETCH(QString, arguments);
+    ServerProcess server;
+    server.run(words(arguments));
+    QVERIFY(server.waitForExit(5000));
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(server.standardOutput(), QByteArray("Chompo Server " CHOMPO_VERSION "\n"));
+    QCOMPARE(server.errorOutput(), QString());
+}
+
+void TestServerStartup::verifyRefusesWhatNoGameRecords_data()
+{
+    using Event = ProtoBuf::RecordedEvent;
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("report");
+
+    // Each would have piled up updates, built a maze per record, or lengthened
+    // every tick, for as long as the file went on.
+    QTest::newRow("ticks without their updates")
+        << realOpeningThen({tickEvent(1), tickEvent(2)}, 1) << "tick 1: the recording lacks an update the game sent";
+    QTest::newRow("round ends in the opening pause")
+        << realOpeningThen({flagEvent(&Event::set_round_over)}, 1000)
+        << "tick 0: the recording ends a round that is not finished";
+    QTest::newRow("round ends in play")
+        << realOpeningThen({flagEvent(&Event::set_play_begins), flagEvent(&Event::set_round_over)}, 1)
+        << "tick 0: the recording ends a round that is not finished";
+    QTest::newRow("play begins twice")
+        << realOpeningThen({flagEvent(&Event::set_play_begins)}, 2)
+        << "tick 0: play begins outside a round's opening pause";
+    QTest::newRow("a player's seat turned into a bot again and again")
+        << realOpeningThen({seatEvent(&Event::set_bot_seat, 0)}, 1000)
+        << "tick 0: a bot was recorded for seat 1, which a bot plays already";
+    QTest::newRow("a bot's seat turned into a bot")
+        << realOpeningThen({seatEvent(&Event::set_bot_seat, 1)}, 1)
+        << "tick 0: a bot was recorded for seat 2, which a bot plays already";
+    QTest::newRow("a player returns to the seat it plays")
+        << realOpeningThen({seatEvent(&Event::set_player_seat, 0)}, 1)
+        << "tick 0: a return was recorded for seat 1, which its player plays";
+}
+
+// A crafted file costs what the game it claims to be would cost: the first
+// event no server could have recorded ends the verification as damaged.
+void TestServerStartup::verifyRefusesWhatNoGameRecords()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, report);
+    QVERIFY(!contents.isEmpty());
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("crafted.chompo"));
+    QVERIFY(writeFile(path, contents));
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QCOMPARE(verifier.exitCode(), 1);
+    QCOMPARE(verifier.outputLines(), QStringList{report});
+}
+
+void TestServerStartup::verifyCleansNamesForTheTerminal()
+{
+    RecordingReader reader;
+    QVERIFY(reader.open(goldenRecording()));
+    ProtoBuf::RecordingHeader header = reader.header();
+    header.mutable_seats(0)->set_name("\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mEve");
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("names.chompo"));
+    QVERIFY(writeFile(path, RecordingFile::Magic + RecordingFile::encodeRecord(header)));
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QCOMPARE(verifier.exitCode(), 2);
+    const QString report = QString::fromUtf8(verifier.standardOutput());
+    QVERIFY2(report.startsWith(QStringLiteral("red    ]0;owned[2J31mEv 0\n")), qPrintable(report));
+    for (const QChar c : report)
+        QVERIFY2(c == QLatin1Char('\n') || c.isPrint(), qPrintable(QStringLiteral("U+%1 in the report").arg(c.unicode(), 4, 16)));
+}
+
+void TestServerStartup::signalEndsVerification_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// Stopped while it reads its recording, here from a pipe that never
+// finishes, the verifier ends by the signal as a program without a handler
+// does, at the first signal.
+void TestServerStartup::signalEndsVerification()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir directory;
+    const QString pipePath = directory.filePath(QStringLiteral("recording.chompo"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    QProcess verifier;
+    verifier.start(QDir(qEnvironmentVariable("CHOMPO_BIN_DIR")).filePath(QStringLiteral("server")),
+                   {"--verify", pipePath});
+    QVERIFY(verifier.waitForStarted(5000));
+    // The pipe opens for writing once the verifier has opened it for reading.
+    int writer = -1;
+    QElapsedTimer waited;
+    for (waited.start(); writer < 0 && waited.elapsed() < 5000; QTest::qWait(10))
+        writer = ::open(QFile::encodeName(pipePath).constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::write(writer, RecordingFile::Magic.constData(), 4), ssize_t(4));
+    QTest::qWait(100);
+    QCOMPARE(::kill(static_cast<pid_t>(verifier.processId()), signalNumber), 0);
+    const bool ended = verifier.waitForFinished(5000);
+    ::close(writer);
+    QVERIFY2(ended || verifier.waitForFinished(5000), "the verifier went on after the signal");
+    QVERIFY(ended);
+    QCOMPARE(verifier.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(verifier.exitCode(), signalNumber);
 }
 
 QTEST_MAIN(TestServerStartup)
