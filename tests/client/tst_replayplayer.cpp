@@ -123,6 +123,15 @@ void TestReplayPlayer::unplayableFilesAreRefused_data()
     QTest::newRow("update of the wrong size")
         << RecordingBuilder().opening(1).tickOnly(1).mapUpdate(FakeServer::encode(FakeServer::update({1}, {1}))).data()
         << QStringLiteral("the update of tick 1 is damaged");
+    // A tick sends one update: bare ticks would fill the memory with steps
+    // that show nothing and take hours to play.
+    QTest::newRow("ticks without their updates")
+        << RecordingBuilder().opening(1).tick(1, 2).tickOnly(2).tickOnly(3).tick(4, 3).data()
+        << QStringLiteral("the recording holds no update of tick 2");
+    QTest::newRow("a tick of two updates")
+        << RecordingBuilder().opening(1).tick(1, 2).mapUpdate(FakeServer::encode(FakeServer::update({3, 0, 0}, {3, 0, 0})))
+               .data()
+        << QStringLiteral("tick 1 holds more than one update");
     QTest::newRow("no round") << RecordingBuilder().tickOnly(1).tickOnly(2).data()
                               << QStringLiteral("holds no round to play");
     const QByteArray header = RecordingBuilder().data();
