@@ -13,6 +13,7 @@ source tools/sanitizer-env.sh
 build="${CHOMPO_FUZZ_BUILD:-build-fuzz}"
 
 targets=(fuzz_server fuzz_client fuzz_mapcodec fuzz_options)
+targets+=(fuzz_verifier fuzz_recordedgame)
 if [ "${1:-}" = "--ci" ]; then
     run_targets=("${targets[@]}")
     seconds=60
@@ -33,6 +34,8 @@ max_len() {
         fuzz_server) echo 256 ;;
         fuzz_client) echo 2048 ;;
         fuzz_options) echo 512 ;;
+        # A recording of a round's opening pause and a few ticks of play.
+        fuzz_verifier | fuzz_recordedgame) echo 16384 ;;
         *) echo 4096 ;;
     esac
 }
