@@ -2,7 +2,8 @@
 // end. A file that loads holds at least one round, every round starts on an
 // opening step, every step shows at most one update of a whole grid with a
 // score for each seat, and playing it step by step reaches its end; a file
-// that does not load leaves nothing behind but the reason.
+// that does not load leaves nothing behind but the reason. The seeds are
+// those of fuzz_verifier.
 
 #include "fuzzapplication.h"
 #include "model/color.h"

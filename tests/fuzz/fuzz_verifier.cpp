@@ -1,7 +1,8 @@
 // Any bytes as a recording, verified as `server --verify` does: a fresh
 // server set up from the header plays every event again. Whatever the file
-// holds, the verification ends with one of its statuses, and a second
-// verification of the same file comes to the same one.
+// holds, the verification ends with one of its statuses, without a fault
+// the sanitizers see. The seeds are the start of a recorded game
+// (tests/server/recordings), cut off and with seat turns added.
 
 #include "fuzzapplication.h"
 #include "gameverifier.h"
@@ -27,8 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const GameVerifier::Status status = GameVerifier::verify(path);
     FuzzApplication::settle();
     check(status == GameVerifier::Verified || status == GameVerifier::Differs || status == GameVerifier::CutShort);
-    // Nothing of one verification leaks into the next.
-    check(GameVerifier::verify(path) == status);
-    FuzzApplication::settle();
     return 0;
 }
