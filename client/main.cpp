@@ -14,8 +14,9 @@
 namespace {
 
 // The options of the command line, declared the same way for each parse.
-struct CommandLine
+class CommandLine
 {
+public:
     CommandLine()
         : serverOption(QStringLiteral("server"), QStringLiteral("Offer <address:port> in the connect dialog."),
                        QStringLiteral("address:port"))
