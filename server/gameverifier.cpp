@@ -161,19 +161,19 @@ private:
         return false;
     }
 
-    // Whether the seat is played by a bot now, as a recorded turn needs;
-    // if not, the verification fails with what was recorded for it. The
-    // server turns a seat into a bot only while its player plays it, and
-    // gives a bot's seat back only: a file of repeated turns is no game's.
-    bool seatIsBot(quint32 seat, bool bot, const QString &what)
+    // Whether the seat can take the recorded turn: the server turns a seat
+    // into a bot only while its player plays it, and gives back only a
+    // bot's seat, so a file of repeated turns is no game's. If not, the
+    // verification fails with what was recorded for the seat.
+    bool turnFits(quint32 seat, bool toBot, const QString &what)
     {
-        if (botColors.contains(playerColors[seat]) == bot)
+        if (botColors.contains(playerColors[seat]) != toBot)
             return true;
         failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which %4")
                       .arg(ticksRun)
                       .arg(what)
                       .arg(seat + 1)
-                      .arg(bot ? QStringLiteral("its player plays") : QStringLiteral("a bot plays already"));
+                      .arg(toBot ? QStringLiteral("a bot plays already") : QStringLiteral("its player plays"));
         return false;
     }
 
@@ -210,12 +210,12 @@ private:
             break;
         case ProtoBuf::RecordedEvent::kBotSeat:
             if (seatExists(event.bot_seat(), QStringLiteral("a bot"))
-                && seatIsBot(event.bot_seat(), false, QStringLiteral("a bot")))
+                && turnFits(event.bot_seat(), true, QStringLiteral("a bot")))
                 turnIntoBot(playerColors[event.bot_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayerSeat:
             if (seatExists(event.player_seat(), QStringLiteral("a return"))
-                && seatIsBot(event.player_seat(), true, QStringLiteral("a return")))
+                && turnFits(event.player_seat(), false, QStringLiteral("a return")))
                 giveSeatBack(playerColors[event.player_seat()]);
             break;
         case ProtoBuf::RecordedEvent::kPlayBegins:
