@@ -165,6 +165,13 @@ bool Server::parseCommandline()
         parser.showUsage();
         return false;
     }
+    // An empty or absent value would silently keep the default: --verify
+    // without a file would start a live game on every address.
+    const QByteArray missing = parser.missingValue();
+    if (!missing.isEmpty()) {
+        reportInvalidOption(QStringLiteral("Invalid option: %1 \nThe option needs a value ").arg(QString::fromLocal8Bit(missing)));
+        return false;
+    }
 
     if (const char *value = parser.value("port")) {
         unsigned number = 0;

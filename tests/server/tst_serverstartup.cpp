@@ -230,6 +230,10 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("negative rejoin window") << "--rejoin-seconds -5" << rejoin.arg("-5");
     QTest::newRow("too many spectators") << "--spectators 65" << spectators.arg("65");
     QTest::newRow("spectators not a number") << "--spectators many" << spectators.arg("many");
+    const QString noValue = QStringLiteral("Invalid option: %1 \nThe option needs a value \n");
+    QTest::newRow("verify without a file") << "--verify" << noValue.arg("--verify");
+    QTest::newRow("verify with an empty file name") << "--verify=" << noValue.arg("--verify");
+    QTest::newRow("port without a number") << "--rounds 2 --port" << noValue.arg("--port");
     QTest::newRow("the first options are checked first") << "--spectators 99 --rounds x"
                                                           << "Invalid number of rounds:  x \n\n";
 }
