@@ -4,17 +4,21 @@
 // byte is one action of the players' machines (connect, key messages,
 // garbage, floods, a graceful or a silent leave) or of the server's clock
 // (a tick, the end of a sound). The players are ENet hosts in this process
-// on loopback; seats are taken as the server's waiting for clients takes
-// them, then the rounds run as the event loop would run them.
+// on the in-memory loopback; seats are taken as the server's waiting for
+// clients takes them, then the rounds run as the event loop would run them,
+// on the virtual clock, in a small part of the maze.
 
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
+#include "console.h"
 #include "fuzzapplication.h"
 #include "fuzzinput.h"
 #include "fuzzscripts.h"
 #include "loopback.h"
+#include "model/map.h"
 #include "net/transport.h"
 #include "server.h"
+#include "virtualclock.h"
 
 #include <QTimer>
 #include <QVector>
@@ -26,6 +30,42 @@ namespace {
 using namespace ServerScript;
 
 constexpr quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
+// The part of the built-in maze a game is played in.
+constexpr int ArenaWidth = 7;
+constexpr int ArenaHeight = 5;
+
+// A window of the built-in maze, chosen by the byte, and open floor without
+// points around it: a round then starts with a few dozen items instead of
+// some six hundred, which would cost most of a run to build and tear down.
+// The window has a free cell for every figure.
+Map arena(uint8_t choice, unsigned figures)
+{
+    const Map maze = Map::defaultMaze();
+    const int left = choice % (MapWidth - ArenaWidth + 1);
+    const int top = choice % (MapHeight - ArenaHeight + 1);
+    Map result;
+    // A round start turns these into open floor, and open floor into points.
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
+            result[x][y] = Cell::Point;
+    }
+    unsigned freeCells = 0;
+    for (int x = left; x < left + ArenaWidth; ++x) {
+        for (int y = top; y < top + ArenaHeight; ++y) {
+            result[x][y] = maze[x][y];
+            freeCells += maze[x][y] == 0;
+        }
+    }
+    for (int x = left; x < left + ArenaWidth && freeCells < figures; ++x) {
+        for (int y = top; y < top + ArenaHeight && freeCells < figures; ++y) {
+            if (result[x][y] != 0) {
+                result[x][y] = 0;
+                ++freeCells;
+            }
+        }
+    }
+    return result;
+}
 
 // A player's machine: an ENet host of one peer.
 struct Player
@@ -43,6 +83,7 @@ public:
     {
         host = listening;
         gameRandom.seed(gameSeed);
+        roundMaze = arena(static_cast<uint8_t>(gameSeed), seats);
         maxPlayers = seats;
         numBots = bots;
         rounds = roundCount;
@@ -66,10 +107,6 @@ public:
     // The events that reach the server while it waits for its players.
     void openSeats() { seatsOpen = true; }
     void closeSeats() { seatsOpen = false; }
-
-    // A machine that vanished acknowledges nothing more: the wait for it
-    // before the goodbye could only run out on the wall clock.
-    void stopWaitingForGoodbyes() { goodbyeWait = 0; }
 
     using Server::processClientUpdate;
     using Server::startRound;
@@ -181,6 +218,7 @@ private:
         Player &player = players[(code / ActionCount) % players.size()];
         switch (code % ActionCount) {
         case Tick:
+            VirtualClock::clock().advance(SharedFacts::TickMsec);
             server.tick();
             break;
         case SoundEnds:
@@ -205,10 +243,8 @@ private:
             break;
         case Vanish:
             // The machine dies: the server hears nothing more from it.
-            if (player.peer) {
+            if (player.peer)
                 enet_peer_reset(player.peer);
-                server.stopWaitingForGoodbyes();
-            }
             player.peer = nullptr;
             break;
         case Connect:
@@ -229,6 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::ensure(true);
     AudioManager::instance();
+    setProgressLinesShown(false);
+    Loopback::reset();
     FuzzInput input(data, size);
     Game game(input);
     game.play();
