@@ -30,6 +30,8 @@ namespace {
 using namespace ServerScript;
 
 constexpr quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
+constexpr enet_uint16 GamePort = 7000;
+constexpr int MaxSeatingLooks = 100;
 // The part of the built-in maze a game is played in.
 constexpr int ArenaWidth = 7;
 constexpr int ArenaHeight = 5;
@@ -74,43 +76,27 @@ struct Player
     ENetPeer *peer = nullptr;
 };
 
-// The server as its start-up would leave it, with its host already open.
+// The server as its start-up leaves it before it waits for its players.
 class FuzzedServer : public Server
 {
 public:
-    FuzzedServer(ENetHost *listening, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks,
-                 quint64 gameSeed)
+    FuzzedServer(unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks, uint8_t gameSeed)
     {
-        host = listening;
-        gameRandom.seed(gameSeed);
-        roundMaze = arena(static_cast<uint8_t>(gameSeed), seats);
+        port = GamePort;
+        discoveryEnabled = false;
+        seed = gameSeed;
+        roundMaze = arena(gameSeed, seats);
         maxPlayers = seats;
         numBots = bots;
         rounds = roundCount;
         setProperty("coloredblocks", withColoredBlocks);
         tickTimer = new QTimer(this);
-        tickTimer->setInterval(SharedFacts::TickMsec);
-        connect(this, &SceneHolder::allPointsRemoved, this, &FuzzedServer::setFinishRound);
-        QList<Color> order;
-        for (unsigned seat = 0; seat < maxPlayers; ++seat)
-            order << playerColors[seat];
-        setEatingOrder(order << order.first());
-        for (unsigned seat = maxPlayers - numBots; seat < maxPlayers; ++seat) {
-            botColors << playerColors[seat];
-            actorMovements[playerColors[seat]] = Direction::None;
-        }
+        setSeatOrder();
     }
 
-    ENetHost *openHost() const { return host; }
-    bool seatsTaken() const { return static_cast<unsigned>(clients.size()) >= maxPlayers - numBots; }
-
-    // The events that reach the server while it waits for its players.
-    void openSeats() { seatsOpen = true; }
-    void closeSeats() { seatsOpen = false; }
-
-    using Server::processClientUpdate;
-    using Server::startRound;
+    using Server::beginGame;
     using Server::tick;
+    using Server::waitForClients;
 };
 
 class Game
@@ -134,10 +120,8 @@ public:
         const bool coloredBlocks = setup & 0x40;
         const uint8_t seed = input.byte();
 
-        ENetHost *serverHost = Loopback::createHost(humans);
-        if (!serverHost)
-            std::abort();
-        serverAddress = Loopback::addressOf(serverHost);
+        enet_address_set_host_ip(&serverAddress, "127.0.0.1");
+        serverAddress.port = GamePort;
         // One machine more than there are seats: it finds the game full, or
         // takes the place of a player who left.
         players.resize(static_cast<int>(humans) + 1);
@@ -146,14 +130,13 @@ public:
             if (!player.host)
                 std::abort();
         }
-        Loopback::setTurn([this](ENetSocket) { serviceClients(); });
 
         {
             // It closes the connections and the host when it goes.
-            FuzzedServer server(serverHost, seats, seats - humans, rounds, coloredBlocks, seed);
-            if (!seatPlayers(server))
-                std::abort();
-            server.startRound();
+            FuzzedServer server(seats, seats - humans, rounds, coloredBlocks, seed);
+            seatPlayers(server);
+            Loopback::setTurn([this](ENetSocket) { serviceClients(); });
+            server.beginGame();
             while (!input.atEnd())
                 act(server);
         }
@@ -161,20 +144,20 @@ public:
     }
 
 private:
-    // Connects every player but the last and lets the server seat them.
-    bool seatPlayers(FuzzedServer &server)
+    // Connects every player but the last; the server seats them in its own
+    // wait for its players, which must end within a few of its looks.
+    void seatPlayers(FuzzedServer &server)
     {
         for (int i = 0; i + 1 < players.size(); ++i)
             connectPlayer(players[i]);
-        server.openSeats();
-        for (int attempt = 0; attempt < 100 && !server.seatsTaken(); ++attempt) {
-            ENetEvent event;
-            while (!server.seatsTaken() && enet_host_service(server.openHost(), &event, 0) > 0)
-                server.processClientUpdate(&event);
+        int looks = 0;
+        Loopback::setTurn([this, &looks](ENetSocket) {
             serviceClients();
-        }
-        server.closeSeats();
-        return server.seatsTaken();
+            if (++looks > MaxSeatingLooks)
+                std::abort();
+        });
+        if (!server.waitForClients())
+            std::abort();
     }
 
     void connectPlayer(Player &player)
