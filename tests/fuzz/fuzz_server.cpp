@@ -42,7 +42,7 @@ constexpr int ArenaHeight = 5;
 // The window has a free cell for every figure.
 Map arena(uint8_t choice, unsigned figures)
 {
-    const Map maze = Map::defaultMaze();
+    static const Map maze = Map::defaultMaze();
     const int left = choice % (MapWidth - ArenaWidth + 1);
     const int top = choice % (MapHeight - ArenaHeight + 1);
     Map result;

@@ -50,9 +50,12 @@ bool inTurn = false;
 
 enet_uint32 loopbackHost()
 {
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    return address.host;
+    static const enet_uint32 host = [] {
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        return address.host;
+    }();
+    return host;
 }
 
 } // namespace
@@ -191,6 +194,13 @@ extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress *address, ENet
         copied += part;
     }
     return copied < size_t(datagram.bytes.size()) ? -1 : datagram.bytes.size();
+}
+
+// The harnesses name hosts by number only; the system's resolver would
+// read its files on every connect.
+extern "C" int enet_address_set_host(ENetAddress *address, const char *hostName)
+{
+    return enet_address_set_host_ip(address, hostName);
 }
 
 extern "C" int enet_socket_wait(ENetSocket socket, enet_uint32 *condition, enet_uint32 timeout)
