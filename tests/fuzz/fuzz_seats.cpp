@@ -19,7 +19,6 @@
 #include "server.h"
 #include "virtualclock.h"
 
-#include <QSet>
 #include <QTimer>
 #include <QVector>
 
@@ -89,19 +88,21 @@ public:
 
     using Server::tick;
 
-    // Every rule of the seat table that holds at any moment.
+    // Every rule of the seat table that holds at any moment. Colours are
+    // bits, so sets of them are masks.
     void check(const QVector<Machine> &machines) const
     {
-        QSet<quint32> seats;
+        quint32 seats = 0;
         for (unsigned seat = 0; seat < maxPlayers; ++seat)
-            seats << colorBits(playerColors[seat]);
-        QSet<quint32> held;
+            seats |= colorBits(playerColors[seat]);
+        quint32 held = 0;
         for (auto seat = clients.cbegin(); seat != clients.cend(); ++seat) {
-            if (!seats.contains(colorBits(seat.value())))
+            const quint32 bit = colorBits(seat.value());
+            if (bit == 0 || (bit & ~seats))
                 broken("a peer holds a colour that is no seat of the game");
-            if (held.contains(colorBits(seat.value())))
+            if (held & bit)
                 broken("two peers hold one seat");
-            held << colorBits(seat.value());
+            held |= bit;
             if (seat.key()->state == ENET_PEER_STATE_DISCONNECTED)
                 broken("a seat is held by a connection that is gone");
             if (spectators.contains(seat.key()))
@@ -109,15 +110,16 @@ public:
             if (handshakes.expectsFirstMessage(seat.key()))
                 broken("a seated peer is still expected to send its first message");
         }
-        QSet<quint32> bots;
+        quint32 bots = 0;
         for (Color color : botColors) {
-            if (!seats.contains(colorBits(color)))
+            const quint32 bit = colorBits(color);
+            if (bit == 0 || (bit & ~seats))
                 broken("a bot plays a colour that is no seat of the game");
-            if (bots.contains(colorBits(color)))
+            if (bots & bit)
                 broken("a colour is a bot twice");
-            if (held.contains(colorBits(color)))
+            if (held & bit)
                 broken("a colour is a bot and a player at once");
-            bots << colorBits(color);
+            bots |= bit;
         }
         if (numBots != static_cast<unsigned>(botColors.size()))
             broken("the bot count and the bot list disagree");
@@ -125,14 +127,15 @@ public:
             broken("more players and bots than seats");
         if (began && clients.size() + botColors.size() != static_cast<int>(maxPlayers))
             broken("a seat of a running game is neither a player nor a bot");
-        if (QSet<ENetPeer *>(traffic.keyBegin(), traffic.keyEnd()) != QSet<ENetPeer *>(clients.keyBegin(), clients.keyEnd()))
+        // Both maps are ordered by peer.
+        if (traffic.keys() != clients.keys())
             broken("the traffic records are not those of the seated peers");
-        if (QSet<ENetPeer *>(spectators.cbegin(), spectators.cend()).size() != spectators.size())
-            broken("a spectator is counted twice");
         if (spectators.size() > static_cast<int>(maxSpectators))
             broken("more spectators than places to watch");
-        for (ENetPeer *peer : spectators) {
-            if (peer->state == ENET_PEER_STATE_DISCONNECTED)
+        for (int i = 0; i < spectators.size(); ++i) {
+            if (spectators.indexOf(spectators.at(i), i + 1) >= 0)
+                broken("a spectator is counted twice");
+            if (spectators.at(i)->state == ENET_PEER_STATE_DISCONNECTED)
                 broken("a spectator's connection is gone");
         }
         if (rejoins.awaitsRejoin() && botColors.isEmpty())

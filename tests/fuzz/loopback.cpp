@@ -158,7 +158,11 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress *address, c
     const auto sender = net.sockets.constFind(socket);
     if (sender == net.sockets.constEnd())
         return -1;
+    size_t length = 0;
+    for (size_t i = 0; i < bufferCount; ++i)
+        length += buffers[i].dataLength;
     QByteArray bytes;
+    bytes.reserve(static_cast<int>(length));
     for (size_t i = 0; i < bufferCount; ++i)
         bytes.append(static_cast<const char *>(buffers[i].data), static_cast<int>(buffers[i].dataLength));
     // Like UDP: what has no receiver, or finds its buffer full, is lost
