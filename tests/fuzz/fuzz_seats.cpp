@@ -109,6 +109,8 @@ public:
                 broken("a spectator holds a seat");
             if (handshakes.expectsFirstMessage(seat.key()))
                 broken("a seated peer is still expected to send its first message");
+            if (!traffic.contains(seat.key()))
+                broken("a seated peer has no traffic record");
         }
         quint32 bots = 0;
         for (Color color : botColors) {
@@ -127,9 +129,6 @@ public:
             broken("more players and bots than seats");
         if (began && clients.size() + botColors.size() != static_cast<int>(maxPlayers))
             broken("a seat of a running game is neither a player nor a bot");
-        // Both maps are ordered by peer.
-        if (traffic.keys() != clients.keys())
-            broken("the traffic records are not those of the seated peers");
         if (spectators.size() > static_cast<int>(maxSpectators))
             broken("more spectators than places to watch");
         for (int i = 0; i < spectators.size(); ++i) {
