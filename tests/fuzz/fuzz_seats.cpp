@@ -47,6 +47,8 @@ struct Machine
 {
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
+    // Where its connections come from.
+    ENetAddress address{};
     QByteArray token;
     bool toldInit = false;
     bool toldSpectator = false;
@@ -148,7 +150,8 @@ public:
                 continue;
             for (size_t i = 0; i < host->peerCount; ++i) {
                 ENetPeer *peer = &host->peers[i];
-                if (peer->state != ENET_PEER_STATE_CONNECTED || peer->connectID != machine.peer->connectID)
+                if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.port != machine.address.port
+                    || peer->connectID != machine.peer->connectID)
                     continue;
                 const auto seat = clients.constFind(peer);
                 if (machine.toldSpectator && seat != clients.constEnd())
@@ -183,10 +186,15 @@ public:
         enet_address_set_host_ip(&serverAddress, "127.0.0.1");
         serverAddress.port = GamePort;
         machines.resize(Machines);
-        for (Machine &machine : machines) {
+        for (int i = 0; i < Machines; ++i) {
+            Machine &machine = machines[i];
             machine.host = enet_host_create(nullptr, 1, 1, 0, 0);
-            if (!machine.host)
+            if (!machine.host || enet_socket_get_address(machine.host->socket, &machine.address) != 0)
                 std::abort();
+            // ENet seeds the ids of a host's connections from its address in
+            // memory and the time of day; the same ids in every run make a
+            // finding repeat.
+            machine.host->randomSeed = static_cast<enet_uint32>(i) << 24;
         }
 
         // It closes the connections and the host when it goes.

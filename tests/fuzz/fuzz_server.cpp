@@ -125,10 +125,14 @@ public:
         // One machine more than there are seats: it finds the game full, or
         // takes the place of a player who left.
         players.resize(static_cast<int>(humans) + 1);
-        for (Player &player : players) {
-            player.host = enet_host_create(nullptr, 1, 1, 0, 0);
-            if (!player.host)
+        for (int i = 0; i < players.size(); ++i) {
+            players[i].host = enet_host_create(nullptr, 1, 1, 0, 0);
+            if (!players[i].host)
                 std::abort();
+            // ENet seeds the ids of a host's connections from its address in
+            // memory and the time of day; the same ids in every run make a
+            // finding repeat.
+            players[i].host->randomSeed = static_cast<enet_uint32>(i) << 24;
         }
 
         {
