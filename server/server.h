@@ -177,6 +177,9 @@ protected:
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;
     ProtoBuf::MapUpdate updatePacket;
+    // The maze every round starts from, before the figures and the points
+    // are placed.
+    Map roundMaze = Map::defaultMaze();
     QList<QPoint> blocks;
     QMap<QPoint, unsigned> coloredBlocks;
     QHostAddress bindAddress{QHostAddress::AnyIPv4};

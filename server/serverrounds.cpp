@@ -50,7 +50,7 @@ void Server::startRound()
     order << order.first();
     setEatingOrder(order);
 
-    Map maze = Map::defaultMaze();
+    Map maze = roundMaze;
     placeActors(maze, maxPlayers, playerColors, gameRandom);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();

@@ -4,7 +4,8 @@
 #   tools/fuzz.sh --ci                  every target for 60 s, side by side
 #   tools/fuzz.sh TARGET [SECONDS [LIBFUZZER OPTION...]]
 #                                       one target, 600 s unless told
-# Targets: fuzz_server fuzz_client fuzz_mapcodec fuzz_options. New inputs
+# Targets: fuzz_server fuzz_client fuzz_mapcodec fuzz_options fuzz_verifier
+# fuzz_recordedgame fuzz_seats. New inputs
 # collect in build-fuzz/corpus/TARGET, findings in build-fuzz/artifacts/.
 # The last lines give the executions and the duration of each run.
 set -euo pipefail
@@ -14,6 +15,7 @@ build="${CHOMPO_FUZZ_BUILD:-build-fuzz}"
 
 targets=(fuzz_server fuzz_client fuzz_mapcodec fuzz_options)
 targets+=(fuzz_verifier fuzz_recordedgame)
+targets+=(fuzz_seats)
 if [ "${1:-}" = "--ci" ]; then
     run_targets=("${targets[@]}")
     seconds=60
@@ -23,7 +25,7 @@ elif [ $# -ge 1 ]; then
     seconds="${2:-600}"
     extra=("${@:3}")
 else
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 1
 fi
 
@@ -32,6 +34,7 @@ fi
 max_len() {
     case "$1" in
         fuzz_server) echo 256 ;;
+        fuzz_seats) echo 256 ;;
         fuzz_client) echo 2048 ;;
         fuzz_options) echo 512 ;;
         # A recording of a round's opening pause and a few ticks of play.
@@ -84,7 +87,7 @@ for i in "${!run_targets[@]}"; do
     fi
     count=$(executions "$target")
     total=$((total + count))
-    echo "$target: $count executions in $seconds s, $verdict"
+    echo "$target: $count executions in $seconds s ($((count / seconds))/s), $verdict"
 done
 echo "Fuzzing: ${#run_targets[@]} targets, $total executions, $((SECONDS - fuzz_started)) s, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,7 +4,8 @@
 // server (an update of raw bytes, an update built from a compact grid, a
 // disconnect), of the client's clock (a poll of the server, the end of the
 // opening pause) and of the player (keys, disconnect, a new connect with
-// another Init). The server is an ENet host in this process on loopback.
+// another Init). The server is an ENet host in this process on the
+// in-memory loopback; time is the virtual clock's.
 
 #include "audio/audiomanager.h"
 #include "fuzzapplication.h"
@@ -29,28 +30,26 @@ using namespace ClientScript;
 constexpr int Keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_A,
                         Qt::Key_D,    Qt::Key_W,     Qt::Key_S,  Qt::Key_X,    Qt::Key_Space};
 
-// Closes every message box as it opens: a failed connect reports itself in
-// a modal box that nobody would click away here.
-class MessageBoxCloser : public QObject
-{
-public:
-    using QObject::QObject;
+} // namespace
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched))
-                QTimer::singleShot(0, box, &QDialog::reject);
-        }
-        return false;
-    }
-};
+// Answers every message box at once, as a player who clicks it away: a
+// failed connect reports itself in one, whose dialog and modal loop would
+// cost more than the rest of the run. It takes the place of Qt's own, which
+// the client calls through the dynamic linker.
+QMessageBox::StandardButton QMessageBox::critical(QWidget *, const QString &, const QString &, StandardButtons,
+                                                  StandardButton)
+{
+    return QMessageBox::Ok;
+}
+
+namespace {
 
 class Session
 {
 public:
-    explicit Session(FuzzInput &script) : input(script) {}
+    // The widget is made a child of window, which stays open: a window of
+    // its own would be made and torn down by the platform in every run.
+    Session(FuzzInput &script, QWidget *window) : input(script), topLevel(window) {}
 
     ~Session()
     {
@@ -66,7 +65,7 @@ public:
             std::abort();
         Loopback::setTurn([this](ENetSocket) { serve(); });
         {
-            MainWidget widget;
+            MainWidget widget(topLevel);
             widget.show();
             connectWidget(widget);
             while (!input.atEnd())
@@ -196,6 +195,7 @@ private:
     }
 
     FuzzInput &input;
+    QWidget *topLevel;
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     QByteArray init;
@@ -206,14 +206,15 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::ensure(false);
-    static MessageBoxCloser *closer = nullptr;
-    if (!closer) {
-        closer = new MessageBoxCloser(qApp);
-        qApp->installEventFilter(closer);
+    static QWidget *window = nullptr;
+    if (!window) {
+        window = new QWidget;
+        window->show();
         AudioManager::instance();
     }
+    Loopback::reset();
     FuzzInput input(data, size);
-    Session session(input);
+    Session session(input, window);
     session.play();
     return 0;
 }

@@ -4,17 +4,21 @@
 // byte is one action of the players' machines (connect, key messages,
 // garbage, floods, a graceful or a silent leave) or of the server's clock
 // (a tick, the end of a sound). The players are ENet hosts in this process
-// on loopback; seats are taken as the server's waiting for clients takes
-// them, then the rounds run as the event loop would run them.
+// on the in-memory loopback; seats are taken as the server's waiting for
+// clients takes them, then the rounds run as the event loop would run them,
+// on the virtual clock, in a small part of the maze.
 
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
+#include "console.h"
 #include "fuzzapplication.h"
 #include "fuzzinput.h"
 #include "fuzzscripts.h"
 #include "loopback.h"
+#include "model/map.h"
 #include "net/transport.h"
 #include "server.h"
+#include "virtualclock.h"
 
 #include <QTimer>
 #include <QVector>
@@ -26,6 +30,44 @@ namespace {
 using namespace ServerScript;
 
 constexpr quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
+constexpr enet_uint16 GamePort = 7000;
+constexpr int MaxSeatingLooks = 100;
+// The part of the built-in maze a game is played in.
+constexpr int ArenaWidth = 7;
+constexpr int ArenaHeight = 5;
+
+// A window of the built-in maze, chosen by the byte, and open floor without
+// points around it: a round then starts with a few dozen items instead of
+// some six hundred, which would cost most of a run to build and tear down.
+// The window has a free cell for every figure.
+Map arena(uint8_t choice, unsigned figures)
+{
+    static const Map maze = Map::defaultMaze();
+    const int left = choice % (MapWidth - ArenaWidth + 1);
+    const int top = choice % (MapHeight - ArenaHeight + 1);
+    Map result;
+    // A round start turns these into open floor, and open floor into points.
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
+            result[x][y] = Cell::Point;
+    }
+    unsigned freeCells = 0;
+    for (int x = left; x < left + ArenaWidth; ++x) {
+        for (int y = top; y < top + ArenaHeight; ++y) {
+            result[x][y] = maze[x][y];
+            freeCells += maze[x][y] == 0;
+        }
+    }
+    for (int x = left; x < left + ArenaWidth && freeCells < figures; ++x) {
+        for (int y = top; y < top + ArenaHeight && freeCells < figures; ++y) {
+            if (result[x][y] != 0) {
+                result[x][y] = 0;
+                ++freeCells;
+            }
+        }
+    }
+    return result;
+}
 
 // A player's machine: an ENet host of one peer.
 struct Player
@@ -34,46 +76,27 @@ struct Player
     ENetPeer *peer = nullptr;
 };
 
-// The server as its start-up would leave it, with its host already open.
+// The server as its start-up leaves it before it waits for its players.
 class FuzzedServer : public Server
 {
 public:
-    FuzzedServer(ENetHost *listening, unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks,
-                 quint64 gameSeed)
+    FuzzedServer(unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks, uint8_t gameSeed)
     {
-        host = listening;
-        gameRandom.seed(gameSeed);
+        port = GamePort;
+        discoveryEnabled = false;
+        seed = gameSeed;
+        roundMaze = arena(gameSeed, seats);
         maxPlayers = seats;
         numBots = bots;
         rounds = roundCount;
         setProperty("coloredblocks", withColoredBlocks);
         tickTimer = new QTimer(this);
-        tickTimer->setInterval(SharedFacts::TickMsec);
-        connect(this, &SceneHolder::allPointsRemoved, this, &FuzzedServer::setFinishRound);
-        QList<Color> order;
-        for (unsigned seat = 0; seat < maxPlayers; ++seat)
-            order << playerColors[seat];
-        setEatingOrder(order << order.first());
-        for (unsigned seat = maxPlayers - numBots; seat < maxPlayers; ++seat) {
-            botColors << playerColors[seat];
-            actorMovements[playerColors[seat]] = Direction::None;
-        }
+        setSeatOrder();
     }
 
-    ENetHost *openHost() const { return host; }
-    bool seatsTaken() const { return static_cast<unsigned>(clients.size()) >= maxPlayers - numBots; }
-
-    // The events that reach the server while it waits for its players.
-    void openSeats() { seatsOpen = true; }
-    void closeSeats() { seatsOpen = false; }
-
-    // A machine that vanished acknowledges nothing more: the wait for it
-    // before the goodbye could only run out on the wall clock.
-    void stopWaitingForGoodbyes() { goodbyeWait = 0; }
-
-    using Server::processClientUpdate;
-    using Server::startRound;
+    using Server::beginGame;
     using Server::tick;
+    using Server::waitForClients;
 };
 
 class Game
@@ -97,26 +120,27 @@ public:
         const bool coloredBlocks = setup & 0x40;
         const uint8_t seed = input.byte();
 
-        ENetHost *serverHost = Loopback::createHost(humans);
-        if (!serverHost)
-            std::abort();
-        serverAddress = Loopback::addressOf(serverHost);
+        enet_address_set_host_ip(&serverAddress, "127.0.0.1");
+        serverAddress.port = GamePort;
         // One machine more than there are seats: it finds the game full, or
         // takes the place of a player who left.
         players.resize(static_cast<int>(humans) + 1);
-        for (Player &player : players) {
-            player.host = enet_host_create(nullptr, 1, 1, 0, 0);
-            if (!player.host)
+        for (int i = 0; i < players.size(); ++i) {
+            players[i].host = enet_host_create(nullptr, 1, 1, 0, 0);
+            if (!players[i].host)
                 std::abort();
+            // ENet seeds the ids of a host's connections from its address in
+            // memory and the time of day; the same ids in every run make a
+            // finding repeat.
+            players[i].host->randomSeed = static_cast<enet_uint32>(i) << 24;
         }
-        Loopback::setTurn([this](ENetSocket) { serviceClients(); });
 
         {
             // It closes the connections and the host when it goes.
-            FuzzedServer server(serverHost, seats, seats - humans, rounds, coloredBlocks, seed);
-            if (!seatPlayers(server))
-                std::abort();
-            server.startRound();
+            FuzzedServer server(seats, seats - humans, rounds, coloredBlocks, seed);
+            seatPlayers(server);
+            Loopback::setTurn([this](ENetSocket) { serviceClients(); });
+            server.beginGame();
             while (!input.atEnd())
                 act(server);
         }
@@ -124,20 +148,20 @@ public:
     }
 
 private:
-    // Connects every player but the last and lets the server seat them.
-    bool seatPlayers(FuzzedServer &server)
+    // Connects every player but the last; the server seats them in its own
+    // wait for its players, which must end within a few of its looks.
+    void seatPlayers(FuzzedServer &server)
     {
         for (int i = 0; i + 1 < players.size(); ++i)
             connectPlayer(players[i]);
-        server.openSeats();
-        for (int attempt = 0; attempt < 100 && !server.seatsTaken(); ++attempt) {
-            ENetEvent event;
-            while (!server.seatsTaken() && enet_host_service(server.openHost(), &event, 0) > 0)
-                server.processClientUpdate(&event);
+        int looks = 0;
+        Loopback::setTurn([this, &looks](ENetSocket) {
             serviceClients();
-        }
-        server.closeSeats();
-        return server.seatsTaken();
+            if (++looks > MaxSeatingLooks)
+                std::abort();
+        });
+        if (!server.waitForClients())
+            std::abort();
     }
 
     void connectPlayer(Player &player)
@@ -181,6 +205,7 @@ private:
         Player &player = players[(code / ActionCount) % players.size()];
         switch (code % ActionCount) {
         case Tick:
+            VirtualClock::clock().advance(SharedFacts::TickMsec);
             server.tick();
             break;
         case SoundEnds:
@@ -205,10 +230,8 @@ private:
             break;
         case Vanish:
             // The machine dies: the server hears nothing more from it.
-            if (player.peer) {
+            if (player.peer)
                 enet_peer_reset(player.peer);
-                server.stopWaitingForGoodbyes();
-            }
             player.peer = nullptr;
             break;
         case Connect:
@@ -229,6 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::ensure(true);
     AudioManager::instance();
+    setProgressLinesShown(false);
+    Loopback::reset();
     FuzzInput input(data, size);
     Game game(input);
     game.play();

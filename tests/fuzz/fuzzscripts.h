@@ -34,4 +34,12 @@ enum Action : uint8_t {
 };
 }
 
+// fuzz_seats: an action byte is action + ActionCount * machine. FirstMessage
+// takes a kind byte (kind % 4: no token, the machine's own token, the token
+// of machine kind / 4, or a length byte and that many bytes as the
+// message), Wait a byte of tenths of a second.
+namespace SeatScript {
+enum Action : uint8_t { ConnectPlain, ConnectAnnounced, FirstMessage, Leave, Vanish, Tick, Wait, ActionCount };
+}
+
 #endif // FUZZSCRIPTS_H
