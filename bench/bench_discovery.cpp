@@ -84,7 +84,7 @@ void flood(quint16 port, bool probes, std::atomic<bool> *running, std::atomic<lo
     QVector<QByteArray> datagrams;
     for (int i = 0; i < Batch; ++i) {
         if (probes) {
-            datagrams << discoveryProbe();
+            datagrams << discoveryProbe(random());
             continue;
         }
         QByteArray junk(8 + static_cast<int>(random() % 120), '\0');
@@ -190,7 +190,7 @@ void DiscoveryBench::play(qint64 untilMsec, Phase *phase)
         const qint64 now = nowMsec();
         if (now >= nextProbeMsec) {
             nextProbeMsec = now + ProbeEveryMsec;
-            const QByteArray probe = discoveryProbe();
+            const QByteArray probe = discoveryProbe(static_cast<quint64>(now));
             if (send(prober, probe.constData(), static_cast<size_t>(probe.size()), 0) > 0)
                 ++phase->probes;
         }
