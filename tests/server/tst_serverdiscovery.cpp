@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <netinet/in.h>
+#include <numeric>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -332,28 +333,26 @@ void TestServerDiscovery::floodIsLimitedAndLeavesTheGameAlone()
 
 void TestServerDiscovery::junkFloodLeavesTheTicksRunning()
 {
-    // Junk of a probe's largest size, which each is parsed as far as it goes,
-    // from two senders as fast as loopback takes it for three seconds.
+    // Junk from two senders as fast as loopback takes it, for three
+    // seconds: a message of fields no probe has, which takes its time to parse.
     PlayedGame game;
     QVERIFY(game.start());
-    ProtoBuf::DiscoveryProbe junk;
-    junk.set_magic(0x12345678);
-    junk.set_padding(std::string(MaxDiscoveryDatagram - 8, '\x7f'));
-    const QByteArray datagram = encode(junk);
-    QVERIFY(datagram.size() <= MaxDiscoveryDatagram);
+    QByteArray datagram;
+    while (datagram.size() + 2 <= MaxDiscoveryDatagram)
+        datagram += QByteArray("\x78\x01", 2);
     qint64 longestSilence = 0;
     int updates = 0;
     long sent = 0;
     {
-        Flood first(game.discoveryPort, datagram, 20 * 1000 * 1000);
-        Flood second(game.discoveryPort, datagram, 20 * 1000 * 1000);
+        constexpr long MaxEach = 10 * 1000 * 1000;
+        Flood first(game.discoveryPort, datagram, MaxEach);
+        Flood second(game.discoveryPort, datagram, MaxEach);
         updates = game.updatesWithin(3000, &longestSilence);
         first.stop();
         second.stop();
         sent = first.sent() + second.sent();
     }
-    // Twelve ticks in three seconds; a frozen game sends none after the first moment.
-    QVERIFY2(updates >= 6 && longestSilence < 1500,
+    QVERIFY2(updates >= 8 && longestSilence < 1000,
              qPrintable(QStringLiteral("%1 updates, %2 ms without one, %3 datagrams sent")
                             .arg(updates).arg(longestSilence).arg(sent)));
     QVERIFY(game.player.isConnected());
@@ -395,7 +394,7 @@ void TestServerDiscovery::manySendersLeaveAnswersForAnotherOne()
 
 void TestServerDiscovery::budgetSharesTheSecond_data()
 {
-    // Each sender asks asks times in a row, one after the other.
+    // Every sender asks in turn, the given number of rounds, within a second.
     QTest::addColumn<int>("senders");
     QTest::addColumn<int>("asks");
     QTest::addColumn<int>("answered");
@@ -418,7 +417,6 @@ void TestServerDiscovery::budgetSharesTheSecond()
     DiscoveryBudget budget;
     QVector<int> answers(senders);
     qint64 now = 5000;
-    // Round by round, as sixty machines asking at once are read.
     for (int ask = 0; ask < asks; ++ask) {
         for (int sender = 0; sender < senders; ++sender) {
             if (budget.allows(loopbackSource(sender), now)) {
