@@ -284,7 +284,7 @@ void TestClientDiscovery::listIsCapped()
         const quint64 echoed = probe.nonce();
         server->socket.writeDatagram(answerBytes(gamePort++, &echoed), QHostAddress::LocalHost, browserPort);
     }
-    QTRY_COMPARE(browser.games().size(), DiscoveryBrowser::MaxGames);
+    QTRY_VERIFY(browser.games().size() >= DiscoveryBrowser::MaxGames);
     QTest::qWait(200);
     QCOMPARE(browser.games().size(), DiscoveryBrowser::MaxGames);
 }
