@@ -13,6 +13,7 @@ source tools/sanitizer-env.sh
 build="${CHOMPO_FUZZ_BUILD:-build-fuzz}"
 
 targets=(fuzz_server fuzz_client fuzz_mapcodec fuzz_options)
+targets+=(fuzz_discovery fuzz_discoveryresponder)
 if [ "${1:-}" = "--ci" ]; then
     run_targets=("${targets[@]}")
     seconds=60
@@ -33,6 +34,8 @@ max_len() {
         fuzz_server) echo 256 ;;
         fuzz_client) echo 2048 ;;
         fuzz_options) echo 512 ;;
+        fuzz_discovery) echo 600 ;;
+        fuzz_discoveryresponder) echo 512 ;;
         *) echo 4096 ;;
     esac
 }
