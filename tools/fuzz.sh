@@ -35,7 +35,7 @@ max_len() {
         fuzz_client) echo 2048 ;;
         fuzz_options) echo 512 ;;
         fuzz_discovery) echo 600 ;;
-        fuzz_discoveryresponder) echo 512 ;;
+        fuzz_discoveryresponder) echo 256 ;;
         *) echo 4096 ;;
     esac
 }

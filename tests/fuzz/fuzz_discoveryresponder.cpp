@@ -28,6 +28,10 @@ namespace {
 
 constexpr int Senders = 4;
 constexpr quint32 GamePort = 7321;
+// A burst a little larger than one wake reads; every send costs a system
+// call (about 12 µs on loopback), so a run sends at most MaxSends datagrams.
+constexpr int MaxBurst = DiscoveryResponder::DatagramsPerWake + 8;
+constexpr int MaxSends = MaxBurst + 16;
 enum Action : uint8_t { Probe, Burst, Junk, Wake, Advance, ActionCount };
 
 void check(bool condition)
@@ -80,6 +84,7 @@ public:
             check(responder.open(QHostAddress::LocalHost, port));
         }
         quint64 nextNonce = 1;
+        sends = 0;
         while (!input.atEnd()) {
             const uint8_t action = input.byte();
             Sender &sender = senders[(action / ActionCount) % Senders];
@@ -88,7 +93,7 @@ public:
                 send(sender, probe(sender, input.byte(), &nextNonce));
                 break;
             case Burst:
-                for (int count = input.byte() + 1; count > 0; --count)
+                for (int count = static_cast<int>(input.below(MaxBurst)) + 1; count > 0; --count)
                     send(sender, probe(sender, 120, &nextNonce));
                 break;
             case Junk:
@@ -134,7 +139,8 @@ private:
 
     void send(Sender &sender, const QByteArray &datagram)
     {
-        sender.socket->writeDatagram(datagram, QHostAddress::LocalHost, port);
+        if (sends++ < MaxSends)
+            sender.socket->writeDatagram(datagram, QHostAddress::LocalHost, port);
     }
 
     void wake(DiscoveryResponder &responder, const ManualClock &clock)
@@ -142,6 +148,9 @@ private:
         responder.answerPending();
         int answers = 0;
         for (Sender &sender : senders) {
+            // Only a sender of probes can have answers; looking costs a system call.
+            if (sender.nonces.isEmpty() && !sender.sentWithoutNonce)
+                continue;
             while (sender.socket->hasPendingDatagrams()) {
                 const QNetworkDatagram datagram = sender.socket->receiveDatagram();
                 ProtoBuf::DiscoveryAnswer answer;
@@ -180,6 +189,7 @@ private:
 
     Sender senders[Senders];
     quint16 port = 0;
+    int sends = 0;
 };
 
 } // namespace
