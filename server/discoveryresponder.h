@@ -1,11 +1,10 @@
 #ifndef DISCOVERYRESPONDER_H
 #define DISCOVERYRESPONDER_H
 
+#include "chompo.pb.h"
 #include "clock.h"
 #include "discoverybudget.h"
 #include "sharedfacts.h"
-
-#include "chompo.pb.h"
 
 #include <QObject>
 #include <QTimer>

@@ -178,7 +178,7 @@ class TestServerDiscovery : public QObject
 private slots:
     void initTestCase();
     void answerTellsTheGame();
-    void answerWithoutNonceIsTheFirstAnswer();
+    void answerEchoesTheNonceOnlyWhenProbedWithOne();
     void noAnswer_data();
     void noAnswer();
     void floodIsLimitedAndLeavesTheGameAlone();
@@ -234,7 +234,7 @@ void TestServerDiscovery::answerTellsTheGame()
     QCOMPARE(answer.current_round(), 1u);
 }
 
-void TestServerDiscovery::answerWithoutNonceIsTheFirstAnswer()
+void TestServerDiscovery::answerEchoesTheNonceOnlyWhenProbedWithOne()
 {
     // A prober that knows no nonce gets the answer's first fields only; one
     // that sends a nonce gets the same bytes and the nonce after them.
