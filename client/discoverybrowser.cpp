@@ -5,6 +5,7 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QSettings>
 
 namespace {
@@ -34,6 +35,14 @@ DiscoveryBrowser::DiscoveryBrowser(const QList<Target> &probed, QObject *parent)
     , targets(probed)
 {
     clock.start();
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            for (const Target &target : qAsConst(targets)) {
+                if (!entry.broadcast().isNull() && entry.broadcast() == target.first)
+                    broadcastNetworks << Network{{entry.ip(), entry.prefixLength()}, target.second};
+            }
+        }
+    }
     socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     connect(&socket, &QUdpSocket::readyRead, this, &DiscoveryBrowser::readAnswers);
     timer.setInterval(ProbeInterval);
@@ -75,9 +84,22 @@ QList<FoundGame> DiscoveryBrowser::games() const
     return found;
 }
 
+DiscoveryBrowser::Origin DiscoveryBrowser::originOf(const QHostAddress &sender, quint16 port) const
+{
+    if (targets.contains(Target(sender, port)))
+        return Origin::Probed;
+    for (const Network &network : broadcastNetworks) {
+        if (network.port == port && sender.isInSubnet(network.subnet))
+            return Origin::ProbedNetwork;
+    }
+    return Origin::Unknown;
+}
+
 void DiscoveryBrowser::probe()
 {
-    const QByteArray datagram = discoveryProbe();
+    previousNonce = nonce;
+    nonce = QRandomGenerator::system()->generate64();
+    const QByteArray datagram = discoveryProbe(nonce);
     for (const Target &target : qAsConst(targets))
         socket.writeDatagram(datagram, target.first, target.second);
 
@@ -88,28 +110,40 @@ void DiscoveryBrowser::probe()
                 found.end());
     if (found.size() != before)
         emit gamesChanged();
+    // A socket whose last wake read nothing sleeps until it is read again.
+    readSinceProbe = 0;
+    readAnswers();
 }
 
 void DiscoveryBrowser::readAnswers()
 {
     bool changed = false;
-    while (socket.hasPendingDatagrams()) {
+    for (int read = 0; read < DatagramsPerWake && readSinceProbe < DatagramsPerProbe && socket.hasPendingDatagrams();
+         ++read) {
         const QNetworkDatagram datagram = socket.receiveDatagram(MaxDiscoveryDatagram + 1);
+        ++readSinceProbe;
         FoundGame game;
-        if (!datagram.isValid() || !readDiscoveryAnswer(datagram.data(), &game.answer))
-            continue;
         bool isIPv4 = false;
         game.address = QHostAddress(datagram.senderAddress().toIPv4Address(&isIPv4));
-        if (!isIPv4)
+        game.discoveryPort = static_cast<quint16>(datagram.senderPort());
+        // Who sent it says no before its bytes are read.
+        const Origin origin = isIPv4 ? originOf(game.address, game.discoveryPort) : Origin::Unknown;
+        if (!datagram.isValid() || origin == Origin::Unknown || !readDiscoveryAnswer(datagram.data(), &game.answer))
+            continue;
+        if (game.answer.has_nonce() ? game.answer.nonce() != nonce && game.answer.nonce() != previousNonce
+                                    : origin != Origin::Probed)
             continue;
         game.seen = clock.elapsed();
         auto known = std::find_if(found.begin(), found.end(), [&game](const FoundGame &other) {
-            return other.address == game.address && other.answer.game_port() == game.answer.game_port();
+            return other.address == game.address
+                && (other.discoveryPort == game.discoveryPort || other.answer.game_port() == game.answer.game_port());
         });
-        if (known == found.end())
+        if (known != found.end())
+            *known = game;
+        else if (found.size() < MaxGames)
             found << game;
         else
-            *known = game;
+            continue;
         changed = true;
     }
     if (changed)

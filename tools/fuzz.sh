@@ -5,7 +5,7 @@
 #   tools/fuzz.sh TARGET [SECONDS [LIBFUZZER OPTION...]]
 #                                       one target, 600 s unless told
 # Targets: fuzz_server fuzz_client fuzz_mapcodec fuzz_options fuzz_verifier
-# fuzz_recordedgame fuzz_seats. New inputs
+# fuzz_recordedgame fuzz_seats fuzz_discovery fuzz_discoveryresponder. New inputs
 # collect in build-fuzz/corpus/TARGET, findings in build-fuzz/artifacts/.
 # The last lines give the executions and the duration of each run.
 set -euo pipefail
@@ -16,6 +16,7 @@ build="${CHOMPO_FUZZ_BUILD:-build-fuzz}"
 targets=(fuzz_server fuzz_client fuzz_mapcodec fuzz_options)
 targets+=(fuzz_verifier fuzz_recordedgame)
 targets+=(fuzz_seats)
+targets+=(fuzz_discovery fuzz_discoveryresponder)
 if [ "${1:-}" = "--ci" ]; then
     run_targets=("${targets[@]}")
     seconds=60
@@ -39,6 +40,8 @@ max_len() {
         fuzz_options) echo 512 ;;
         # A recording of a round's opening pause and a few ticks of play.
         fuzz_verifier | fuzz_recordedgame) echo 16384 ;;
+        fuzz_discovery) echo 600 ;;
+        fuzz_discoveryresponder) echo 256 ;;
         *) echo 4096 ;;
     esac
 }

@@ -20,10 +20,14 @@ constexpr int DiscoveryProbeSize = 128;
 // Larger datagrams are no probes and get no answer.
 constexpr int MaxDiscoveryDatagram = 512;
 
-QByteArray discoveryProbe();
+// A probe that asks the server to answer with the nonce, so that the
+// prober can tell an answer to it from one it never asked for.
+QByteArray discoveryProbe(quint64 nonce);
 
 // The answer to send for the datagram, or nothing: datagrams that are no
-// probe of this game, or too small to hold the answer, get none.
+// probe of this game, or too small to hold the answer, get none. The
+// answer carries the probe's nonce when the probe has one, and is then
+// exactly the answer a probe without one gets plus that field.
 QByteArray discoveryReply(const QByteArray &datagram, ProtoBuf::DiscoveryAnswer answer);
 
 // Reads an answer; false for anything that is not one.

@@ -7,10 +7,13 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+#include "net/discovery.h"
 
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QUdpSocket>
 
 #include <enet/enet.h>
 
@@ -27,6 +30,47 @@ QString row(QTreeWidgetItem *item)
 {
     return item ? QStringLiteral("%1 | %2 | %3").arg(item->text(1), item->text(2), item->text(3)) : QString();
 }
+
+// A discovery port on loopback that a browser probes, played by the test.
+class ProbedPort
+{
+public:
+    ProbedPort() { socket.bind(QHostAddress(QHostAddress::LocalHost), 0); }
+
+    DiscoveryBrowser::Target target() const { return {QHostAddress(QHostAddress::LocalHost), socket.localPort()}; }
+
+    // Waits for the browser's probe; the browser's port and the nonce it sent.
+    bool waitForProbe(quint16 *browserPort, ProtoBuf::DiscoveryProbe *probe)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!socket.hasPendingDatagrams() && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        *browserPort = static_cast<quint16>(datagram.senderPort());
+        return datagram.isValid() && probe->ParseFromArray(datagram.data().constData(), datagram.data().size());
+    }
+
+    QUdpSocket socket;
+};
+
+QByteArray answerBytes(quint32 gamePort, const quint64 *nonce)
+{
+    ProtoBuf::DiscoveryAnswer answer;
+    answer.set_magic(DiscoveryAnswerMagic);
+    answer.set_protocol_version(ProtocolVersion);
+    answer.set_game_port(gamePort);
+    answer.set_seats(4);
+    answer.set_humans(1);
+    answer.set_bots(0);
+    answer.set_rounds(3);
+    answer.set_current_round(0);
+    answer.set_playing(false);
+    if (nonce)
+        answer.set_nonce(*nonce);
+    const std::string bytes = answer.SerializeAsString();
+    return QByteArray(bytes.data(), int(bytes.size()));
+}
 }
 
 // The connect dialog's list of games, from real servers probed on loopback.
@@ -40,6 +84,10 @@ private slots:
     void broadcastFindsGamesOnTheLocalNetwork();
     void probedAddressesFromTheSettings_data();
     void probedAddressesFromTheSettings();
+    void onlyAnswersToProbesAreListed_data();
+    void onlyAnswersToProbesAreListed();
+    void oneGamePerAnsweringPort();
+    void listIsCapped();
 };
 
 void TestClientDiscovery::initTestCase()
@@ -151,6 +199,94 @@ void TestClientDiscovery::probedAddressesFromTheSettings()
     for (const DiscoveryBrowser::Target &target : DiscoveryBrowser::targetsFromSettings(settings))
         probed << QStringLiteral("%1:%2").arg(target.first.toString()).arg(target.second);
     QCOMPARE(probed, targets);
+}
+
+void TestClientDiscovery::onlyAnswersToProbesAreListed_data()
+{
+    QTest::addColumn<bool>("fromProbedPort");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("nonce");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("the probed port with the probe's nonce") << true << "127.0.0.1" << "echoed" << true;
+    QTest::newRow("the probed port, an older server without a nonce") << true << "127.0.0.1" << "none" << true;
+    QTest::newRow("the probed port with another nonce") << true << "127.0.0.1" << "other" << false;
+    QTest::newRow("another port with the probe's nonce") << false << "127.0.0.1" << "echoed" << false;
+    QTest::newRow("another port without a nonce") << false << "127.0.0.1" << "none" << false;
+    QTest::newRow("another address with the probe's nonce") << false << "127.0.0.2" << "echoed" << false;
+}
+
+void TestClientDiscovery::onlyAnswersToProbesAreListed()
+{
+    QFETCH(bool, fromProbedPort);
+    QFETCH(QString, address);
+    QFETCH(QString, nonce);
+    QFETCH(bool, listed);
+    ProbedPort probed;
+    ProbedPort marker;
+    DiscoveryBrowser browser({probed.target(), marker.target()});
+    quint16 browserPort = 0;
+    ProtoBuf::DiscoveryProbe probe;
+    QVERIFY(probed.waitForProbe(&browserPort, &probe));
+    QVERIFY(marker.waitForProbe(&browserPort, &probe));
+
+    QUdpSocket other;
+    if (!fromProbedPort)
+        QVERIFY(other.bind(QHostAddress(address), address == "127.0.0.1" ? 0 : probed.socket.localPort()));
+    QUdpSocket &sender = fromProbedPort ? probed.socket : other;
+    const quint64 echoed = probe.nonce();
+    const quint64 otherNonce = echoed + 1;
+    const quint64 *sent = nonce == "echoed" ? &echoed : nonce == "other" ? &otherNonce : nullptr;
+    sender.writeDatagram(answerBytes(7321, sent), QHostAddress::LocalHost, browserPort);
+    // An answer that comes later shows that the one before was read.
+    marker.socket.writeDatagram(answerBytes(7400, &echoed), QHostAddress::LocalHost, browserPort);
+    QTRY_VERIFY(!browser.games().isEmpty());
+    QTest::qWait(50);
+
+    QStringList games;
+    for (const FoundGame &game : browser.games())
+        games << game.serverText();
+    QCOMPARE(games.contains(QStringLiteral("127.0.0.1:7321")) || games.contains(QStringLiteral("127.0.0.2:7321")),
+             listed);
+}
+
+void TestClientDiscovery::oneGamePerAnsweringPort()
+{
+    // A port that answers with a thousand games, as a forger would.
+    ProbedPort probed;
+    DiscoveryBrowser browser({probed.target()});
+    quint16 browserPort = 0;
+    ProtoBuf::DiscoveryProbe probe;
+    QVERIFY(probed.waitForProbe(&browserPort, &probe));
+    const quint64 echoed = probe.nonce();
+    for (quint32 gamePort = 10000; gamePort < 11000; ++gamePort)
+        probed.socket.writeDatagram(answerBytes(gamePort, &echoed), QHostAddress::LocalHost, browserPort);
+    QTRY_VERIFY(!browser.games().isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(browser.games().size(), 1);
+}
+
+void TestClientDiscovery::listIsCapped()
+{
+    // More probed servers than the list takes, each answering once.
+    QList<QSharedPointer<ProbedPort>> servers;
+    QList<DiscoveryBrowser::Target> targets;
+    for (int i = 0; i < DiscoveryBrowser::MaxGames + 6; ++i) {
+        servers << QSharedPointer<ProbedPort>::create();
+        targets << servers.last()->target();
+    }
+    DiscoveryBrowser browser(targets);
+    quint32 gamePort = 20000;
+    for (const auto &server : qAsConst(servers)) {
+        quint16 browserPort = 0;
+        ProtoBuf::DiscoveryProbe probe;
+        QVERIFY(server->waitForProbe(&browserPort, &probe));
+        const quint64 echoed = probe.nonce();
+        server->socket.writeDatagram(answerBytes(gamePort++, &echoed), QHostAddress::LocalHost, browserPort);
+    }
+    QTRY_VERIFY(browser.games().size() >= DiscoveryBrowser::MaxGames);
+    QTest::qWait(200);
+    QCOMPARE(browser.games().size(), DiscoveryBrowser::MaxGames);
 }
 
 QTEST_MAIN(TestClientDiscovery)
