@@ -243,7 +243,7 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QVERIFY(server->open(port));
     server->setInit(initOf(1, Token));
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(connected.count(), 2);
+    QTRY_COMPARE(connected.count(), 2);
     QCOMPARE(server->introductions(), QList<QByteArray>{Token});
 }
 

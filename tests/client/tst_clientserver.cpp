@@ -85,7 +85,7 @@ void TestClientServer::connectSeatsThePlayer()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
-    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QVERIFY(catcher->boxes.isEmpty());
 
@@ -106,9 +106,12 @@ void TestClientServer::connectWithoutServerFails()
     clock.start();
     // Nobody listens on a free port.
     widget->doConnect(QStringLiteral("127.0.0.1"), freeUdpPort());
-    const qint64 waited = clock.elapsed();
+    // The window goes on while the connect waits.
+    const qint64 returned = clock.elapsed();
+    QVERIFY2(returned < 500, qPrintable(QString::number(returned)));
 
-    QTRY_COMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"}, 8000);
+    const qint64 waited = clock.elapsed();
     QVERIFY2(waited >= 2900 && waited < 6000, qPrintable(QString::number(waited)));
     QCOMPARE(connected.count(), 0);
     QCOMPARE(visibleScoreBoxes(widget), 0);
@@ -122,11 +125,11 @@ void TestClientServer::connectingAnewReplacesTheGame()
     QVERIFY(second.start({"--maxplayers", "3", "--bots", "1"}));
 
     widget->doConnect(QStringLiteral("127.0.0.1"), first.port());
-    QCOMPARE(visibleScoreBoxes(widget), 4);
+    QTRY_COMPARE(visibleScoreBoxes(widget), 4);
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), second.port());
-    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QCOMPARE(visibleScoreBoxes(widget), 3);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
@@ -187,7 +190,7 @@ void TestClientServer::latecomerWatchesTheRunningRound()
     watcher.show();
     QSignalSpy watching(&watcher, &MainWidget::watchingChanged);
     watcher.doConnect(QStringLiteral("127.0.0.1"), server.port());
-    QCOMPARE(watching.count(), 1);
+    QTRY_COMPARE(watching.count(), 1);
     QCOMPARE(watching.at(0).at(0).toBool(), true);
     QCOMPARE(playerRow(&watcher), QStringList({"Watching", "Player 1"}));
 

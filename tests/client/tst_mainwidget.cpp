@@ -449,7 +449,8 @@ void TestMainWidget::rejectedInit()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    // Without an answer the connect gives up after 3000 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{ConnectFailed}, 8000);
     QCOMPARE(log->warnings().contains(InvalidInit), warned);
     QCOMPARE(connected.count(), 0);
     QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
@@ -542,7 +543,7 @@ void TestMainWidget::failedReconnectEndsTheOldConnection()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QString(), server->port());
-    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{ConnectFailed}, 8000);
     // The old connection was closed on the way: the menu must know.
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), false);

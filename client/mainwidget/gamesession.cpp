@@ -1,0 +1,271 @@
+#include "gamesession.h"
+
+#include "clock.h"
+#include "model/color.h"
+#include "net/disconnectreason.h"
+#include "net/handshake.h"
+#include "net/transport.h"
+
+#include <QCoreApplication>
+
+namespace {
+const int DisconnectWait = 3000;
+}
+
+GameSession::GameSession(const Clock &time, QObject *parent)
+    : QObject(parent)
+    , clock(time)
+    , host(enet_host_create(nullptr, 1, 1, 0, 0))
+{
+}
+
+GameSession::~GameSession()
+{
+    leave();
+    if (host)
+        enet_host_destroy(host);
+}
+
+bool GameSession::hasHost() const
+{
+    return host != nullptr;
+}
+
+// Clients that know only the first protocol connect with data 0 and wait
+// for their Init. This one connects with ConnectData::SendsFirstMessage
+// and sends one ClientUpdate at once (no direction, and the token of its
+// seat when it comes back to the server that gave it), so that the server
+// can give it its seat back or let it watch; see net/handshake.h.
+void GameSession::open(const QString &srv, uint gamePort)
+{
+    leave();
+    refusal.clear();
+    server = srv;
+    port = gamePort;
+    if (!host) {
+        emit failed(refusal);
+        return;
+    }
+
+    ENetAddress address;
+    if (enet_address_set_host(&address, srv.toLocal8Bit().constData()) < 0) {
+        emit failed(refusal);
+        return;
+    }
+    address.port = static_cast<enet_uint16>(gamePort);
+
+    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage);
+    if (!peer) {
+        qCritical("No available peers for initiating an ENet connection");
+        emit failed(refusal);
+        return;
+    }
+    phase = Phase::Connecting;
+    phaseStarted = clock.now();
+    // The connect goes out now, not with the next service.
+    enet_host_flush(host);
+}
+
+bool GameSession::rejoin()
+{
+    if (!canRejoin())
+        return false;
+    open(ticket.server, ticket.port);
+    return true;
+}
+
+bool GameSession::canRejoin() const
+{
+    return !ticket.token.isEmpty();
+}
+
+void GameSession::leave()
+{
+    if (!peer)
+        return;
+    if (phase == Phase::Connecting) {
+        drop();
+        return;
+    }
+    phase = Phase::Idle;
+    if (peer->state != ENET_PEER_STATE_DISCONNECTED) {
+        enet_peer_disconnect(peer, 0);
+        ENetEvent event;
+        bool waiting = true;
+        while (waiting) {
+            if (enet_host_service(host, &event, DisconnectWait) <= 0) {
+                enet_peer_reset(peer);
+                break;
+            }
+            switch (event.type) {
+            case ENET_EVENT_TYPE_RECEIVE:
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                waiting = false;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    peer = nullptr;
+}
+
+bool GameSession::isConnecting() const
+{
+    return phase == Phase::Connecting || phase == Phase::Introducing;
+}
+
+bool GameSession::isConnected() const
+{
+    return phase == Phase::Connected;
+}
+
+void GameSession::send(const google::protobuf::MessageLite &message)
+{
+    if (phase == Phase::Connected)
+        sendMessage(message, peer, host);
+}
+
+void GameSession::service()
+{
+    ENetEvent event;
+    while (phase != Phase::Idle && enet_host_service(host, &event, 1) > 0)
+        handle(event);
+
+    const qint64 waited = clock.now() - phaseStarted;
+    if (isConnecting() && waited > ConnectWait)
+        fail();
+    else if (phase == Phase::Connected)
+        judgeSilence();
+}
+
+void GameSession::handle(ENetEvent &event)
+{
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        if (phase == Phase::Connecting)
+            introduce();
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (phase == Phase::Introducing)
+            receiveInit(event.packet);
+        else if (phase == Phase::Connected)
+            receiveUpdate(event.packet);
+        enet_packet_destroy(event.packet);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (phase == Phase::Connected) {
+            peer = nullptr;
+            phase = Phase::Idle;
+            emit ended(judgeEnding(event.data, clock.now() - lastHeard));
+        } else {
+            if (event.data == disconnectData(DisconnectReason::NoSeatLeft))
+                refusal = tr("The game has no seat and no place to watch left.");
+            fail();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GameSession::introduce()
+{
+    // A token only ever goes back to the server it came from.
+    const bool returning = ticket.server == server && ticket.port == port && canRejoin();
+    ProtoBuf::ClientUpdate hello;
+    hello.set_new_direction(0);
+    if (returning)
+        hello.set_rejoin_token(ticket.token.constData(), static_cast<size_t>(ticket.token.size()));
+    sendMessage(hello, peer, host);
+    phase = Phase::Introducing;
+    phaseStarted = clock.now();
+}
+
+void GameSession::receiveInit(const ENetPacket *packet)
+{
+    const SharedBytes payload = packetPayload(packet);
+    ProtoBuf::Init init;
+    if (!init.ParseFromArray(payload->constData(), payload->size()) || !isUsable(init)) {
+        qWarning("Invalid initialize packet from server");
+        fail();
+        return;
+    }
+    ticket = RejoinTicket();
+    if (init.has_rejoin_token())
+        ticket = RejoinTicket{server, port, QByteArray::fromStdString(init.rejoin_token())};
+    phase = Phase::Connected;
+    lastHeard = clock.now();
+    updatesFlow = false;
+    interrupted = false;
+    emit joined(init);
+}
+
+void GameSession::receiveUpdate(const ENetPacket *packet)
+{
+    lastHeard = clock.now();
+    updatesFlow = true;
+    if (interrupted) {
+        interrupted = false;
+        emit interruptionChanged(false);
+    }
+    const SharedBytes payload = packetPayload(packet);
+    if (!updatePacket.ParseFromArray(payload->constData(), payload->size())) {
+        qWarning("Invalid update packet from server");
+        return;
+    }
+    emit updateReceived(updatePacket);
+}
+
+// Before the first round the server sends nothing while it waits for its
+// players, so only the silence of a game under way counts.
+void GameSession::judgeSilence()
+{
+    if (!updatesFlow)
+        return;
+    const qint64 silence = clock.now() - lastHeard;
+    if (silence > InterruptionSilence && !interrupted) {
+        interrupted = true;
+        emit interruptionChanged(true);
+    }
+    // Without a token nothing is won by giving up before ENet does.
+    if (silence > SeatSilence && canRejoin()) {
+        // The goodbye reaches a server that only stalled, which then frees the seat at once.
+        enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
+        peer = nullptr;
+        phase = Phase::Idle;
+        emit ended(GameEnding::ConnectionLost);
+    }
+}
+
+void GameSession::fail()
+{
+    drop();
+    emit failed(refusal);
+}
+
+void GameSession::drop()
+{
+    enet_peer_reset(peer);
+    peer = nullptr;
+    phase = Phase::Idle;
+}
+
+bool GameSession::isUsable(const ProtoBuf::Init &init) const
+{
+    const quint32 seats = init.maxplayers();
+    if (seats == 0 || seats > static_cast<quint32>(playerColorCount()))
+        return false;
+    if (init.spectator())
+        return true;
+    // The own colour must be one of the game's seats, or there would be no
+    // score box to judge the game by.
+    const quint32 color = init.color() & ColorMask;
+    for (quint32 seat = 0; seat < seats; ++seat) {
+        if (colorBits(playerColors[seat]) == color)
+            return true;
+    }
+    return false;
+}

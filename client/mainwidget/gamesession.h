@@ -1,0 +1,122 @@
+#ifndef GAMESESSION_H
+#define GAMESESSION_H
+
+#include "chompo.pb.h"
+#include "gameending.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <enet/enet.h>
+
+class Clock;
+
+// The client's ENet host and its one connection to a game server: the
+// connect and the Init handshake, the seat's rejoin token, and the silence
+// of the server. It never waits for the network except in the goodbye:
+// its owner calls service() often (every few milliseconds while a connect
+// is under way, every poll of the game otherwise), and each call takes
+// what has arrived and judges the time-outs on the clock.
+class GameSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the connect waits for ENet's answer, and then for the Init.
+    static constexpr qint64 ConnectWait = 3000;
+    // Updates come every tick during play: a longer silence is shown.
+    static constexpr qint64 InterruptionSilence = 1000;
+    // The server gives a seat whose client was silent this long to a bot
+    // and keeps it for a rejoin; the old connection is no use any more.
+    static constexpr qint64 SeatSilence = 3000;
+
+    GameSession(const Clock &time, QObject *parent = nullptr);
+    ~GameSession() override;
+
+    // false when ENet could not create the client host; every connect fails then.
+    bool hasHost() const;
+
+    // Says goodbye to the current server, if any, and begins to connect
+    // to another one. A returning client shows the token of its seat.
+    void open(const QString &server, uint port);
+    // open() to the server whose seat this client may take back; false,
+    // doing nothing, when it holds no such seat.
+    bool rejoin();
+    bool canRejoin() const;
+    // Ends the connection or the connect under way; a standing connection
+    // is closed gracefully, which waits up to 3 s for the server's answer.
+    void leave();
+
+    // A connect is under way.
+    bool isConnecting() const;
+    // The server seated this client or lets it watch, and has not gone.
+    bool isConnected() const;
+
+    // Sent to the server while connected; dropped otherwise.
+    void send(const google::protobuf::MessageLite &message);
+
+public slots:
+    void service();
+
+signals:
+    // The connect succeeded with this Init.
+    void joined(const ProtoBuf::Init &init);
+    // The connect failed; refusal says why when the server said so.
+    void failed(const QString &refusal);
+    void updateReceived(const ProtoBuf::MapUpdate &update);
+    // The connection ended without leave().
+    void ended(GameEnding ending);
+    // The updates of a game under way stopped coming, or came back.
+    void interruptionChanged(bool interrupted);
+
+private:
+    enum class Phase {
+        Idle,
+        // Waiting for ENet's connect event.
+        Connecting,
+        // The first message is sent; waiting for the Init.
+        Introducing,
+        Connected,
+    };
+
+    // The seat a server gave this client, kept so that it can come back to
+    // the same game when its connection is lost.
+    struct RejoinTicket {
+        QString server;
+        uint port = 0;
+        QByteArray token;
+    };
+
+    void handle(ENetEvent &event);
+    void introduce();
+    void receiveInit(const ENetPacket *packet);
+    void receiveUpdate(const ENetPacket *packet);
+    void judgeSilence();
+    void fail();
+    // Without a goodbye: the connection is dead or never stood.
+    void drop();
+    bool isUsable(const ProtoBuf::Init &init) const;
+
+    const Clock &clock;
+    ENetHost *host = nullptr;
+    ENetPeer *peer = nullptr;
+    Phase phase = Phase::Idle;
+    // When the current phase began, on the clock.
+    qint64 phaseStarted = 0;
+    // Where the connect under way goes.
+    QString server;
+    uint port = 0;
+    RejoinTicket ticket;
+    // Why the server refused the last connect, empty when it did not.
+    QString refusal;
+    // When the last message from the server came, on the clock.
+    qint64 lastHeard = 0;
+    // An update has come: the server sends one every tick from now on.
+    bool updatesFlow = false;
+    bool interrupted = false;
+    // The one message object into which every received update is parsed.
+    ProtoBuf::MapUpdate updatePacket;
+};
+
+#endif // GAMESESSION_H
