@@ -1,0 +1,333 @@
+#include "clock.h"
+#include "fixtures/fakeserver.h"
+#include "fixtures/freeport.h"
+#include "fixtures/messagelog.h"
+#include "mainwidget/gameending.h"
+#include "mainwidget/gamesession.h"
+#include "net/disconnectreason.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <enet/enet.h>
+
+Q_DECLARE_METATYPE(GameEnding)
+Q_DECLARE_METATYPE(ProtoBuf::Init)
+Q_DECLARE_METATYPE(ProtoBuf::MapUpdate)
+
+namespace {
+const QByteArray Token("0123456789abcdef");
+
+QByteArray initWithToken(const QByteArray &token)
+{
+    ProtoBuf::Init message;
+    message.set_color(1);
+    message.set_maxplayers(3);
+    if (!token.isEmpty())
+        message.set_rejoin_token(token.toStdString());
+    return FakeServer::encode(message);
+}
+
+QByteArray anUpdate()
+{
+    return FakeServer::encode(FakeServer::update({1, 2, 3}, {4, 5, 6}));
+}
+}
+
+// The session on a clock the test sets: its time-outs, the silence rules
+// and the ending judgement, against a scripted server on loopback. Only
+// ENet's own conversation takes real time.
+class TestGameSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void judgeEnding_data();
+    void judgeEnding();
+    void endingOnTheClock_data();
+    void endingOnTheClock();
+    void silence_data();
+    void silence();
+    void updatesEndTheInterruption();
+    void connectWaitsForENetsAnswer();
+    void connectWaitsForTheInit();
+    void refusalIsTold();
+    void rejoinShowsTheTokenOnlyToItsServer();
+    void leaveEndsAConnectUnderWay();
+
+private:
+    // Serves the session until the condition holds, for at most 5 s.
+    bool serveUntil(const std::function<bool()> &condition);
+    // A session that joined the fake server, which gave it init.
+    void join(const QByteArray &init);
+
+    ManualClock *clock = nullptr;
+    GameSession *session = nullptr;
+    FakeServer *server = nullptr;
+};
+
+void TestGameSession::initTestCase()
+{
+    QVERIFY(enet_initialize() == 0);
+    qRegisterMetaType<GameEnding>();
+    qRegisterMetaType<ProtoBuf::Init>();
+    qRegisterMetaType<ProtoBuf::MapUpdate>();
+}
+
+void TestGameSession::init()
+{
+    clock = new ManualClock;
+    session = new GameSession(*clock);
+    QVERIFY(session->hasHost());
+    server = new FakeServer;
+    QVERIFY(server->open());
+}
+
+void TestGameSession::cleanup()
+{
+    delete session;
+    session = nullptr;
+    delete server;
+    server = nullptr;
+    delete clock;
+    clock = nullptr;
+}
+
+bool TestGameSession::serveUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 5000)
+            return false;
+        session->service();
+    }
+    return true;
+}
+
+void TestGameSession::join(const QByteArray &init)
+{
+    server->setInit(init);
+    QSignalSpy joined(session, &GameSession::joined);
+    session->open(QStringLiteral("127.0.0.1"), server->port());
+    QVERIFY(session->isConnecting());
+    QVERIFY(serveUntil([&] { return joined.count() == 1; }));
+    QVERIFY(session->isConnected());
+}
+
+void TestGameSession::judgeEnding_data()
+{
+    QTest::addColumn<quint32>("data");
+    QTest::addColumn<qint64>("silence");
+    QTest::addColumn<GameEnding>("ending");
+
+    QTest::newRow("game over") << disconnectData(DisconnectReason::GameOver) << qint64(0) << GameEnding::Verdict;
+    QTest::newRow("game over after a long pause") << disconnectData(DisconnectReason::GameOver) << qint64(60000)
+                                                  << GameEnding::Verdict;
+    QTest::newRow("shut down") << disconnectData(DisconnectReason::ServerShutdown) << qint64(0)
+                               << GameEnding::ServerShutdown;
+    QTest::newRow("no reason right after an update") << 0u << qint64(0) << GameEnding::Verdict;
+    QTest::newRow("no reason two seconds after the last update") << 0u << qint64(2000) << GameEnding::Verdict;
+    QTest::newRow("no reason after a longer silence") << 0u << qint64(2001) << GameEnding::ConnectionLost;
+    QTest::newRow("no seat left, while playing") << disconnectData(DisconnectReason::NoSeatLeft) << qint64(0)
+                                                 << GameEnding::ConnectionLost;
+    QTest::newRow("a reason this client does not know") << 77u << qint64(0) << GameEnding::ConnectionLost;
+}
+
+void TestGameSession::judgeEnding()
+{
+    QFETCH(quint32, data);
+    QFETCH(qint64, silence);
+    QFETCH(GameEnding, ending);
+    QCOMPARE(::judgeEnding(data, silence), ending);
+}
+
+void TestGameSession::endingOnTheClock_data()
+{
+    QTest::addColumn<quint32>("data");
+    QTest::addColumn<qint64>("silence");
+    QTest::addColumn<GameEnding>("ending");
+
+    QTest::newRow("game over after a pause") << disconnectData(DisconnectReason::GameOver) << qint64(2500)
+                                             << GameEnding::Verdict;
+    QTest::newRow("an old server's end right after its update") << 0u << qint64(0) << GameEnding::Verdict;
+    QTest::newRow("an old server's end at the limit") << 0u << qint64(2000) << GameEnding::Verdict;
+    QTest::newRow("a time-out after a silence") << 0u << qint64(2500) << GameEnding::ConnectionLost;
+    QTest::newRow("shut down") << disconnectData(DisconnectReason::ServerShutdown) << qint64(100)
+                               << GameEnding::ServerShutdown;
+}
+
+void TestGameSession::endingOnTheClock()
+{
+    QFETCH(quint32, data);
+    QFETCH(qint64, silence);
+    QFETCH(GameEnding, ending);
+    join(initWithToken(QByteArray()));
+    QSignalSpy updates(session, &GameSession::updateReceived);
+    server->send(anUpdate());
+    QVERIFY(serveUntil([&] { return updates.count() == 1; }));
+
+    clock->advance(silence);
+    QSignalSpy ended(session, &GameSession::ended);
+    server->disconnectClient(data);
+    QVERIFY(serveUntil([&] { return ended.count() == 1; }));
+    QCOMPARE(ended.at(0).at(0).value<GameEnding>(), ending);
+    QVERIFY(!session->isConnected());
+}
+
+void TestGameSession::silence_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<bool>("updatesCame");
+    QTest::addColumn<qint64>("silence");
+    QTest::addColumn<bool>("interrupted");
+    QTest::addColumn<bool>("lost");
+
+    QTest::newRow("a tick late") << Token << true << qint64(1000) << false << false;
+    QTest::newRow("over a second") << Token << true << qint64(1001) << true << false;
+    QTest::newRow("three seconds: the seat is still the player's") << Token << true << qint64(3000) << true << false;
+    QTest::newRow("longer: the server gave the seat to a bot") << Token << true << qint64(3001) << true << true;
+    QTest::newRow("without a token ENet decides") << QByteArray() << true << qint64(60000) << true << false;
+    QTest::newRow("waiting for players is quiet") << Token << false << qint64(60000) << false << false;
+}
+
+void TestGameSession::silence()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(bool, updatesCame);
+    QFETCH(qint64, silence);
+    QFETCH(bool, interrupted);
+    QFETCH(bool, lost);
+    join(initWithToken(token));
+    QCOMPARE(session->canRejoin(), !token.isEmpty());
+    if (updatesCame) {
+        QSignalSpy updates(session, &GameSession::updateReceived);
+        server->send(anUpdate());
+        QVERIFY(serveUntil([&] { return updates.count() == 1; }));
+    }
+
+    QSignalSpy interruption(session, &GameSession::interruptionChanged);
+    QSignalSpy ended(session, &GameSession::ended);
+    clock->advance(silence);
+    session->service();
+    QCOMPARE(interruption.count(), interrupted ? 1 : 0);
+    if (interrupted)
+        QCOMPARE(interruption.at(0).at(0).toBool(), true);
+    QCOMPARE(ended.count(), lost ? 1 : 0);
+    if (lost) {
+        QCOMPARE(ended.at(0).at(0).value<GameEnding>(), GameEnding::ConnectionLost);
+        QVERIFY(!session->isConnected());
+        // The server is told, and the seat can be taken back.
+        QTRY_VERIFY(!server->hasClient());
+        QVERIFY(session->canRejoin());
+    }
+    // Told once, not at every poll.
+    session->service();
+    QCOMPARE(interruption.count(), interrupted ? 1 : 0);
+}
+
+void TestGameSession::updatesEndTheInterruption()
+{
+    join(initWithToken(Token));
+    QSignalSpy updates(session, &GameSession::updateReceived);
+    server->send(anUpdate());
+    QVERIFY(serveUntil([&] { return updates.count() == 1; }));
+    QSignalSpy interruption(session, &GameSession::interruptionChanged);
+    clock->advance(2500);
+    session->service();
+    QCOMPARE(interruption.count(), 1);
+
+    server->send(anUpdate());
+    QVERIFY(serveUntil([&] { return updates.count() == 2; }));
+    QCOMPARE(interruption.count(), 2);
+    QCOMPARE(interruption.at(1).at(0).toBool(), false);
+    // The silence counts from the update that came.
+    clock->advance(2500);
+    session->service();
+    QVERIFY(session->isConnected());
+    QCOMPARE(interruption.count(), 3);
+}
+
+void TestGameSession::connectWaitsForENetsAnswer()
+{
+    QSignalSpy failed(session, &GameSession::failed);
+    // Nobody listens on a free port.
+    session->open(QStringLiteral("127.0.0.1"), freeUdpPort());
+    clock->advance(GameSession::ConnectWait);
+    session->service();
+    QVERIFY(session->isConnecting());
+    QCOMPARE(failed.count(), 0);
+    clock->advance(1);
+    session->service();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString());
+    QVERIFY(!session->isConnecting());
+}
+
+void TestGameSession::connectWaitsForTheInit()
+{
+    MessageLog log;
+    server->setInit(QByteArray());
+    QSignalSpy failed(session, &GameSession::failed);
+    session->open(QStringLiteral("127.0.0.1"), server->port());
+    // ENet's answer, then the first message.
+    QVERIFY(serveUntil([&] { return server->introductions().size() == 1; }));
+    clock->advance(GameSession::ConnectWait);
+    session->service();
+    QVERIFY(session->isConnecting());
+    clock->advance(1);
+    session->service();
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!session->isConnecting());
+    QVERIFY(log.warnings().isEmpty());
+}
+
+void TestGameSession::refusalIsTold()
+{
+    server->setInit(QByteArray());
+    server->disconnectClient(disconnectData(DisconnectReason::NoSeatLeft));
+    QSignalSpy failed(session, &GameSession::failed);
+    session->open(QStringLiteral("127.0.0.1"), server->port());
+    QVERIFY(serveUntil([&] { return failed.count() == 1; }));
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("The game has no seat and no place to watch left."));
+}
+
+void TestGameSession::rejoinShowsTheTokenOnlyToItsServer()
+{
+    QVERIFY(!session->rejoin());
+    join(initWithToken(Token));
+    QVERIFY(session->rejoin());
+    QSignalSpy joined(session, &GameSession::joined);
+    QVERIFY(serveUntil([&] { return joined.count() == 1; }));
+    QCOMPARE(server->introductions(), (QList<QByteArray>{QByteArray(), Token}));
+
+    FakeServer other;
+    QVERIFY(other.open());
+    other.setInit(initWithToken(QByteArray()));
+    session->open(QStringLiteral("127.0.0.1"), other.port());
+    QVERIFY(serveUntil([&] { return joined.count() == 2; }));
+    QCOMPARE(other.introductions(), QList<QByteArray>{QByteArray()});
+    // That server keeps no seat: nothing is left to rejoin.
+    QVERIFY(!session->canRejoin());
+}
+
+void TestGameSession::leaveEndsAConnectUnderWay()
+{
+    QSignalSpy failed(session, &GameSession::failed);
+    QSignalSpy joined(session, &GameSession::joined);
+    server->setInit(initWithToken(Token));
+    session->open(QStringLiteral("127.0.0.1"), freeUdpPort());
+    session->leave();
+    QVERIFY(!session->isConnecting());
+    clock->advance(10000);
+    session->service();
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(joined.count(), 0);
+}
+
+QTEST_MAIN(TestGameSession)
+#include "tst_gamesession.moc"
