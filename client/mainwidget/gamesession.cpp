@@ -15,7 +15,7 @@ const int DisconnectWait = 3000;
 GameSession::GameSession(const Clock &time, QObject *parent)
     : QObject(parent)
     , clock(time)
-    , host(enet_host_create(nullptr, 1, 1, 0, 0))
+    , host(createHost())
 {
 }
 
@@ -42,6 +42,11 @@ void GameSession::open(const QString &srv, uint gamePort)
     refusal.clear();
     server = srv;
     port = gamePort;
+    if (host && lateAnswersDue) {
+        enet_host_destroy(host);
+        host = createHost();
+        lateAnswersDue = false;
+    }
     if (!host) {
         emit failed(refusal);
         return;
@@ -235,6 +240,7 @@ void GameSession::judgeSilence()
         // The goodbye reaches a server that only stalled, which then frees the seat at once.
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         peer = nullptr;
+        lateAnswersDue = true;
         phase = Phase::Idle;
         emit ended(GameEnding::ConnectionLost);
     }
@@ -251,6 +257,12 @@ void GameSession::drop()
     enet_peer_reset(peer);
     peer = nullptr;
     phase = Phase::Idle;
+    lateAnswersDue = true;
+}
+
+ENetHost *GameSession::createHost()
+{
+    return enet_host_create(nullptr, 1, 1, 0, 0);
 }
 
 bool GameSession::isUsable(const ProtoBuf::Init &init) const

@@ -97,10 +97,15 @@ private:
     // Without a goodbye: the connection is dead or never stood.
     void drop();
     bool isUsable(const ProtoBuf::Init &init) const;
+    static ENetHost *createHost();
 
     const Clock &clock;
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
+    // A connection was given up while the server may still answer it.
+    // Such late answers reach the host's one peer and would end the next
+    // connect there, so the next connect gets a fresh host.
+    bool lateAnswersDue = false;
     Phase phase = Phase::Idle;
     // When the current phase began, on the clock.
     qint64 phaseStarted = 0;

@@ -53,6 +53,13 @@ int actorCount(QWidget *widget)
     return count;
 }
 
+// The notice over the maze that the server's updates stopped, when shown.
+QString interruptionNotice(QWidget *widget)
+{
+    auto *notice = widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"));
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
 QPushButton *rejoinButton(QWidget *widget)
 {
     for (QPushButton *button : widget->findChildren<QPushButton *>()) {
@@ -81,6 +88,8 @@ private slots:
     void ending();
     void lostConnectionIsRejoinedWithTheToken();
     void manualRejoinOfferedAfterAFailedTry();
+    void lostGameIsTriedUntilTheServerIsBack();
+    void silenceIsShownUntilUpdatesComeBack();
     void tokenGoesOnlyToItsServer();
     void refusalIsExplained();
 };
@@ -245,6 +254,53 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(connected.count(), 2);
     QCOMPARE(server->introductions(), QList<QByteArray>{Token});
+}
+
+void TestClientRejoin::lostGameIsTriedUntilTheServerIsBack()
+{
+    const quint16 port = server->port();
+    connectWidget(initOf(1, Token));
+    server->send(runningRound(0));
+    QTRY_COMPARE(actorCount(widget), 3);
+    QTest::qWait(2300);
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient();
+    QTRY_COMPARE(connected.count(), 1);
+    delete server;
+    server = nullptr;
+    // Longer than the first try and the wait after it.
+    QTest::qWait(2000 + 6500);
+    QCOMPARE(connected.count(), 1);
+
+    // Back on the same port: the seat is taken back without a click.
+    server = new FakeServer;
+    QVERIFY(server->open(port));
+    server->setInit(initOf(1, Token));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 8000);
+    QCOMPARE(connected.at(1).at(0).toBool(), true);
+    QCOMPARE(server->introductions(), QList<QByteArray>{Token});
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientRejoin::silenceIsShownUntilUpdatesComeBack()
+{
+    connectWidget(initOf(1, Token));
+    // Waiting for the players is quiet.
+    QTest::qWait(1500);
+    QCOMPARE(interruptionNotice(widget), QString());
+
+    server->send(runningRound(0));
+    QTRY_COMPARE(actorCount(widget), 3);
+    QElapsedTimer silence;
+    silence.start();
+    QTRY_COMPARE_WITH_TIMEOUT(interruptionNotice(widget), QStringLiteral("Connection interrupted…"), 3000);
+    QVERIFY2(silence.elapsed() >= 1000, qPrintable(QString::number(silence.elapsed())));
+    // The maze stays under the notice.
+    QCOMPARE(actorCount(widget), 3);
+
+    server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, {0, 0, 0})));
+    QTRY_COMPARE(interruptionNotice(widget), QString());
+    QVERIFY(server->hasClient());
 }
 
 void TestClientRejoin::tokenGoesOnlyToItsServer()

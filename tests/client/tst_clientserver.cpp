@@ -14,6 +14,8 @@
 
 #include <enet/enet.h>
 
+#include <csignal>
+
 using namespace ClientProbe;
 
 namespace {
@@ -50,6 +52,7 @@ private slots:
     void connectingAnewReplacesTheGame();
     void userDisconnectRemovesTheGame();
     void killedServerIsALostConnection();
+    void stoppedServerIsShownAndRejoined();
     void latecomerWatchesTheRunningRound();
 
 private:
@@ -174,6 +177,37 @@ void TestClientServer::killedServerIsALostConnection()
     QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1, 60000);
     QCOMPARE(connected.at(0).at(0).toBool(), false);
     QCOMPARE(overlayText(widget).trimmed(), QStringLiteral("Connection to the server was lost"));
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientServer::stoppedServerIsShownAndRejoined()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+    QSignalSpy connected(widget, &MainWidget::connected);
+
+    // A partition as the client sees it: not a packet more from the server.
+    const pid_t pid = pid_t(server.processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer stopped;
+    stopped.start();
+    auto *notice = widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 3000);
+    const qint64 noticed = stopped.elapsed();
+    QVERIFY2(noticed <= 2000, qPrintable(QString::number(noticed)));
+    QCOMPARE(notice->text(), QStringLiteral("Connection interrupted…"));
+
+    // Longer than a try to rejoin and the wait after it.
+    QTest::qWait(12000);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && connected.last().at(0).toBool(), 15000);
+    QVERIFY2(server.waitForLineStartingWith(QStringLiteral("[Connect] Player rejoined: color=red"), 5000),
+             qPrintable(server.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(itemsOfType(widget, Actor::Type), 3, 5000);
+    QVERIFY(!widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"))->isVisible());
     QVERIFY(catcher->boxes.isEmpty());
 }
 

@@ -92,6 +92,8 @@ private slots:
     void nameIsSentAfterInit();
     void namesFromTheServer_data();
     void namesFromTheServer();
+    void wideNamesAreCutShort_data();
+    void wideNamesAreCutShort();
     void rejectedInit_data();
     void rejectedInit();
     void rejectedUpdate_data();
@@ -420,6 +422,54 @@ void TestMainWidget::namesFromTheServer()
     QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(playerRow(widget), titles);
     QCOMPARE(overlayText(widget).trimmed(), verdict);
+}
+
+void TestMainWidget::wideNamesAreCutShort_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QString marks = QStringLiteral("a");
+    for (int i = 0; i < 15; ++i)
+        marks += QChar(0x0300 + i);
+    // How wide the first two draw depends on the fonts at hand.
+    QTest::newRow("16 x U+FDFD") << QString(16, QChar(0xFDFD));
+    QTest::newRow("combining marks") << marks;
+    QTest::newRow("wider letters than the room is made of") << QString(16, QLatin1Char('W'));
+    QTest::newRow("the longest ordinary name") << QStringLiteral("abcdefghijklmnop");
+}
+
+void TestMainWidget::wideNamesAreCutShort()
+{
+    QFETCH(QString, name);
+    connectWidget();
+    QGroupBox *box = scoreBox(widget, 2);
+    // As wide as a box may grow: a name of ordinary letters as long as names go.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int room = metrics.horizontalAdvance(QString(16, QLatin1Char('M')));
+    box->setTitle(QString(16, QLatin1Char('M')));
+    const int widest = box->minimumSizeHint().width();
+    box->setTitle(QStringLiteral("Player 3"));
+
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 10});
+    for (const QString &seatName : {QStringLiteral("Anna"), QStringLiteral("Bert"), name})
+        update.add_names(seatName.toStdString());
+    server->send(FakeServer::encode(update));
+    QTRY_VERIFY(box->title() != QStringLiteral("Player 3"));
+
+    QVERIFY2(metrics.horizontalAdvance(box->title()) <= room, qPrintable(box->title()));
+    QVERIFY(box->minimumSizeHint().width() <= widest);
+    if (metrics.horizontalAdvance(name) > room) {
+        QVERIFY2(box->title().endsWith(QChar(0x2026)), qPrintable(box->title()));
+        QVERIFY(name.startsWith(box->title().chopped(1)));
+        QCOMPARE(box->toolTip(), name);
+    } else {
+        QCOMPARE(box->title(), name);
+        QCOMPARE(box->toolTip(), QString());
+    }
+
+    // The verdict names the whole name.
+    server->disconnectClient(1);
+    QTRY_COMPARE(overlayText(widget).trimmed(), name + QStringLiteral(" won!"));
 }
 
 void TestMainWidget::rejectedInit_data()
