@@ -31,14 +31,37 @@ bool GameSession::hasHost() const
     return host != nullptr;
 }
 
+void GameSession::open(const QString &srv, uint gamePort)
+{
+    leave();
+    begin(srv, gamePort, true);
+}
+
+bool GameSession::rejoin()
+{
+    if (!canRejoin())
+        return false;
+    if (isConnecting())
+        asked = true;
+    else
+        begin(ticket.server, ticket.port, true);
+    return true;
+}
+
+bool GameSession::canRejoin() const
+{
+    return !ticket.token.isEmpty();
+}
+
 // Clients that know only the first protocol connect with data 0 and wait
 // for their Init. This one connects with ConnectData::SendsFirstMessage
 // and sends one ClientUpdate at once (no direction, and the token of its
 // seat when it comes back to the server that gave it), so that the server
 // can give it its seat back or let it watch; see net/handshake.h.
-void GameSession::open(const QString &srv, uint gamePort)
+void GameSession::begin(const QString &srv, uint gamePort, bool askedFor)
 {
-    leave();
+    sayGoodbye();
+    asked = askedFor;
     refusal.clear();
     server = srv;
     port = gamePort;
@@ -48,13 +71,13 @@ void GameSession::open(const QString &srv, uint gamePort)
         lateAnswersDue = false;
     }
     if (!host) {
-        emit failed(refusal);
+        fail();
         return;
     }
 
     ENetAddress address;
     if (enet_address_set_host(&address, srv.toLocal8Bit().constData()) < 0) {
-        emit failed(refusal);
+        fail();
         return;
     }
     address.port = static_cast<enet_uint16>(gamePort);
@@ -62,7 +85,7 @@ void GameSession::open(const QString &srv, uint gamePort)
     peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage);
     if (!peer) {
         qCritical("No available peers for initiating an ENet connection");
-        emit failed(refusal);
+        fail();
         return;
     }
     phase = Phase::Connecting;
@@ -71,20 +94,13 @@ void GameSession::open(const QString &srv, uint gamePort)
     enet_host_flush(host);
 }
 
-bool GameSession::rejoin()
-{
-    if (!canRejoin())
-        return false;
-    open(ticket.server, ticket.port);
-    return true;
-}
-
-bool GameSession::canRejoin() const
-{
-    return !ticket.token.isEmpty();
-}
-
 void GameSession::leave()
+{
+    rejoining = false;
+    sayGoodbye();
+}
+
+void GameSession::sayGoodbye()
 {
     if (!peer)
         return;
@@ -127,6 +143,11 @@ bool GameSession::isConnected() const
     return phase == Phase::Connected;
 }
 
+bool GameSession::isActive() const
+{
+    return phase != Phase::Idle || rejoining;
+}
+
 void GameSession::send(const google::protobuf::MessageLite &message)
 {
     if (phase == Phase::Connected)
@@ -139,11 +160,13 @@ void GameSession::service()
     while (phase != Phase::Idle && enet_host_service(host, &event, 1) > 0)
         handle(event);
 
-    const qint64 waited = clock.now() - phaseStarted;
-    if (isConnecting() && waited > ConnectWait)
+    const qint64 now = clock.now();
+    if (isConnecting() && now - phaseStarted > ConnectWait)
         fail();
     else if (phase == Phase::Connected)
         judgeSilence();
+    else if (phase == Phase::Idle && rejoining && now >= nextTry)
+        begin(ticket.server, ticket.port, false);
 }
 
 void GameSession::handle(ENetEvent &event)
@@ -164,7 +187,10 @@ void GameSession::handle(ENetEvent &event)
         if (phase == Phase::Connected) {
             peer = nullptr;
             phase = Phase::Idle;
-            emit ended(judgeEnding(event.data, clock.now() - lastHeard));
+            const GameEnding ending = judgeEnding(event.data, clock.now() - lastHeard);
+            if (ending == GameEnding::ConnectionLost)
+                lose();
+            emit ended(ending);
         } else {
             if (event.data == disconnectData(DisconnectReason::NoSeatLeft))
                 refusal = tr("The game has no seat and no place to watch left.");
@@ -205,6 +231,8 @@ void GameSession::receiveInit(const ENetPacket *packet)
     lastHeard = clock.now();
     updatesFlow = false;
     interrupted = false;
+    rejoining = false;
+    asked = false;
     emit joined(init);
 }
 
@@ -242,14 +270,31 @@ void GameSession::judgeSilence()
         peer = nullptr;
         lateAnswersDue = true;
         phase = Phase::Idle;
+        lose();
         emit ended(GameEnding::ConnectionLost);
     }
 }
 
 void GameSession::fail()
 {
-    drop();
-    emit failed(refusal);
+    const bool told = asked;
+    asked = false;
+    if (peer)
+        drop();
+    // No answer: the seat may still be held. Any answer without it ends the tries.
+    if (rejoining && refusal.isEmpty())
+        nextTry = clock.now() + RejoinDelay;
+    else if (rejoining && !told)
+        emit rejoinRefused(refusal);
+    rejoining = rejoining && refusal.isEmpty();
+    if (told)
+        emit failed(refusal);
+}
+
+void GameSession::lose()
+{
+    rejoining = canRejoin();
+    nextTry = clock.now() + RejoinDelay;
 }
 
 void GameSession::drop()

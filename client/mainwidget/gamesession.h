@@ -13,11 +13,12 @@
 class Clock;
 
 // The client's ENet host and its one connection to a game server: the
-// connect and the Init handshake, the seat's rejoin token, and the silence
-// of the server. It never waits for the network except in the goodbye:
-// its owner calls service() often (every few milliseconds while a connect
-// is under way, every poll of the game otherwise), and each call takes
-// what has arrived and judges the time-outs on the clock.
+// connect and the Init handshake, the silence of the server, and the seat's
+// rejoin token with the tries to take the seat back after a lost
+// connection. It never waits for the network except in the goodbye: its
+// owner calls service() often (every few milliseconds while a connect is
+// under way, every poll of the game otherwise), and each call takes what
+// has arrived and judges the time-outs and the next try on the clock.
 class GameSession : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
     // The server gives a seat whose client was silent this long to a bot
     // and keeps it for a rejoin; the old connection is no use any more.
     static constexpr qint64 SeatSilence = 3000;
+    // After a lost connection, and after each try that got no answer, the
+    // seat is tried again this much later, for as long as the server may
+    // hold it: until it answers, or the owner connects elsewhere or leaves.
+    static constexpr qint64 RejoinDelay = 2000;
 
     GameSession(const Clock &time, QObject *parent = nullptr);
     ~GameSession() override;
@@ -40,18 +45,21 @@ public:
     // Says goodbye to the current server, if any, and begins to connect
     // to another one. A returning client shows the token of its seat.
     void open(const QString &server, uint port);
-    // open() to the server whose seat this client may take back; false,
-    // doing nothing, when it holds no such seat.
+    // A try now to take back the seat of the server this client lost, or
+    // the try under way; false, doing nothing, when it holds no such seat.
     bool rejoin();
     bool canRejoin() const;
-    // Ends the connection or the connect under way; a standing connection
-    // is closed gracefully, which waits up to 3 s for the server's answer.
+    // Ends the connection, the connect under way and the tries to rejoin;
+    // a standing connection is closed gracefully, which waits up to 3 s
+    // for the server's answer.
     void leave();
 
     // A connect is under way.
     bool isConnecting() const;
     // The server seated this client or lets it watch, and has not gone.
     bool isConnected() const;
+    // Connected, connecting or trying to rejoin: service() has work.
+    bool isActive() const;
 
     // Sent to the server while connected; dropped otherwise.
     void send(const google::protobuf::MessageLite &message);
@@ -62,8 +70,11 @@ public slots:
 signals:
     // The connect succeeded with this Init.
     void joined(const ProtoBuf::Init &init);
-    // The connect failed; refusal says why when the server said so.
+    // A connect that open() or rejoin() began failed; refusal says why
+    // when the server said so.
     void failed(const QString &refusal);
+    // The server answered a try of its own to rejoin without the seat.
+    void rejoinRefused(const QString &refusal);
     void updateReceived(const ProtoBuf::MapUpdate &update);
     // The connection ended without leave().
     void ended(GameEnding ending);
@@ -88,6 +99,10 @@ private:
         QByteArray token;
     };
 
+    // The goodbye to a standing connection, then the connect; askedFor
+    // when the owner waits for its outcome.
+    void begin(const QString &srv, uint gamePort, bool askedFor);
+    void sayGoodbye();
     void handle(ENetEvent &event);
     void introduce();
     void receiveInit(const ENetPacket *packet);
@@ -96,6 +111,8 @@ private:
     void fail();
     // Without a goodbye: the connection is dead or never stood.
     void drop();
+    // The connection is lost: tries to rejoin begin when the seat may be held.
+    void lose();
     bool isUsable(const ProtoBuf::Init &init) const;
     static ENetHost *createHost();
 
@@ -120,6 +137,11 @@ private:
     // An update has come: the server sends one every tick from now on.
     bool updatesFlow = false;
     bool interrupted = false;
+    // Tries to rejoin go on; the next one begins at nextTry on the clock.
+    bool rejoining = false;
+    qint64 nextTry = 0;
+    // The connect under way was asked for: its failure is told.
+    bool asked = false;
     // The one message object into which every received update is parsed.
     ProtoBuf::MapUpdate updatePacket;
 };

@@ -30,9 +30,6 @@ const int PollInterval = 125;
 // While a connect is under way: its answers are taken as they come.
 const int ConnectPollInterval = 10;
 const qint32 AmbientPrefinishMark = 100;
-// How soon a lost connection, and each failed try after it, is tried once
-// more by itself.
-const int RejoinDelay = 2000;
 
 // Rows of a score grid.
 const int RoundRow = 0;
@@ -60,15 +57,7 @@ MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
     , session(new GameSession(clock, this))
     , roundStartTimer(new QTimer(this))
-    , rejoinTimer(new QTimer(this))
 {
-    rejoinTimer->setSingleShot(true);
-    rejoinTimer->setInterval(RejoinDelay);
-    connect(rejoinTimer, &QTimer::timeout, this, [this] {
-        if (session->canRejoin())
-            beginAttempt(Attempt::AutomaticRejoin);
-    });
-
     roundStartTimer->setSingleShot(true);
     // The pause must last as long as the server's: a coarse timer may end it early.
     roundStartTimer->setTimerType(Qt::PreciseTimer);
@@ -76,11 +65,16 @@ MainWidget::MainWidget(QWidget *parent)
     connect(roundStartTimer, &QTimer::timeout, this, &MainWidget::startGame);
 
     connect(session, &GameSession::joined, this, [this](const ProtoBuf::Init &init) {
-        attempt = Attempt::None;
+        // Until the server takes the player back, the lost game stays on
+        // screen with the offer.
         deleteGUI();
         startSession(init);
     });
     connect(session, &GameSession::failed, this, &MainWidget::connectFailed);
+    connect(session, &GameSession::rejoinRefused, this, [this](const QString &refusal) {
+        if (scene)
+            scene->showMessage(refusal);
+    });
     connect(session, &GameSession::updateReceived, this, &MainWidget::processServerUpdates);
     connect(session, &GameSession::ended, this, &MainWidget::onDisconnect);
     connect(session, &GameSession::interruptionChanged, this, &MainWidget::showInterruption);
@@ -117,71 +111,50 @@ void MainWidget::setPlayerName(const QString &name)
 void MainWidget::doConnect(const QString &srv, uint port)
 {
     deleteGUI();
-    rejoinTimer->stop();
     replacesGame = session->isConnected();
     if (replacesGame)
         stopGame();
-    attempt = Attempt::Connect;
-    if (timer)
-        timer->start(ConnectPollInterval);
     session->open(srv, port);
+    followSession();
 }
 
 void MainWidget::rejoin()
 {
-    // A try under way is the one the player asks for.
-    if (session->isConnecting()) {
-        attempt = Attempt::Rejoin;
-        return;
-    }
-    rejoinTimer->stop();
-    if (session->canRejoin())
-        beginAttempt(Attempt::Rejoin);
+    replacesGame = false;
+    if (session->rejoin())
+        followSession();
     else
         connectFailed(QString());
 }
 
-void MainWidget::beginAttempt(Attempt kind)
+void MainWidget::followSession()
 {
-    attempt = kind;
-    replacesGame = false;
-    timer->start(ConnectPollInterval);
-    // Until the server takes the player back, the lost game stays on
-    // screen with the offer.
-    session->rejoin();
+    if (!timer)
+        return;
+    if (!session->isActive()) {
+        timer->stop();
+        return;
+    }
+    const int interval = session->isConnecting() ? ConnectPollInterval : PollInterval;
+    if (!timer->isActive() || timer->interval() != interval)
+        timer->start(interval);
 }
 
 void MainWidget::connectFailed(const QString &refusal)
 {
-    const Attempt failedAttempt = attempt;
-    attempt = Attempt::None;
+    // The old connection is gone too, so the menu must not go on offering
+    // to disconnect it.
+    if (replacesGame)
+        emit connected(false);
+    replacesGame = false;
+    // No poll and no try to rejoin runs inside the message box's loop.
     if (timer)
         timer->stop();
-    switch (failedAttempt) {
-    case Attempt::AutomaticRejoin:
-        // The seat may be held for a long while: tried again and again.
-        if (refusal.isEmpty())
-            rejoinTimer->start();
-        else if (scene)
-            scene->showMessage(refusal);
-        return;
-    case Attempt::Rejoin:
-        rejoinTimer->start();
-        break;
-    case Attempt::Connect:
-        // The old connection is gone too, so the menu must not go on
-        // offering to disconnect it.
-        if (replacesGame)
-            emit connected(false);
-        replacesGame = false;
-        break;
-    case Attempt::None:
-        break;
-    }
     QString text = tr("Failed to connect to server");
     if (!refusal.isEmpty())
         text += QLatin1Char('\n') + refusal;
     QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
+    followSession();
 }
 
 void MainWidget::startSession(const ProtoBuf::Init &init)
@@ -199,7 +172,6 @@ void MainWidget::startSession(const ProtoBuf::Init &init)
     // A spectator has no seat to name.
     if (!watching)
         sendPlayerName();
-    timer->start(PollInterval);
     emit connected(true);
     emit watchingChanged(watching);
 }
@@ -268,6 +240,7 @@ void MainWidget::createGUI()
 void MainWidget::readServerUpdates()
 {
     session->service();
+    followSession();
 }
 
 void MainWidget::processServerUpdates(const ProtoBuf::MapUpdate &update)
@@ -544,11 +517,10 @@ void MainWidget::playerScoreClicked()
 
 void MainWidget::doDisconnect()
 {
-    // The player leaves: a lost game is not tried again.
-    rejoinTimer->stop();
-    attempt = Attempt::None;
+    // The player leaves: a lost game is not tried again either.
     if (!session->isConnected()) {
         session->leave();
+        followSession();
         return;
     }
     // Silent at once, not after the goodbye to the server, which may take
@@ -564,8 +536,7 @@ void MainWidget::onDisconnect(GameEnding ending)
     if (!scene)
         return;
     stopGame();
-    if (timer)
-        timer->stop();
+    followSession();
     showInterruption(false);
     scene->QGraphicsScene::clear();
     if (ending == GameEnding::Verdict && !watching && !scores.hasNames())
@@ -581,10 +552,8 @@ void MainWidget::onDisconnect(GameEnding ending)
 
 void MainWidget::offerRejoin()
 {
-    if (!session->canRejoin() || !rejoinButton)
-        return;
-    rejoinButton->show();
-    rejoinTimer->start();
+    if (session->canRejoin() && rejoinButton)
+        rejoinButton->show();
 }
 
 void MainWidget::deleteGUI()

@@ -79,19 +79,9 @@ private slots:
     void sendKeyUpdate();
 
 private:
-    // Who is waiting for the connect under way.
-    enum class Attempt {
-        None,
-        // The player connects to a server.
-        Connect,
-        // The player asked to rejoin: a failure is told.
-        Rejoin,
-        // One of the tries by itself after a lost connection.
-        AutomaticRejoin,
-    };
-
-    // Starts the session's connect and polls it closely until it ends.
-    void beginAttempt(Attempt kind);
+    // Polls the session as closely as it needs: at once while a connect
+    // is under way, every 125 ms otherwise, not at all when it is idle.
+    void followSession();
     // Shows the game that init begins.
     void startSession(const ProtoBuf::Init &init);
     void connectFailed(const QString &refusal);
@@ -135,11 +125,8 @@ private:
     bool replayPaused = false;
     // A replay's pause cut the jingle or another cue short.
     bool cueInterrupted = false;
-    Attempt attempt = Attempt::None;
     // The connect under way replaces a game that was still connected.
     bool replacesGame = false;
-    // The next try to rejoin a lost game by itself.
-    QTimer *rejoinTimer;
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;

@@ -58,6 +58,9 @@ private slots:
     void refusalIsTold();
     void rejoinShowsTheTokenOnlyToItsServer();
     void leaveEndsAConnectUnderWay();
+    void lostSeatIsTriedUntilTheServerAnswers_data();
+    void lostSeatIsTriedUntilTheServerAnswers();
+    void leaveEndsTheTries();
 
 private:
     // Serves the session until the condition holds, for at most 5 s.
@@ -327,6 +330,93 @@ void TestGameSession::leaveEndsAConnectUnderWay()
     session->service();
     QCOMPARE(failed.count(), 0);
     QCOMPARE(joined.count(), 0);
+}
+
+void TestGameSession::lostSeatIsTriedUntilTheServerAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<quint32>("refusal");
+    QTest::addColumn<bool>("joins");
+
+    ProtoBuf::Init watcher;
+    watcher.set_color(0);
+    watcher.set_maxplayers(3);
+    watcher.set_spectator(true);
+    QTest::newRow("the seat back") << initWithToken("fedcba9876543210") << 0u << true;
+    QTest::newRow("the window closed: watching") << FakeServer::encode(watcher) << 0u << true;
+    QTest::newRow("the window closed: no place left") << QByteArray() << disconnectData(DisconnectReason::NoSeatLeft)
+                                                      << false;
+}
+
+void TestGameSession::lostSeatIsTriedUntilTheServerAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(quint32, refusal);
+    QFETCH(bool, joins);
+    const quint16 port = server->port();
+    join(initWithToken(Token));
+    QSignalSpy updates(session, &GameSession::updateReceived);
+    server->send(anUpdate());
+    QVERIFY(serveUntil([&] { return updates.count() == 1; }));
+    QSignalSpy failed(session, &GameSession::failed);
+    QSignalSpy refused(session, &GameSession::rejoinRefused);
+    QSignalSpy joined(session, &GameSession::joined);
+
+    // The server is gone: the seat is tried again and again without an answer.
+    delete server;
+    server = nullptr;
+    clock->advance(GameSession::SeatSilence + 1);
+    session->service();
+    QVERIFY(!session->isConnected());
+    QVERIFY(session->isActive());
+    for (int tries = 0; tries < 3; ++tries) {
+        clock->advance(GameSession::RejoinDelay - 1);
+        session->service();
+        QVERIFY(!session->isConnecting());
+        clock->advance(1);
+        session->service();
+        QVERIFY(session->isConnecting());
+        clock->advance(GameSession::ConnectWait + 1);
+        session->service();
+        QVERIFY(!session->isConnecting());
+        QVERIFY(session->isActive());
+    }
+
+    server = new FakeServer;
+    QVERIFY(server->open(port));
+    server->setInit(answer);
+    if (refusal)
+        server->disconnectClient(refusal);
+    clock->advance(GameSession::RejoinDelay);
+    session->service();
+    QVERIFY(serveUntil([&] { return joined.count() + refused.count() == 1; }));
+    QCOMPARE(joined.count(), joins ? 1 : 0);
+    if (!joins)
+        QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("The game has no seat and no place to watch left."));
+    QCOMPARE(server->introductions().value(0), Token);
+    // The tries end with the answer, and were never told as failed connects.
+    QCOMPARE(session->isActive(), joins);
+    QCOMPARE(failed.count(), 0);
+    clock->advance(GameSession::RejoinDelay);
+    session->service();
+    QCOMPARE(server->introductions().size(), 1);
+}
+
+void TestGameSession::leaveEndsTheTries()
+{
+    join(initWithToken(Token));
+    QSignalSpy ended(session, &GameSession::ended);
+    server->disconnectClient(0);
+    clock->advance(2500);
+    QVERIFY(serveUntil([&] { return ended.count() == 1; }));
+    QCOMPARE(ended.at(0).at(0).value<GameEnding>(), GameEnding::ConnectionLost);
+    QVERIFY(session->isActive());
+    session->leave();
+    QVERIFY(!session->isActive());
+    clock->advance(GameSession::RejoinDelay);
+    session->service();
+    QVERIFY(!session->isConnecting());
+    QCOMPARE(server->introductions().size(), 1);
 }
 
 QTEST_MAIN(TestGameSession)
