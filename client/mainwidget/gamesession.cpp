@@ -161,6 +161,10 @@ void GameSession::service()
         handle(event);
 
     const qint64 now = clock.now();
+    if (host && host->totalReceivedPackets != datagramsSeen) {
+        datagramsSeen = host->totalReceivedPackets;
+        lastDatagram = now;
+    }
     if (isConnecting() && now - phaseStarted > ConnectWait)
         fail();
     else if (phase == Phase::Connected)
@@ -229,6 +233,7 @@ void GameSession::receiveInit(const ENetPacket *packet)
         ticket = RejoinTicket{server, port, QByteArray::fromStdString(init.rejoin_token())};
     phase = Phase::Connected;
     lastHeard = clock.now();
+    lastDatagram = lastHeard;
     updatesFlow = false;
     interrupted = false;
     rejoining = false;
@@ -264,7 +269,8 @@ void GameSession::judgeSilence()
         emit interruptionChanged(true);
     }
     // Without a token nothing is won by giving up before ENet does.
-    if (silence > SeatSilence && canRejoin()) {
+    const bool linkDead = clock.now() - lastDatagram > SeatSilence;
+    if (silence > SeatSilence && linkDead && canRejoin()) {
         // The goodbye reaches a server that only stalled, which then frees the seat at once.
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         peer = nullptr;

@@ -29,7 +29,9 @@ public:
     // Updates come every tick during play: a longer silence is shown.
     static constexpr qint64 InterruptionSilence = 1000;
     // The server gives a seat whose client was silent this long to a bot
-    // and keeps it for a rejoin; the old connection is no use any more.
+    // and keeps it for a rejoin: when nothing at all, not even ENet's
+    // acknowledgements and pings, came from the server for as long, the
+    // old connection is no use any more.
     static constexpr qint64 SeatSilence = 3000;
     // After a lost connection, and after each try that got no answer, the
     // seat is tried again this much later, for as long as the server may
@@ -134,6 +136,9 @@ private:
     QString refusal;
     // When the last message from the server came, on the clock.
     qint64 lastHeard = 0;
+    // When the host last received anything, and its count of datagrams then.
+    qint64 lastDatagram = 0;
+    enet_uint32 datagramsSeen = 0;
     // An update has come: the server sends one every tick from now on.
     bool updatesFlow = false;
     bool interrupted = false;

@@ -65,6 +65,12 @@ private slots:
 private:
     // Serves the session until the condition holds, for at most 5 s.
     bool serveUntil(const std::function<bool()> &condition);
+    // Serves the session for ms of real time.
+    void serveFor(int ms);
+    // Moves the clock on by ms in small steps, serving the session 10 ms
+    // of real time at each: ENet's acknowledgements and pings (every
+    // 500 ms of real time) come at least every 2000 ms of the clock.
+    void passTime(qint64 ms);
     // A session that joined the fake server, which gave it init.
     void join(const QByteArray &init);
 
@@ -92,6 +98,9 @@ void TestGameSession::init()
 
 void TestGameSession::cleanup()
 {
+    // The goodbye is answered at once.
+    if (server)
+        server->setSilent(false);
     delete session;
     session = nullptr;
     delete server;
@@ -110,6 +119,24 @@ bool TestGameSession::serveUntil(const std::function<bool()> &condition)
         session->service();
     }
     return true;
+}
+
+void TestGameSession::serveFor(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        session->service();
+}
+
+void TestGameSession::passTime(qint64 ms)
+{
+    for (qint64 left = ms; left > 0;) {
+        const qint64 step = qMin<qint64>(left, 40);
+        clock->advance(step);
+        left -= step;
+        serveFor(10);
+    }
 }
 
 void TestGameSession::join(const QByteArray &init)
@@ -186,22 +213,28 @@ void TestGameSession::silence_data()
 {
     QTest::addColumn<QByteArray>("token");
     QTest::addColumn<bool>("updatesCame");
+    QTest::addColumn<bool>("linkAnswers");
     QTest::addColumn<qint64>("silence");
     QTest::addColumn<bool>("interrupted");
     QTest::addColumn<bool>("lost");
 
-    QTest::newRow("a tick late") << Token << true << qint64(1000) << false << false;
-    QTest::newRow("over a second") << Token << true << qint64(1001) << true << false;
-    QTest::newRow("three seconds: the seat is still the player's") << Token << true << qint64(3000) << true << false;
-    QTest::newRow("longer: the server gave the seat to a bot") << Token << true << qint64(3001) << true << true;
-    QTest::newRow("without a token ENet decides") << QByteArray() << true << qint64(60000) << true << false;
-    QTest::newRow("waiting for players is quiet") << Token << false << qint64(60000) << false << false;
+    QTest::newRow("a tick late") << Token << true << true << qint64(1000) << false << false;
+    QTest::newRow("over a second") << Token << true << true << qint64(1001) << true << false;
+    QTest::newRow("a broken link for three seconds: the seat is still the player's")
+        << Token << true << false << qint64(3000) << true << false;
+    QTest::newRow("longer: the server gave the seat to a bot") << Token << true << false << qint64(3001) << true
+                                                               << true;
+    QTest::newRow("no updates while ENet still answers: a stalled server, not a broken link")
+        << Token << true << true << qint64(4000) << true << false;
+    QTest::newRow("without a token ENet decides") << QByteArray() << true << false << qint64(4000) << true << false;
+    QTest::newRow("waiting for players is quiet") << Token << false << false << qint64(4000) << false << false;
 }
 
 void TestGameSession::silence()
 {
     QFETCH(QByteArray, token);
     QFETCH(bool, updatesCame);
+    QFETCH(bool, linkAnswers);
     QFETCH(qint64, silence);
     QFETCH(bool, interrupted);
     QFETCH(bool, lost);
@@ -215,8 +248,12 @@ void TestGameSession::silence()
 
     QSignalSpy interruption(session, &GameSession::interruptionChanged);
     QSignalSpy ended(session, &GameSession::ended);
-    clock->advance(silence);
-    session->service();
+    if (!linkAnswers) {
+        server->setSilent(true);
+        // What was on its way when the link broke.
+        serveFor(100);
+    }
+    passTime(silence);
     QCOMPARE(interruption.count(), interrupted ? 1 : 0);
     if (interrupted)
         QCOMPARE(interruption.at(0).at(0).toBool(), true);
@@ -224,7 +261,8 @@ void TestGameSession::silence()
     if (lost) {
         QCOMPARE(ended.at(0).at(0).value<GameEnding>(), GameEnding::ConnectionLost);
         QVERIFY(!session->isConnected());
-        // The server is told, and the seat can be taken back.
+        // The server is told once the link works again, and the seat can be taken back.
+        server->setSilent(false);
         QTRY_VERIFY(!server->hasClient());
         QVERIFY(session->canRejoin());
     }
@@ -365,6 +403,7 @@ void TestGameSession::lostSeatIsTriedUntilTheServerAnswers()
     // The server is gone: the seat is tried again and again without an answer.
     delete server;
     server = nullptr;
+    serveFor(100);
     clock->advance(GameSession::SeatSilence + 1);
     session->service();
     QVERIFY(!session->isConnected());
