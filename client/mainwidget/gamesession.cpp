@@ -156,8 +156,11 @@ void GameSession::send(const google::protobuf::MessageLite &message)
 
 void GameSession::service()
 {
+    // On after a disconnect too, until the host has nothing more: the
+    // next round of the host acknowledges the server's goodbye, which
+    // frees the server's slot of this connection.
     ENetEvent event;
-    while (phase != Phase::Idle && enet_host_service(host, &event, 1) > 0)
+    while (host && enet_host_service(host, &event, 1) > 0)
         handle(event);
 
     const qint64 now = clock.now();
@@ -195,7 +198,7 @@ void GameSession::handle(ENetEvent &event)
             if (ending == GameEnding::ConnectionLost)
                 lose();
             emit ended(ending);
-        } else {
+        } else if (isConnecting()) {
             if (event.data == disconnectData(DisconnectReason::NoSeatLeft))
                 refusal = tr("The game has no seat and no place to watch left.");
             fail();
