@@ -6,8 +6,6 @@
 #include "net/handshake.h"
 #include "net/transport.h"
 
-#include <QCoreApplication>
-
 namespace {
 const int DisconnectWait = 3000;
 }
@@ -41,7 +39,9 @@ bool GameSession::rejoin()
 {
     if (!canRejoin())
         return false;
-    if (isConnecting())
+    // A try the server answers goes on; one that waits for ENet's answer
+    // may be waiting out ENet's growing resend delays: a fresh one is quicker.
+    if (phase == Phase::Introducing)
         asked = true;
     else
         begin(ticket.server, ticket.port, true);

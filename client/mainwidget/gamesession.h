@@ -46,9 +46,10 @@ public:
 
     // Says goodbye to the current server, if any, and begins to connect
     // to another one. A returning client shows the token of its seat.
-    void open(const QString &server, uint port);
+    void open(const QString &srv, uint gamePort);
     // A try now to take back the seat of the server this client lost, or
-    // the try under way; false, doing nothing, when it holds no such seat.
+    // the try under way once the server answers it; false, doing nothing,
+    // when it holds no such seat.
     bool rejoin();
     bool canRejoin() const;
     // Ends the connection, the connect under way and the tries to rejoin;
@@ -75,7 +76,8 @@ signals:
     // A connect that open() or rejoin() began failed; refusal says why
     // when the server said so.
     void failed(const QString &refusal);
-    // The server answered a try of its own to rejoin without the seat.
+    // The server refused one of the session's own tries to rejoin, saying
+    // why: the tries end.
     void rejoinRefused(const QString &refusal);
     void updateReceived(const ProtoBuf::MapUpdate &update);
     // The connection ended without leave().

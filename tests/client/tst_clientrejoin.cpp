@@ -87,8 +87,8 @@ private slots:
     void ending_data();
     void ending();
     void lostConnectionIsRejoinedWithTheToken();
-    void manualRejoinOfferedAfterAFailedTry();
-    void lostGameIsTriedUntilTheServerIsBack();
+    void lostGameComesBackOnceItsServerIs_data();
+    void lostGameComesBackOnceItsServerIs();
     void silenceIsShownUntilUpdatesComeBack();
     void tokenGoesOnlyToItsServer();
     void refusalIsExplained();
@@ -227,8 +227,16 @@ void TestClientRejoin::lostConnectionIsRejoinedWithTheToken()
     QCOMPARE(overlayText(widget), QString());
 }
 
-void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
+void TestClientRejoin::lostGameComesBackOnceItsServerIs_data()
 {
+    QTest::addColumn<bool>("click");
+    QTest::newRow("by the Rejoin button") << true;
+    QTest::newRow("by the tries that go on by themselves") << false;
+}
+
+void TestClientRejoin::lostGameComesBackOnceItsServerIs()
+{
+    QFETCH(bool, click);
     const quint16 port = server->port();
     connectWidget(initOf(1, Token));
     server->send(runningRound(0));
@@ -237,7 +245,8 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QSignalSpy connected(widget, &MainWidget::connected);
     server->disconnectClient();
     QTRY_COMPARE(connected.count(), 1);
-    // The server is gone before the automatic try.
+    // The server is gone before the first automatic try, and stays away
+    // for it and the wait after it.
     delete server;
     server = nullptr;
     QTest::qWait(2000 + 6500);
@@ -247,35 +256,12 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QVERIFY(button && button->isVisible());
     QCOMPARE(overlayText(widget).trimmed(), Lost);
 
-    // Back on the same port: the button brings the player back.
+    // Back on the same port: the player comes back, once.
     server = new FakeServer;
     QVERIFY(server->open(port));
     server->setInit(initOf(1, Token));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(connected.count(), 2);
-    QCOMPARE(server->introductions(), QList<QByteArray>{Token});
-}
-
-void TestClientRejoin::lostGameIsTriedUntilTheServerIsBack()
-{
-    const quint16 port = server->port();
-    connectWidget(initOf(1, Token));
-    server->send(runningRound(0));
-    QTRY_COMPARE(actorCount(widget), 3);
-    QTest::qWait(2300);
-    QSignalSpy connected(widget, &MainWidget::connected);
-    server->disconnectClient();
-    QTRY_COMPARE(connected.count(), 1);
-    delete server;
-    server = nullptr;
-    // Longer than the first try and the wait after it.
-    QTest::qWait(2000 + 6500);
-    QCOMPARE(connected.count(), 1);
-
-    // Back on the same port: the seat is taken back without a click.
-    server = new FakeServer;
-    QVERIFY(server->open(port));
-    server->setInit(initOf(1, Token));
+    if (click)
+        QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 8000);
     QCOMPARE(connected.at(1).at(0).toBool(), true);
     QCOMPARE(server->introductions(), QList<QByteArray>{Token});
