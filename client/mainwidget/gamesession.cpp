@@ -271,8 +271,8 @@ void GameSession::judgeSilence()
         interrupted = true;
         emit interruptionChanged(true);
     }
-    // Without a token nothing is won by giving up before ENet does.
     const bool linkDead = clock.now() - lastDatagram > SeatSilence;
+    // Without a token nothing is won by giving up before ENet does.
     if (silence > SeatSilence && linkDead && canRejoin()) {
         // The goodbye reaches a server that only stalled, which then frees the seat at once.
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
