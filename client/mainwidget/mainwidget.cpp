@@ -3,19 +3,18 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
+#include "gamesession.h"
 #include "mazeview.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
-#include "net/disconnectreason.h"
-#include "net/handshake.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
-#include "net/transport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,41 +27,59 @@
 
 namespace {
 const int PollInterval = 125;
-const int ConnectWait = 3000;
-const int DisconnectWait = 3000;
+// While a connect is under way: its answers are taken as they come.
+const int ConnectPollInterval = 10;
 const qint32 AmbientPrefinishMark = 100;
-// How soon a lost connection is tried once more by itself.
-const int RejoinDelay = 2000;
 
 // Rows of a score grid.
 const int RoundRow = 0;
 const int GameRow = 1;
+
+QLabel *scoreLabel(const QGroupBox *box, int row)
+{
+    auto *grid = static_cast<QGridLayout *>(box->layout());
+    return static_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget());
+}
+
+// The box has room for the longest name of ordinary letters; characters
+// that draw wider are cut short instead of widening the row of boxes.
+void showName(QGroupBox *box, const QString &name)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    const int room = metrics.horizontalAdvance(QString(MaxPlayerNameLength, QLatin1Char('M')));
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
+    box->setTitle(shown);
+    box->setToolTip(shown == name ? QString() : name);
+}
 }
 
 MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
-    , currentKey(0)
-    , ambientPlayer(nullptr)
-    , host(nullptr)
-    , peer(nullptr)
-    , scene(nullptr)
-    , maxPlayers(0)
-    , timer(nullptr)
+    , session(new GameSession(clock, this))
     , roundStartTimer(new QTimer(this))
-    , rejoinTimer(new QTimer(this))
 {
-    rejoinTimer->setSingleShot(true);
-    rejoinTimer->setInterval(RejoinDelay);
-    connect(rejoinTimer, &QTimer::timeout, this, [this] { tryRejoin(); });
-
     roundStartTimer->setSingleShot(true);
     // The pause must last as long as the server's: a coarse timer may end it early.
     roundStartTimer->setTimerType(Qt::PreciseTimer);
     roundStartTimer->setInterval(SharedFacts::OpeningPauseMsec);
     connect(roundStartTimer, &QTimer::timeout, this, &MainWidget::startGame);
 
-    host = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (host) {
+    connect(session, &GameSession::joined, this, [this](const ProtoBuf::Init &init) {
+        // Until the server takes the player back, the lost game stays on
+        // screen with the offer.
+        deleteGUI();
+        startSession(init);
+    });
+    connect(session, &GameSession::failed, this, &MainWidget::connectFailed);
+    connect(session, &GameSession::rejoinRefused, this, [this](const QString &refusal) {
+        if (scene)
+            scene->showMessage(refusal);
+    });
+    connect(session, &GameSession::updateReceived, this, &MainWidget::processServerUpdates);
+    connect(session, &GameSession::ended, this, &MainWidget::onDisconnect);
+    connect(session, &GameSession::interruptionChanged, this, &MainWidget::showInterruption);
+
+    if (session->hasHost()) {
         ambientPlayer = new GaplessAudioPlayer(AudioManager::Ambient, AmbientPrefinishMark, this);
         timer = new QTimer(this);
         timer->setInterval(PollInterval);
@@ -78,8 +95,6 @@ MainWidget::~MainWidget()
 {
     doDisconnect();
     deleteGUI();
-    if (host)
-        enet_host_destroy(host);
 }
 
 void MainWidget::setAmbientMuted(bool muted)
@@ -96,170 +111,69 @@ void MainWidget::setPlayerName(const QString &name)
 void MainWidget::doConnect(const QString &srv, uint port)
 {
     deleteGUI();
-    rejoinTimer->stop();
-    const bool hadConnection = peer != nullptr;
-    if (hadConnection)
+    replacesGame = session->isConnected();
+    if (replacesGame)
         stopGame();
-
-    ProtoBuf::Init init;
-    if (connectToServer(srv, port, &init)) {
-        startSession(init);
-        return;
-    }
-
-    // The old connection is gone too, so the menu must not go on offering
-    // to disconnect it.
-    if (hadConnection) {
-        timer->stop();
-        emit connected(false);
-    }
-    QString text = tr("Failed to connect to server");
-    if (!refusal.isEmpty())
-        text += QLatin1Char('\n') + refusal;
-    QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
+    session->open(srv, port);
+    followSession();
 }
 
 void MainWidget::rejoin()
 {
-    if (!tryRejoin())
-        QMessageBox::critical(this, tr("Error"), tr("Failed to connect to server"), QMessageBox::Ok);
+    replacesGame = false;
+    if (session->rejoin())
+        followSession();
+    else
+        connectFailed(QString());
 }
 
-bool MainWidget::tryRejoin()
+void MainWidget::followSession()
 {
-    rejoinTimer->stop();
-    if (ticket.token.isEmpty())
-        return false;
-    // Until the server takes the player back, the lost game stays on
-    // screen with the offer.
-    ProtoBuf::Init init;
-    if (!connectToServer(ticket.server, ticket.port, &init))
-        return false;
-    deleteGUI();
-    startSession(init);
-    return true;
+    if (!timer)
+        return;
+    if (!session->isActive()) {
+        timer->stop();
+        return;
+    }
+    const int interval = session->isConnecting() ? ConnectPollInterval : PollInterval;
+    if (!timer->isActive() || timer->interval() != interval)
+        timer->start(interval);
+}
+
+void MainWidget::connectFailed(const QString &refusal)
+{
+    // The old connection is gone too, so the menu must not go on offering
+    // to disconnect it.
+    if (replacesGame)
+        emit connected(false);
+    replacesGame = false;
+    // No poll and no try to rejoin runs inside the message box's loop.
+    if (timer)
+        timer->stop();
+    QString text = tr("Failed to connect to server");
+    if (!refusal.isEmpty())
+        text += QLatin1Char('\n') + refusal;
+    QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
+    followSession();
 }
 
 void MainWidget::startSession(const ProtoBuf::Init &init)
 {
     maxPlayers = init.maxplayers();
     watching = init.spectator();
-    rejoinTried = false;
+    replacesGame = false;
     // The old game is over; its scene is not shown again.
     delete scene;
     scene = new SceneHolder(this);
     scene->setOwnColor(watching ? Color::None : static_cast<Color>(init.color() & ColorMask));
     scene->showWaitingForPlayers();
-    seatNames.clear();
+    scores.reset(static_cast<int>(maxPlayers), scene->ownColor());
     createGUI();
     // A spectator has no seat to name.
     if (!watching)
         sendPlayerName();
-    timer->start();
     emit connected(true);
     emit watchingChanged(watching);
-}
-
-// Clients that know only the first protocol connect with data 0 and wait
-// for their Init. This one connects with ConnectData::SendsFirstMessage
-// and sends one ClientUpdate at once (no direction, and the token of its
-// seat when it comes back to the server that gave it), so that the server
-// can give it its seat back or let it watch; see net/handshake.h.
-bool MainWidget::connectToServer(const QString &srv, uint port, ProtoBuf::Init *init)
-{
-    disconnectPeer();
-    refusal.clear();
-    if (!host)
-        return false;
-
-    ENetAddress address;
-    if (enet_address_set_host(&address, srv.toLocal8Bit().constData()) < 0)
-        return false;
-    address.port = static_cast<enet_uint16>(port);
-
-    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage);
-    if (!peer) {
-        qCritical("No available peers for initiating an ENet connection");
-        return false;
-    }
-
-    ENetEvent event;
-    if (enet_host_service(host, &event, ConnectWait) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-        // A token only ever goes back to the server it came from.
-        const bool returning = ticket.server == srv && ticket.port == port && !ticket.token.isEmpty();
-        ProtoBuf::ClientUpdate hello;
-        hello.set_new_direction(0);
-        if (returning)
-            hello.set_rejoin_token(ticket.token.constData(), static_cast<size_t>(ticket.token.size()));
-        sendMessage(hello, peer, host);
-
-        if (enet_host_service(host, &event, ConnectWait) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                const SharedBytes payload = packetPayload(event.packet);
-                enet_packet_destroy(event.packet);
-                if (init->ParseFromArray(payload->constData(), payload->size()) && isUsable(*init)) {
-                    ticket = RejoinTicket();
-                    if (init->has_rejoin_token())
-                        ticket = RejoinTicket{srv, port, QByteArray::fromStdString(init->rejoin_token())};
-                    silence.start();
-                    return true;
-                }
-                qWarning("Invalid initialize packet from server");
-            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT
-                       && event.data == disconnectData(DisconnectReason::NoSeatLeft)) {
-                refusal = tr("The game has no seat and no place to watch left.");
-            }
-        }
-    }
-
-    enet_peer_reset(peer);
-    peer = nullptr;
-    return false;
-}
-
-bool MainWidget::isUsable(const ProtoBuf::Init &init) const
-{
-    const quint32 seats = init.maxplayers();
-    if (seats == 0 || seats > static_cast<quint32>(playerColorCount()))
-        return false;
-    if (init.spectator())
-        return true;
-    // The own colour must be one of the game's seats, or there would be no
-    // score box to judge the game by.
-    const quint32 color = init.color() & ColorMask;
-    for (quint32 seat = 0; seat < seats; ++seat) {
-        if (colorBits(playerColors[seat]) == color)
-            return true;
-    }
-    return false;
-}
-
-void MainWidget::disconnectPeer()
-{
-    if (!peer)
-        return;
-    if (peer->state != ENET_PEER_STATE_DISCONNECTED) {
-        enet_peer_disconnect(peer, 0);
-        ENetEvent event;
-        bool waiting = true;
-        while (waiting) {
-            if (enet_host_service(host, &event, DisconnectWait) <= 0) {
-                enet_peer_reset(peer);
-                break;
-            }
-            switch (event.type) {
-            case ENET_EVENT_TYPE_RECEIVE:
-                enet_packet_destroy(event.packet);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                waiting = false;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    peer = nullptr;
 }
 
 void MainWidget::createGUI()
@@ -271,20 +185,20 @@ void MainWidget::createGUI()
     auto *playerRow = new QHBoxLayout;
 
     for (quint32 seat = 0; seat < maxPlayers; ++seat) {
-        auto *scores = new QGridLayout;
-        scores->addWidget(new QLabel(tr("Current:")), RoundRow, 0);
-        scores->addWidget(new QLabel(tr("Total:")), GameRow, 0);
-        scores->addWidget(new QLabel(QStringLiteral("0")), RoundRow, 1, Qt::AlignLeft);
-        scores->addWidget(new QLabel(QStringLiteral("0")), GameRow, 1, Qt::AlignLeft);
-        scores->setColumnStretch(1, 10);
-        scores->setSizeConstraint(QLayout::SetMinimumSize);
+        auto *grid = new QGridLayout;
+        grid->addWidget(new QLabel(tr("Current:")), RoundRow, 0);
+        grid->addWidget(new QLabel(tr("Total:")), GameRow, 0);
+        grid->addWidget(new QLabel(QStringLiteral("0")), RoundRow, 1, Qt::AlignLeft);
+        grid->addWidget(new QLabel(QStringLiteral("0")), GameRow, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 10);
+        grid->setSizeConstraint(QLayout::SetMinimumSize);
 
-        auto *box = new QGroupBox(tr("Player %1").arg(seat + 1));
+        auto *box = new QGroupBox(scores.name(static_cast<int>(seat)));
         box->setObjectName(QStringLiteral("actor%1").arg(seat + 1));
         box->setCheckable(true);
         connect(box, &QGroupBox::clicked, this, &MainWidget::playerScoreClicked);
-        box->setLayout(scores);
-        playerScoreLayouts.append(scores);
+        box->setLayout(grid);
+        scoreBoxes.append(box);
 
         if (playerColors[seat] == scene->ownColor())
             playerRow->insertWidget(0, box);
@@ -299,7 +213,17 @@ void MainWidget::createGUI()
     auto *view = new MazeView(scene);
     // Key presses belong to this widget, which steers the figure.
     view->setFocusPolicy(Qt::NoFocus);
-    mainLayout->addWidget(view, 1);
+    // The notice shares the view's cell: it lies over the maze, whatever
+    // the scene shows.
+    auto *mazeCell = new QGridLayout;
+    mazeCell->addWidget(view, 0, 0);
+    interruptionNotice = new QLabel(tr("Connection interrupted…"));
+    interruptionNotice->setObjectName(QStringLiteral("interruptionNotice"));
+    interruptionNotice->setStyleSheet(
+        QStringLiteral("background: rgba(255, 255, 255, 220); color: black; padding: 12px; font-weight: bold;"));
+    interruptionNotice->hide();
+    mazeCell->addWidget(interruptionNotice, 0, 0, Qt::AlignCenter);
+    mainLayout->addLayout(mazeCell, 1);
 
     rejoinButton = new QPushButton(tr("Rejoin"));
     rejoinButton->hide();
@@ -315,39 +239,32 @@ void MainWidget::createGUI()
 
 void MainWidget::readServerUpdates()
 {
-    ENetEvent event;
-    while (enet_host_service(host, &event, 1) > 0) {
-        switch (event.type) {
-        case ENET_EVENT_TYPE_DISCONNECT:
-            peer = nullptr;
-            onDisconnect(judgeEnding(event.data, silence.elapsed()));
-            break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            processServerUpdates(&event);
-            enet_packet_destroy(event.packet);
-            break;
-        default:
-            break;
-        }
-    }
+    session->service();
+    followSession();
 }
 
-void MainWidget::processServerUpdates(ENetEvent *event)
+void MainWidget::processServerUpdates(const ProtoBuf::MapUpdate &update)
 {
-    silence.restart();
-    const SharedBytes payload = packetPayload(event->packet);
-    if (!updatePacket.ParseFromArray(payload->constData(), payload->size()) || !isUsable(updatePacket)) {
+    if (!isUsable(update)) {
         qWarning("Invalid update packet from server");
         return;
     }
 
-    if (updatePacket.eating_order_size() > 0 && updatePacket.round_in_progress()) {
-        joinRunningRound(updatePacket);
+    if (update.eating_order_size() > 0 && update.round_in_progress()) {
+        joinRunningRound(update);
         return;
     }
-    showUpdate(updatePacket);
-    if (updatePacket.eating_order_size() > 0)
+    showUpdate(update);
+    if (update.eating_order_size() > 0)
         roundStartTimer->start(SharedFacts::OpeningPauseMsec);
+}
+
+void MainWidget::showInterruption(bool interrupted)
+{
+    if (!interruptionNotice)
+        return;
+    interruptionNotice->setVisible(interrupted);
+    interruptionNotice->raise();
 }
 
 void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
@@ -364,7 +281,6 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
     scene->updateMap(map);
 
     updateScore(update);
-    updateNames(update);
     if (roundStarts)
         scene->showEatingOrder();
 }
@@ -373,7 +289,6 @@ void MainWidget::showReplay(quint32 seats)
 {
     doDisconnect();
     deleteGUI();
-    rejoinTimer->stop();
     stopGame();
     maxPlayers = seats;
     watching = true;
@@ -382,7 +297,7 @@ void MainWidget::showReplay(quint32 seats)
     delete scene;
     scene = new SceneHolder(this);
     scene->setOwnColor(Color::None);
-    seatNames.clear();
+    scores.reset(static_cast<int>(seats), Color::None);
     createGUI();
 }
 
@@ -441,7 +356,7 @@ void MainWidget::endReplay(bool cutOff)
     }
     stopGame();
     scene->QGraphicsScene::clear();
-    scene->showMessage(winnersText());
+    scene->showMessage(scores.verdict());
 }
 
 void MainWidget::leaveReplay()
@@ -470,7 +385,6 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     readMapFromUpdate(update, map);
     scene->updateMap(map);
     updateScore(update);
-    updateNames(update);
 
     const int pauseLeft =
         static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
@@ -498,31 +412,14 @@ bool MainWidget::isUsable(const ProtoBuf::MapUpdate &update) const
         && update.game_points_size() >= seats;
 }
 
-QLabel *MainWidget::scoreLabel(int seat, int row) const
-{
-    return static_cast<QLabel *>(playerScoreLayouts.at(seat)->itemAtPosition(row, 1)->widget());
-}
-
 void MainWidget::updateScore(const ProtoBuf::MapUpdate &update)
 {
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
-        scoreLabel(seat, RoundRow)->setText(QString::number(update.round_points(seat)));
-        scoreLabel(seat, GameRow)->setText(QString::number(update.game_points(seat)));
-    }
-}
-
-void MainWidget::updateNames(const ProtoBuf::MapUpdate &update)
-{
-    if (update.names_size() == 0)
-        return;
-    seatNames.clear();
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
-        // What the server sent is shown as plain text, never as markup.
-        const QString name = seat < update.names_size() ? cleanPlayerName(QString::fromStdString(update.names(seat)))
-                                                        : QString();
-        seatNames << (name.isEmpty() ? tr("Player %1").arg(seat + 1) : name);
-        if (auto *box = qobject_cast<QGroupBox *>(playerScoreLayouts.at(seat)->parentWidget()))
-            box->setTitle(seatNames.last());
+    scores.update(update);
+    for (int seat = 0; seat < scoreBoxes.size(); ++seat) {
+        scoreLabel(scoreBoxes.at(seat), RoundRow)->setText(QString::number(scores.roundPoints(seat)));
+        scoreLabel(scoreBoxes.at(seat), GameRow)->setText(QString::number(scores.gamePoints(seat)));
+        if (update.names_size() > 0)
+            showName(scoreBoxes.at(seat), scores.name(seat));
     }
 }
 
@@ -534,7 +431,7 @@ void MainWidget::sendPlayerName()
     ProtoBuf::ClientUpdate update;
     update.set_new_direction(0);
     update.set_name(playerName.toStdString());
-    sendMessage(update, peer, host);
+    session->send(update);
 }
 
 void MainWidget::startGame()
@@ -604,11 +501,11 @@ quint32 MainWidget::translateKey(int key)
 void MainWidget::sendKeyUpdate()
 {
     // A spectator's keys would be ignored anyway.
-    if (!peer || currentKey == 0 || watching)
+    if (currentKey == 0 || watching)
         return;
     ProtoBuf::ClientUpdate update;
     update.set_new_direction(currentKey);
-    sendMessage(update, peer, host);
+    session->send(update);
 }
 
 void MainWidget::playerScoreClicked()
@@ -620,13 +517,17 @@ void MainWidget::playerScoreClicked()
 
 void MainWidget::doDisconnect()
 {
-    if (!peer)
+    // The player leaves: a lost game is not tried again either.
+    if (!session->isConnected()) {
+        session->leave();
+        followSession();
         return;
+    }
     // Silent at once, not after the goodbye to the server, which may take
     // seconds. Pausing every player first silences the game before the
     // stops, which some back ends take their time over.
     pauseSounds();
-    disconnectPeer();
+    session->leave();
     onDisconnect();
 }
 
@@ -635,14 +536,13 @@ void MainWidget::onDisconnect(GameEnding ending)
     if (!scene)
         return;
     stopGame();
-    timer->stop();
+    followSession();
+    showInterruption(false);
     scene->QGraphicsScene::clear();
-    if (ending == GameEnding::Verdict && watching)
-        scene->showMessage(winnersText());
-    else if (ending == GameEnding::Verdict && seatNames.isEmpty())
-        scene->showGameOver(isWinner());
+    if (ending == GameEnding::Verdict && !watching && !scores.hasNames())
+        scene->showGameOver(scores.isWinner());
     else if (ending == GameEnding::Verdict)
-        scene->showMessage(verdictText());
+        scene->showMessage(scores.verdict());
     else if (ending != GameEnding::Left)
         scene->showMessage(endingText(ending));
     emit connected(false);
@@ -652,63 +552,16 @@ void MainWidget::onDisconnect(GameEnding ending)
 
 void MainWidget::offerRejoin()
 {
-    if (ticket.token.isEmpty() || !rejoinButton)
-        return;
-    rejoinButton->show();
-    if (!rejoinTried) {
-        rejoinTried = true;
-        rejoinTimer->start();
-    }
-}
-
-QString MainWidget::winnersText() const
-{
-    uint best = 0;
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat)
-        best = qMax(best, scoreLabel(seat, GameRow)->text().toUInt());
-    QStringList winners;
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
-        if (scoreLabel(seat, GameRow)->text().toUInt() == best)
-            winners << seatNames.value(seat, tr("Player %1").arg(seat + 1));
-    }
-    return tr("%1 won!").arg(winners.join(tr(" and ")));
-}
-
-QString MainWidget::verdictText() const
-{
-    if (isWinner())
-        return tr("You won!");
-    int best = 0;
-    for (int seat = 1; seat < playerScoreLayouts.size(); ++seat) {
-        if (scoreLabel(seat, GameRow)->text().toUInt() > scoreLabel(best, GameRow)->text().toUInt())
-            best = seat;
-    }
-    return tr("%1 won!").arg(seatNames.value(best));
-}
-
-bool MainWidget::isWinner() const
-{
-    int ownSeat = -1;
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
-        if (playerColors[seat] == scene->ownColor())
-            ownSeat = seat;
-    }
-    if (ownSeat < 0)
-        return false;
-
-    const uint ownTotal = scoreLabel(ownSeat, GameRow)->text().toUInt();
-    for (int seat = 0; seat < playerScoreLayouts.size(); ++seat) {
-        if (seat != ownSeat && scoreLabel(seat, GameRow)->text().toUInt() > ownTotal)
-            return false;
-    }
-    return true;
+    if (session->canRejoin() && rejoinButton)
+        rejoinButton->show();
 }
 
 void MainWidget::deleteGUI()
 {
     rejoinButton = nullptr;
+    interruptionNotice = nullptr;
     deleteLayout(layout());
-    playerScoreLayouts.clear();
+    scoreBoxes.clear();
 }
 
 void MainWidget::deleteLayout(QLayout *layout)

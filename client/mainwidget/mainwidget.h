@@ -2,29 +2,28 @@
 #define MAINWIDGET_H
 
 #include "chompo.pb.h"
+#include "clock.h"
 #include "gameending.h"
+#include "scoremodel.h"
 #include "sharedfacts.h"
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-#include <enet/enet.h>
-
+class GameSession;
 class GaplessAudioPlayer;
-class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLayout;
 class QPushButton;
 class QTimer;
 class SceneHolder;
 
-// The game side of the client: the connection to one server, the scene of
-// the running game, every player's scores, the keyboard steering and the
-// ambient loop. While connected it polls the server every 125 ms and applies
-// each map update to the scene and the score boxes.
+// The game side of the client: the scene of the running game, every
+// player's score box, the keyboard steering and the ambient loop, over the
+// session with one server. While connected it polls the session every
+// 125 ms and applies each map update to the scene and the scores.
 class MainWidget : public QWidget
 {
     Q_OBJECT
@@ -44,6 +43,7 @@ signals:
     void watchingChanged(bool watching);
 
 public slots:
+    // Begins to connect; the window goes on while the server answers.
     void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort);
     void doDisconnect();
     // Ends the game on screen: the verdict, why the connection ended, or
@@ -75,25 +75,18 @@ private slots:
     void stopGame();
     void playerScoreClicked();
     void readServerUpdates();
-    void processServerUpdates(ENetEvent *event);
+    void processServerUpdates(const ProtoBuf::MapUpdate &update);
     void sendKeyUpdate();
 
 private:
-    // The seat a server gave this client, kept so that it can come back to
-    // the same game when its connection is lost.
-    struct RejoinTicket {
-        QString server;
-        uint port = 0;
-        QByteArray token;
-    };
-
-    // The connect and the server's Init into init; false when it failed.
-    bool connectToServer(const QString &srv, uint port, ProtoBuf::Init *init);
+    // Polls the session as closely as it needs: at once while a connect
+    // is under way, every 125 ms otherwise, not at all when it is idle.
+    void followSession();
     // Shows the game that init begins.
     void startSession(const ProtoBuf::Init &init);
+    void connectFailed(const QString &refusal);
     void offerRejoin();
-    // rejoin() without a word when it fails.
-    bool tryRejoin();
+    void showInterruption(bool interrupted);
     // A round already under way: shown at once, without a new round start.
     void joinRunningRound(const ProtoBuf::MapUpdate &update);
     // The update on the maze and in the score boxes; one with an eating
@@ -102,42 +95,29 @@ private:
     // Silent at once, the ambient loop and every sound.
     void pauseSounds();
     void setEatingOrder(const ProtoBuf::MapUpdate &update);
-    QString winnersText() const;
-    void disconnectPeer();
     void createGUI();
     void updateScore(const ProtoBuf::MapUpdate &update);
-    void updateNames(const ProtoBuf::MapUpdate &update);
     void sendPlayerName();
-    bool isWinner() const;
-    // The verdict over the maze: who won, as far as the server named them.
-    QString verdictText() const;
-    bool isUsable(const ProtoBuf::Init &init) const;
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
-    QLabel *scoreLabel(int seat, int row) const;
 
     static quint32 translateKey(int key);
     static void deleteLayout(QLayout *layout);
 
-    // One grid per seat, seat 0 first, whatever the order on screen.
-    QList<QGridLayout *> playerScoreLayouts;
+    // One box per seat, seat 0 first, whatever the order on screen.
+    QList<QGroupBox *> scoreBoxes;
     // Direction code of the held direction key, 0 for none.
-    quint32 currentKey;
-    GaplessAudioPlayer *ambientPlayer;
-    ENetHost *host;
-    ENetPeer *peer;
-    SceneHolder *scene;
-    quint32 maxPlayers;
-    QTimer *timer;
+    quint32 currentKey = 0;
+    GaplessAudioPlayer *ambientPlayer = nullptr;
+    SteadyClock clock;
+    GameSession *session;
+    SceneHolder *scene = nullptr;
+    quint32 maxPlayers = 0;
+    ScoreModel scores;
+    QTimer *timer = nullptr;
     // The opening pause of a round. One timer, restarted by every round
     // start, so that an older pause can never end a newer one early.
     QTimer *roundStartTimer;
-    ProtoBuf::MapUpdate updatePacket;
     QString playerName;
-    // The seats' names as the server sent them; empty from servers that
-    // name nobody.
-    QStringList seatNames;
-    // Since the last message from the server.
-    QElapsedTimer silence;
     // This client has no figure and steers nothing.
     bool watching = false;
     // The figures move: the opening pause is over and the round not.
@@ -145,13 +125,11 @@ private:
     bool replayPaused = false;
     // A replay's pause cut the jingle or another cue short.
     bool cueInterrupted = false;
-    RejoinTicket ticket;
-    // The one automatic try to rejoin after a lost connection.
-    QTimer *rejoinTimer;
-    bool rejoinTried = false;
+    // The connect under way replaces a game that was still connected.
+    bool replacesGame = false;
     QPushButton *rejoinButton = nullptr;
-    // Why the server refused the last connect, empty when it did not.
-    QString refusal;
+    // Over the maze while the updates of a game under way do not come.
+    QLabel *interruptionNotice = nullptr;
 };
 
 #endif // MAINWIDGET_H

@@ -75,7 +75,7 @@ void TestClientNewGame::newGamePlaysToTheVerdict()
     startGame(client, 3, 2, 1, QStringLiteral(" Ann\tie\x01 "));
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
     QCOMPARE(settings(client)->value("playerName").toString(), QStringLiteral("Ann ie"));
-    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(connected.count(), 1);
     QVERIFY(connected.at(0).at(0).toBool());
     QVERIFY(localServer(client)->isRunning());
     QCOMPARE(settings(client)->value("newGame/seats").toInt(), 3);
@@ -112,6 +112,7 @@ void TestClientNewGame::serverEndsWithTheGame()
     QVERIFY(elsewhere.open());
 
     startGame(client, 4, 2, 0);
+    QTRY_VERIFY(isConnected(client));
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
     const qint64 server = localServer(client)->processId();
     QVERIFY(processExists(server));
@@ -122,7 +123,7 @@ void TestClientNewGame::serverEndsWithTheGame()
         action(client, "Di&sconnect")->trigger();
         action(client, "C&onnect")->trigger();
         submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(elsewhere.port()));
-        QVERIFY(elsewhere.hasClient());
+        QTRY_VERIFY(elsewhere.hasClient());
     } else if (how == "close") {
         client->close();
         delete client;

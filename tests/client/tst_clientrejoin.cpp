@@ -53,6 +53,13 @@ int actorCount(QWidget *widget)
     return count;
 }
 
+// The notice over the maze that the server's updates stopped, when shown.
+QString interruptionNotice(QWidget *widget)
+{
+    auto *notice = widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"));
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
 QPushButton *rejoinButton(QWidget *widget)
 {
     for (QPushButton *button : widget->findChildren<QPushButton *>()) {
@@ -80,7 +87,9 @@ private slots:
     void ending_data();
     void ending();
     void lostConnectionIsRejoinedWithTheToken();
-    void manualRejoinOfferedAfterAFailedTry();
+    void lostGameComesBackOnceItsServerIs_data();
+    void lostGameComesBackOnceItsServerIs();
+    void silenceIsShownUntilUpdatesComeBack();
     void tokenGoesOnlyToItsServer();
     void refusalIsExplained();
 };
@@ -218,8 +227,16 @@ void TestClientRejoin::lostConnectionIsRejoinedWithTheToken()
     QCOMPARE(overlayText(widget), QString());
 }
 
-void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
+void TestClientRejoin::lostGameComesBackOnceItsServerIs_data()
 {
+    QTest::addColumn<bool>("click");
+    QTest::newRow("by the Rejoin button") << true;
+    QTest::newRow("by the tries that go on by themselves") << false;
+}
+
+void TestClientRejoin::lostGameComesBackOnceItsServerIs()
+{
+    QFETCH(bool, click);
     const quint16 port = server->port();
     connectWidget(initOf(1, Token));
     server->send(runningRound(0));
@@ -228,7 +245,8 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QSignalSpy connected(widget, &MainWidget::connected);
     server->disconnectClient();
     QTRY_COMPARE(connected.count(), 1);
-    // The server is gone before the automatic try.
+    // The server is gone before the first automatic try, and stays away
+    // for it and the wait after it.
     delete server;
     server = nullptr;
     QTest::qWait(2000 + 6500);
@@ -238,13 +256,38 @@ void TestClientRejoin::manualRejoinOfferedAfterAFailedTry()
     QVERIFY(button && button->isVisible());
     QCOMPARE(overlayText(widget).trimmed(), Lost);
 
-    // Back on the same port: the button brings the player back.
+    // Back on the same port: the player comes back, once.
     server = new FakeServer;
     QVERIFY(server->open(port));
     server->setInit(initOf(1, Token));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(connected.count(), 2);
+    if (click)
+        QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 8000);
+    QCOMPARE(connected.at(1).at(0).toBool(), true);
     QCOMPARE(server->introductions(), QList<QByteArray>{Token});
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
+void TestClientRejoin::silenceIsShownUntilUpdatesComeBack()
+{
+    connectWidget(initOf(1, Token));
+    // Waiting for the players is quiet.
+    QTest::qWait(1500);
+    QCOMPARE(interruptionNotice(widget), QString());
+
+    // Counted from before the update: the silence begins once it is there.
+    QElapsedTimer silence;
+    silence.start();
+    server->send(runningRound(0));
+    QTRY_COMPARE(actorCount(widget), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(interruptionNotice(widget), QStringLiteral("Connection interrupted…"), 3000);
+    QVERIFY2(silence.elapsed() >= 1000, qPrintable(QString::number(silence.elapsed())));
+    // The maze stays under the notice.
+    QCOMPARE(actorCount(widget), 3);
+
+    server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, {0, 0, 0})));
+    QTRY_COMPARE(interruptionNotice(widget), QString());
+    QVERIFY(server->hasClient());
 }
 
 void TestClientRejoin::tokenGoesOnlyToItsServer()

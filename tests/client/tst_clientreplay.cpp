@@ -338,7 +338,7 @@ void TestClientReplay::otherGamesStopTheReplay()
     } else if (how == QLatin1String("connect")) {
         action(client, QStringLiteral("C&onnect"))->trigger();
         submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(server.port()));
-        QCOMPARE(connected.count(), 1);
+        QTRY_COMPARE(connected.count(), 1);
         QVERIFY(connected.first().at(0).toBool());
         QCOMPARE(ClientProbe::playerRow(game()).size(), 3);
         QVERIFY(action(client, QStringLiteral("Di&sconnect"))->isEnabled());

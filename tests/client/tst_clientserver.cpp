@@ -14,6 +14,8 @@
 
 #include <enet/enet.h>
 
+#include <csignal>
+
 using namespace ClientProbe;
 
 namespace {
@@ -50,6 +52,7 @@ private slots:
     void connectingAnewReplacesTheGame();
     void userDisconnectRemovesTheGame();
     void killedServerIsALostConnection();
+    void stoppedServerIsShownAndRejoined();
     void latecomerWatchesTheRunningRound();
 
 private:
@@ -85,7 +88,7 @@ void TestClientServer::connectSeatsThePlayer()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
-    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QVERIFY(catcher->boxes.isEmpty());
 
@@ -106,9 +109,12 @@ void TestClientServer::connectWithoutServerFails()
     clock.start();
     // Nobody listens on a free port.
     widget->doConnect(QStringLiteral("127.0.0.1"), freeUdpPort());
-    const qint64 waited = clock.elapsed();
+    // The window goes on while the connect waits.
+    const qint64 returned = clock.elapsed();
+    QVERIFY2(returned < 500, qPrintable(QString::number(returned)));
 
-    QTRY_COMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"}, 8000);
+    const qint64 waited = clock.elapsed();
     QVERIFY2(waited >= 2900 && waited < 6000, qPrintable(QString::number(waited)));
     QCOMPARE(connected.count(), 0);
     QCOMPARE(visibleScoreBoxes(widget), 0);
@@ -122,11 +128,11 @@ void TestClientServer::connectingAnewReplacesTheGame()
     QVERIFY(second.start({"--maxplayers", "3", "--bots", "1"}));
 
     widget->doConnect(QStringLiteral("127.0.0.1"), first.port());
-    QCOMPARE(visibleScoreBoxes(widget), 4);
+    QTRY_COMPARE(visibleScoreBoxes(widget), 4);
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), second.port());
-    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), true);
     QCOMPARE(visibleScoreBoxes(widget), 3);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);
@@ -174,6 +180,37 @@ void TestClientServer::killedServerIsALostConnection()
     QVERIFY(catcher->boxes.isEmpty());
 }
 
+void TestClientServer::stoppedServerIsShownAndRejoined()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
+    widget->doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(overlayText(widget).contains(QStringLiteral("Your Chompo")));
+    QSignalSpy connected(widget, &MainWidget::connected);
+
+    // A partition as the client sees it: not a packet more from the server.
+    const pid_t pid = pid_t(server.processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer stopped;
+    stopped.start();
+    auto *notice = widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 3000);
+    const qint64 noticed = stopped.elapsed();
+    QVERIFY2(noticed <= 2000, qPrintable(QString::number(noticed)));
+    QCOMPARE(notice->text(), QStringLiteral("Connection interrupted…"));
+
+    // Longer than a try to rejoin and the wait after it.
+    QTest::qWait(12000);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && connected.last().at(0).toBool(), 15000);
+    QVERIFY2(server.waitForLineStartingWith(QStringLiteral("[Connect] Player rejoined: color=red"), 5000),
+             qPrintable(server.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(itemsOfType(widget, Actor::Type), 3, 5000);
+    QVERIFY(!widget->findChild<QLabel *>(QStringLiteral("interruptionNotice"))->isVisible());
+    QVERIFY(catcher->boxes.isEmpty());
+}
+
 void TestClientServer::latecomerWatchesTheRunningRound()
 {
     ServerProcess server;
@@ -187,7 +224,7 @@ void TestClientServer::latecomerWatchesTheRunningRound()
     watcher.show();
     QSignalSpy watching(&watcher, &MainWidget::watchingChanged);
     watcher.doConnect(QStringLiteral("127.0.0.1"), server.port());
-    QCOMPARE(watching.count(), 1);
+    QTRY_COMPARE(watching.count(), 1);
     QCOMPARE(watching.at(0).at(0).toBool(), true);
     QCOMPARE(playerRow(&watcher), QStringList({"Watching", "Player 1"}));
 

@@ -57,7 +57,7 @@ void TestClientServerLoss::lostServerIsReportedAndANewOneCanBeJoined()
     ServerProcess second;
     QVERIFY(second.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0"}));
     widget.doConnect(QStringLiteral("127.0.0.1"), second.port());
-    QCOMPARE(connected.count(), 2);
+    QTRY_COMPARE(connected.count(), 2);
     QCOMPARE(connected.at(1).at(0).toBool(), true);
     QTRY_VERIFY(overlayText(&widget).contains(RoundShown));
     QVERIFY(catcher.boxes.isEmpty());

@@ -177,7 +177,9 @@ void TestClientSound::disconnectSilencesEveryPlayerFirst()
     QVERIFY(server.open());
     server.setInit(FakeServer::init(1, 3));
     MainWidget widget;
+    QSignalSpy connected(&widget, &MainWidget::connected);
     widget.doConnect(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_COMPARE(connected.count(), 1);
     QVERIFY(server.hasClient());
     takePluginLog();
 

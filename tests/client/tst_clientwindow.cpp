@@ -221,9 +221,10 @@ void TestClientWindow::acceptedAddressIsRemembered()
         QCOMPARE(serverBox(dialog)->count(), stored.size());
 
     submit(dialog, fakeAddress());
-    QVERIFY(catcher->boxes.isEmpty());
     QVERIFY(!dialog->isVisible());
     QCOMPARE(settings(client)->value("srvlist").toStringList(), expected);
+    QTRY_VERIFY(isConnected(client));
+    QVERIFY(catcher->boxes.isEmpty());
     QVERIFY(server->hasClient());
 
     // The next dialog offers the history in that order.
@@ -243,7 +244,7 @@ void TestClientWindow::addressWithTwoColons()
     submit(connectDialog(client), text);
 
     // Everything before the last colon is the address: no such host.
-    QCOMPARE(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"}, 8000);
     QCOMPARE(settings(client)->value("srvlist").toStringList(), QStringList{text});
     QVERIFY(!server->hasClient());
 }
@@ -269,7 +270,7 @@ void TestClientWindow::menuFollowsConnection()
     MainWidget *game = client->findChild<MainWidget *>();
 
     submit(connectDialog(client), fakeAddress());
-    QVERIFY(!connectAction->isEnabled());
+    QTRY_VERIFY(!connectAction->isEnabled());
     QVERIFY(disconnectAction->isEnabled());
     QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
 
@@ -288,6 +289,7 @@ void TestClientWindow::serverEndingTheGameKeepsItShown()
     createClient();
     MainWidget *game = client->findChild<MainWidget *>();
     submit(connectDialog(client), fakeAddress());
+    QTRY_VERIFY(isConnected(client));
 
     server->disconnectClient();
     QTRY_VERIFY(action(client, "C&onnect")->isEnabled());
@@ -307,12 +309,12 @@ void TestClientWindow::titleSaysWhenWatching()
     createClient();
     const QString name = QCoreApplication::applicationName();
     submit(connectDialog(client), fakeAddress());
-    QCOMPARE(client->windowTitle(), name + QStringLiteral(" - Watching"));
+    QTRY_COMPARE(client->windowTitle(), name + QStringLiteral(" - Watching"));
 
     // Seated in the next game: the title is plain again.
     server->setInit(FakeServer::init(2, 3));
     client->findChild<MainWidget *>()->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QCOMPARE(client->windowTitle(), name);
+    QTRY_COMPARE(client->windowTitle(), name);
     QVERIFY(catcher->boxes.isEmpty());
 }
 
@@ -387,13 +389,14 @@ void TestClientWindow::startPanelUntilAGameIsOn()
     client->grab().save(QStringLiteral("start-panel.png"));
     startPanelButton(client, 1)->click();
     submit(connectDialog(client), fakeAddress());
-    QVERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
+    QTRY_VERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
 
     // A game the server ended stays; leaving it brings the panel back.
     server->disconnectClient();
     QTRY_VERIFY(action(client, "C&onnect")->isEnabled());
     QVERIFY(qobject_cast<MainWidget *>(pages->currentWidget()));
     submit((action(client, "C&onnect")->trigger(), connectDialog(client)), fakeAddress());
+    QTRY_VERIFY(isConnected(client));
     action(client, "Di&sconnect")->trigger();
     QVERIFY(qobject_cast<StartPanel *>(pages->currentWidget()));
 }
@@ -424,6 +427,7 @@ void TestClientWindow::mazeScalesWithTheWindow()
 {
     createClient();
     submit(connectDialog(client), fakeAddress());
+    QTRY_VERIFY(isConnected(client));
     ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
     Map map = Map::defaultMaze();
     GameRandom random(1);

@@ -92,6 +92,8 @@ private slots:
     void nameIsSentAfterInit();
     void namesFromTheServer_data();
     void namesFromTheServer();
+    void wideNamesAreCutShort_data();
+    void wideNamesAreCutShort();
     void rejectedInit_data();
     void rejectedInit();
     void rejectedUpdate_data();
@@ -422,6 +424,54 @@ void TestMainWidget::namesFromTheServer()
     QCOMPARE(overlayText(widget).trimmed(), verdict);
 }
 
+void TestMainWidget::wideNamesAreCutShort_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QString marks = QStringLiteral("a");
+    for (int i = 0; i < 15; ++i)
+        marks += QChar(0x0300 + i);
+    // How wide the first two draw depends on the fonts at hand.
+    QTest::newRow("16 x U+FDFD") << QString(16, QChar(0xFDFD));
+    QTest::newRow("combining marks") << marks;
+    QTest::newRow("wider letters than the room is made of") << QString(16, QLatin1Char('W'));
+    QTest::newRow("the longest ordinary name") << QStringLiteral("abcdefghijklmnop");
+}
+
+void TestMainWidget::wideNamesAreCutShort()
+{
+    QFETCH(QString, name);
+    connectWidget();
+    QGroupBox *box = scoreBox(widget, 2);
+    // As wide as a box may grow: a name of ordinary letters as long as names go.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int room = metrics.horizontalAdvance(QString(16, QLatin1Char('M')));
+    box->setTitle(QString(16, QLatin1Char('M')));
+    const int widest = box->minimumSizeHint().width();
+    box->setTitle(QStringLiteral("Player 3"));
+
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 10});
+    for (const QString &seatName : {QStringLiteral("Anna"), QStringLiteral("Bert"), name})
+        update.add_names(seatName.toStdString());
+    server->send(FakeServer::encode(update));
+    QTRY_VERIFY(box->title() != QStringLiteral("Player 3"));
+
+    QVERIFY2(metrics.horizontalAdvance(box->title()) <= room, qPrintable(box->title()));
+    QVERIFY(box->minimumSizeHint().width() <= widest);
+    if (metrics.horizontalAdvance(name) > room) {
+        QVERIFY2(box->title().endsWith(QChar(0x2026)), qPrintable(box->title()));
+        QVERIFY(name.startsWith(box->title().chopped(1)));
+        QCOMPARE(box->toolTip(), name);
+    } else {
+        QCOMPARE(box->title(), name);
+        QCOMPARE(box->toolTip(), QString());
+    }
+
+    // The verdict names the whole name.
+    server->disconnectClient(1);
+    QTRY_COMPARE(overlayText(widget).trimmed(), name + QStringLiteral(" won!"));
+}
+
 void TestMainWidget::rejectedInit_data()
 {
     QTest::addColumn<QByteArray>("init");
@@ -449,7 +499,8 @@ void TestMainWidget::rejectedInit()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    // Without an answer the connect gives up after 3000 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{ConnectFailed}, 8000);
     QCOMPARE(log->warnings().contains(InvalidInit), warned);
     QCOMPARE(connected.count(), 0);
     QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
@@ -542,7 +593,7 @@ void TestMainWidget::failedReconnectEndsTheOldConnection()
 
     QSignalSpy connected(widget, &MainWidget::connected);
     widget->doConnect(QString(), server->port());
-    QCOMPARE(catcher->boxes, QStringList{ConnectFailed});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{ConnectFailed}, 8000);
     // The old connection was closed on the way: the menu must know.
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), false);

@@ -1,0 +1,124 @@
+#include "mainwidget/scoremodel.h"
+
+#include <QtTest>
+
+namespace {
+ProtoBuf::MapUpdate scores(const QList<quint32> &round, const QList<quint32> &game, const QStringList &names = {})
+{
+    ProtoBuf::MapUpdate update;
+    for (quint32 points : round)
+        update.add_round_points(points);
+    for (quint32 points : game)
+        update.add_game_points(points);
+    for (const QString &name : names)
+        update.add_names(name.toStdString());
+    return update;
+}
+}
+
+Q_DECLARE_METATYPE(Color)
+
+// The numbers behind the score boxes and the verdict they give.
+class TestScoreModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void verdict_data();
+    void verdict();
+    void updatesKeepWhatTheyLack();
+    void resetForgetsTheLastGame();
+};
+
+void TestScoreModel::verdict_data()
+{
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<Color>("own");
+    QTest::addColumn<QList<quint32>>("gamePoints");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("winner");
+    QTest::addColumn<QString>("verdict");
+
+    const QStringList named{"Anna", "Bert", "Cleo", "Dora"};
+    QTest::newRow("highest total") << 3 << Color::Red << QList<quint32>{300, 200, 100} << named << true << "You won!";
+    QTest::newRow("a tie with the best other wins") << 3 << Color::Red << QList<quint32>{200, 200, 100} << named
+                                                    << true << "You won!";
+    QTest::newRow("all zero") << 4 << Color::Yellow << QList<quint32>{0, 0, 0, 0} << named << true << "You won!";
+    QTest::newRow("another is higher") << 3 << Color::Red << QList<quint32>{200, 100, 210} << named << false
+                                       << "Cleo won!";
+    QTest::newRow("the first of two best others") << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named
+                                                   << false << "Bert won!";
+    QTest::newRow("numbers, not texts, compare") << 3 << Color::Red << QList<quint32>{90, 100, 5} << named << false
+                                                 << "Bert won!";
+    QTest::newRow("no names: the seats' own") << 2 << Color::Red << QList<quint32>{1, 2} << QStringList() << false
+                                              << "Player 2 won!";
+    QTest::newRow("an empty name is the seat's own") << 3 << Color::Blue << QList<quint32>{1, 1, 7}
+                                                     << QStringList{"Anna", "Bert", " \x01 "} << false
+                                                     << "Player 3 won!";
+    QTest::newRow("a watcher sees one winner") << 3 << Color::None << QList<quint32>{100, 300, 200} << QStringList()
+                                               << false << "Player 2 won!";
+    QTest::newRow("a watcher sees a tie") << 3 << Color::None << QList<quint32>{300, 100, 300} << named << false
+                                          << "Anna and Cleo won!";
+    QTest::newRow("a watcher of a game without points") << 2 << Color::None << QList<quint32>{0, 0} << QStringList()
+                                                        << false << "Player 1 and Player 2 won!";
+}
+
+void TestScoreModel::verdict()
+{
+    QFETCH(int, seats);
+    QFETCH(Color, own);
+    QFETCH(QList<quint32>, gamePoints);
+    QFETCH(QStringList, names);
+    QFETCH(bool, winner);
+    QFETCH(QString, verdict);
+
+    ScoreModel model;
+    model.reset(seats, own);
+    const QList<quint32> roundPoints = QVector<quint32>(gamePoints.size(), 0).toList();
+    model.update(scores(roundPoints, gamePoints, names));
+    QCOMPARE(model.isWinner(), winner);
+    QCOMPARE(model.verdict(), verdict);
+    QCOMPARE(model.hasNames(), !names.isEmpty());
+}
+
+void TestScoreModel::updatesKeepWhatTheyLack()
+{
+    ScoreModel model;
+    model.reset(3, Color::Blue);
+    model.update(scores({1, 2, 3}, {10, 20, 30}, {"Anna", "Be\x1brt", "abcdefghijklmnopqrst"}));
+    QCOMPARE(model.seatCount(), 3);
+    QCOMPARE(model.roundPoints(2), 3u);
+    QCOMPARE(model.gamePoints(1), 20u);
+    // Cleaned as a score box may show them.
+    QCOMPARE(model.name(1), QStringLiteral("Bert"));
+    QCOMPARE(model.name(2), QStringLiteral("abcdefghijklmnop"));
+
+    // Later updates without names keep them; entries beyond the seats are not read.
+    model.update(scores({4, 5, 6, 7}, {40, 50, 60, 70}));
+    QCOMPARE(model.name(0), QStringLiteral("Anna"));
+    QCOMPARE(model.roundPoints(2), 6u);
+    QCOMPARE(model.gamePoints(2), 60u);
+    QCOMPARE(model.verdict(), QStringLiteral("abcdefghijklmnop won!"));
+
+    // Fewer names than seats: the rest go by their seat.
+    model.update(scores({}, {}, {"Zoë"}));
+    QCOMPARE(model.name(0), QStringLiteral("Zoë"));
+    QCOMPARE(model.name(1), QStringLiteral("Player 2"));
+    QCOMPARE(model.gamePoints(0), 40u);
+}
+
+void TestScoreModel::resetForgetsTheLastGame()
+{
+    ScoreModel model;
+    model.reset(2, Color::Red);
+    model.update(scores({1, 2}, {10, 20}, {"Anna", "Bert"}));
+    model.reset(3, Color::None);
+    QCOMPARE(model.seatCount(), 3);
+    QVERIFY(!model.hasNames());
+    QCOMPARE(model.gamePoints(1), 0u);
+    QCOMPARE(model.name(1), QStringLiteral("Player 2"));
+    QCOMPARE(model.verdict(), QStringLiteral("Player 1 and Player 2 and Player 3 won!"));
+}
+
+QTEST_APPLESS_MAIN(TestScoreModel)
+#include "tst_scoremodel.moc"
