@@ -141,7 +141,8 @@ protected:
     void sendUpdate(const Map &map, bool firstPacket);
     // Gives the peer its place: the seat its token names, a free seat while
     // the seats are being filled, a spectator place, or none at all.
-    void admit(ENetPeer *peer, const QByteArray &token, bool canWatch);
+    // announced: the client sent a first message, so it can watch and rejoin.
+    void admit(ENetPeer *peer, const QByteArray &token, bool announced);
     // Drops the connections whose handshake has overrun its time and closes
     // the rejoin windows that have run out.
     void watchConnections();
@@ -187,8 +188,6 @@ protected:
     unsigned numBots = 0;
     unsigned rounds = 3;
     unsigned currentRound = 0;
-    // Connect events seated so far; a seat once given is never given again.
-    unsigned connects = 0;
     bool seatsOpen = false;
     bool running = false;
     bool finishRoundPending = false;
@@ -244,13 +243,17 @@ private:
     bool hasDataInTransit() const;
     void closeConnections();
     void scheduleNextTick();
-    void seatNewPlayer(ENetPeer *peer);
+    void seatNewPlayer(ENetPeer *peer, bool canRejoin);
+    // The first seat that neither a player nor a bot holds.
+    Color freeSeat() const;
+    // A player left before the game began: its seat is nobody's.
+    void freeUnplayedSeat(Color color);
     void takeSeat(ENetPeer *peer, Color color);
     void rejoinSeat(ENetPeer *peer, Color color);
     void addSpectator(ENetPeer *peer);
     void refuse(ENetPeer *peer, DisconnectReason reason);
     void dropSpectator(ENetPeer *peer, const QString &why);
-    void sendInit(ENetPeer *peer, Color color);
+    void sendInit(ENetPeer *peer, Color color, bool canRejoin);
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;

@@ -189,7 +189,7 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
     handshakes.expectFirstMessage(peer, uptime.elapsed());
 }
 
-void Server::admit(ENetPeer *peer, const QByteArray &token, bool canWatch)
+void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
 {
     if (!token.isEmpty()) {
         const Color color = rejoins.claim(token, uptime.elapsed());
@@ -201,18 +201,18 @@ void Server::admit(ENetPeer *peer, const QByteArray &token, bool canWatch)
                       .arg(peerAddress(peer->address)));
     }
     if (seatsOpen && static_cast<unsigned>(clients.size()) < maxPlayers - numBots)
-        seatNewPlayer(peer);
-    else if (canWatch && static_cast<unsigned>(spectators.size()) < maxSpectators)
+        seatNewPlayer(peer, announced);
+    else if (announced && static_cast<unsigned>(spectators.size()) < maxSpectators)
         addSpectator(peer);
     else
         refuse(peer, DisconnectReason::NoSeatLeft);
 }
 
-void Server::seatNewPlayer(ENetPeer *peer)
+void Server::seatNewPlayer(ENetPeer *peer, bool canRejoin)
 {
-    const Color color = playerColors[connects++];
+    const Color color = freeSeat();
     takeSeat(peer, color);
-    sendInit(peer, color);
+    sendInit(peer, color, canRejoin);
     printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
                   .arg(colorToString(color), peerAddress(peer->address)));
 }
@@ -232,7 +232,7 @@ void Server::rejoinSeat(ENetPeer *peer, Color color)
     giveSeatBack(color);
     takeSeat(peer, color);
     lingering = false;
-    sendInit(peer, color);
+    sendInit(peer, color, true);
     if (!seatsOpen)
         sendSnapshot(peer);
     printLine(QStringLiteral("[Connect] Player rejoined: color=%1, address=%2")
@@ -281,11 +281,29 @@ void Server::dropSpectator(ENetPeer *peer, const QString &why)
                   .arg(maxSpectators));
 }
 
-void Server::sendInit(ENetPeer *peer, Color color)
+Color Server::freeSeat() const
+{
+    const QList<Color> taken = clients.values();
+    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        const Color color = playerColors[seat];
+        if (!taken.contains(color) && !botColors.contains(color))
+            return color;
+    }
+    return Color::None;
+}
+
+void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
 {
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
     init.set_maxplayers(maxPlayers);
+    // A client of the first protocol could never send a token back: it gets
+    // none, and its seat is not held when it leaves.
+    if (!canRejoin) {
+        rejoins.revoke(color);
+        sendMessage(init, peer, host);
+        return;
+    }
     const QByteArray token = rejoins.issue(color);
     if (!token.isEmpty())
         init.set_rejoin_token(token.constData(), static_cast<size_t>(token.size()));
@@ -418,7 +436,20 @@ void Server::clientDisconnected(ENetPeer *peer)
     const Color color = seat.value();
     clients.remove(peer);
     traffic.take(peer).log.finish(uptime.elapsed());
+    if (seatsOpen) {
+        freeUnplayedSeat(color);
+        return;
+    }
     turnIntoBot(color);
+}
+
+void Server::freeUnplayedSeat(Color color)
+{
+    // Nobody has played the seat yet: it waits for the next player, and a
+    // client that can rejoin may take it back with its token until then.
+    seatNames.freeSeat(colorIndex(color));
+    rejoins.release(color, uptime.elapsed());
+    printLine(QStringLiteral("[Connect] Seat color=%1 is free again").arg(colorToString(color)));
 }
 
 void Server::cutOff(ENetPeer *peer)
@@ -516,8 +547,7 @@ void Server::turnIntoBot(Color color, bool keepForRejoin)
     seatNames.setBot(colorIndex(color));
     if (!keepForRejoin) {
         rejoins.revoke(color);
-    } else if (rejoins.isEnabled()) {
-        rejoins.release(color, uptime.elapsed());
+    } else if (rejoins.release(color, uptime.elapsed())) {
         printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
                       .arg(colorToString(color))
                       .arg(rejoinSeconds));
