@@ -401,12 +401,10 @@ void Server::shutDown(int signalNumber)
 
 void Server::startTicking()
 {
-    if (!tickClock.isValid()) {
-        tickClock.start();
-        ticksScheduled = 0;
-    }
-    if (!tickTimer->isActive())
-        scheduleNextTick();
+    tickTimer->stop();
+    tickClock.start();
+    ticksScheduled = 0;
+    scheduleNextTick();
 }
 
 void Server::tickDue()

@@ -160,9 +160,9 @@ protected:
     // happened.
     Map calculateUpdates();
 
-    // Starts the game's tick schedule unless it runs: tick n is due n tick
-    // lengths after the first round began, however late the ticks before it
-    // ran, so the broadcasts never drift.
+    // Starts the round's tick schedule afresh: tick n of the round is due n
+    // tick lengths after the round began, however late the ticks before it
+    // ran, so the broadcasts never drift within a round.
     void startTicking();
 
     // The cell an actor stands in.
