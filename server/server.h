@@ -2,6 +2,7 @@
 #define SERVER_H
 
 #include "chompo.pb.h"
+#include "connectgate.h"
 #include "handshakewatch.h"
 #include "recording.pb.h"
 #include "rejoinregistry.h"
@@ -209,6 +210,7 @@ protected:
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;
+    ConnectGate connectGate;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;

@@ -34,6 +34,8 @@ constexpr enet_uint32 SeatTimeout = 3000;
 // cut off a player on a lossy link after three losses of one packet in a
 // row, and still take up to twice as long to notice a dead one.
 constexpr enet_uint32 LossyLinkTimeout = 30000;
+// Handshakes beyond one per human seat that may be under way at once.
+constexpr size_t SpareHandshakeSlots = 4;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -50,6 +52,11 @@ int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
         if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host->receivedAddress.host
             && peer.address.port == host->receivedAddress.port)
             lastHeard().insert(&peer, enet_time_get());
+    }
+    // Held back before ENet gives it a slot.
+    if (ConnectGate *gate = ConnectGate::of(host)) {
+        if (!gate->admits(host))
+            return 1;
     }
     return 0;
 }
@@ -73,10 +80,12 @@ bool Server::waitForClients()
     const bool addressUsable = bindAddress == QHostAddress(QHostAddress::AnyIPv4)
         || enet_address_set_host(&address, bindAddress.toString().toLocal8Bit().constData()) == 0;
     const size_t humanSeats = maxPlayers - numBots;
-    // Every human seat may have a rejoin under way while its old connection
-    // still lingers, and one spare slot at least lets the server tell a
-    // client it refuses why.
-    const size_t peerSlots = humanSeats + maxSpectators + humanSeats;
+    // The connections not yet placed have a pool of their own, so that the
+    // seats and the spectators always find a slot: every human seat may have
+    // a rejoin under way while its old connection still lingers, and a few
+    // more handshakes besides.
+    const size_t poolSlots = humanSeats + SpareHandshakeSlots;
+    const size_t peerSlots = humanSeats + maxSpectators + poolSlots;
     if (addressUsable)
         host = enet_host_create(&address, peerSlots, 1, 0, 0);
     if (!host) {
@@ -84,6 +93,10 @@ bool Server::waitForClients()
         return false;
     }
 
+    connectGate.guard(host, poolSlots, [this](const ENetPeer *peer) {
+        ENetPeer *placed = const_cast<ENetPeer *>(peer);
+        return clients.contains(placed) || spectators.contains(placed);
+    });
     host->intercept = noteArrival;
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
