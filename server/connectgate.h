@@ -36,6 +36,15 @@ public:
     // new connect request is ever held back; making room for it may reset
     // an unfinished handshake.
     bool admits(ENetHost *host);
+    // Whether anything has arrived from the peer since its connect request
+    // while its handshake is unfinished: a client on a lossy link, which
+    // ENet's own resends will get through or time out.
+    bool isAnswering(const ENetPeer *peer) const;
+    // Whether the client of a connection that has just come to stand is
+    // resending its first message after ENet's doubling waits: the message
+    // came before the connection stood, which ENet refuses, or the handshake
+    // itself took one of ENet's resends, so the client's waits have grown.
+    bool isResending(const ENetPeer *peer) const;
 
 private:
     static bool isNewConnect(const ENetHost &host, enet_uint32 *connectID);
@@ -43,6 +52,10 @@ private:
     static bool sameSource(const ENetAddress &a, const ENetAddress &b);
     // Numbers the unfinished handshakes in the order they were first seen.
     void noteHalfOpen(ENetHost *host);
+    // The datagram came from an unfinished handshake's client.
+    void noteAnswer(const ENetHost &host);
+    // Whether the datagram carries a reliable message on the game's channel.
+    static bool carriesMessage(const ENetHost &host);
     ENetPeer *oldestHalfOpen(ENetHost *host) const;
 
     size_t pool = 0;
@@ -51,9 +64,16 @@ private:
     struct Arrival {
         enet_uint32 connectID;
         quint64 order;
+        bool answering;
+        bool sentEarly;
+        // When the handshake was first seen, on ENet's clock.
+        enet_uint32 seenAt;
     };
     QHash<const ENetPeer *, Arrival> halfOpen;
     quint64 arrivals = 0;
+    // A request was let through since the last look at the peers: ENet
+    // has given it a slot that is not noted yet.
+    bool unnoted = false;
 };
 
 #endif // CONNECTGATE_H

@@ -60,7 +60,7 @@ bool readNumberIn(const char *text, unsigned low, unsigned high, const QString &
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
-    , handshakes(HandshakeLimit)
+    , handshakes(HandshakeLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();

@@ -48,6 +48,11 @@ struct PeerTraffic
 // A connection has this long to finish its handshake and send its first
 // message, in ms.
 constexpr int HandshakeLimit = 4000;
+// A first message that came before the connection stood was refused by
+// ENet; its client resends it after doubling waits (0.5, 1.5, 3.5, 7.5, 15.5
+// and 31.5 s after the first try, then gives up), which a lossy link may
+// need to the last, in ms.
+constexpr int ResentFirstMessageLimit = 32000;
 
 // Before its goodbye at the end the server waits at most this long, in ms,
 // for its peers to acknowledge what they were sent.

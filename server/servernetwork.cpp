@@ -34,8 +34,9 @@ constexpr enet_uint32 SeatTimeout = 3000;
 // cut off a player on a lossy link after three losses of one packet in a
 // row, and still take up to twice as long to notice a dead one.
 constexpr enet_uint32 LossyLinkTimeout = 30000;
-// Handshakes beyond one per human seat that may be under way at once.
-constexpr size_t SpareHandshakeSlots = 4;
+// Connections in the making beyond one per seat and spectator place, for a
+// burst of clients that connect at once.
+constexpr size_t SpareHandshakeSlots = 32;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -81,10 +82,11 @@ bool Server::waitForClients()
         || enet_address_set_host(&address, bindAddress.toString().toLocal8Bit().constData()) == 0;
     const size_t humanSeats = maxPlayers - numBots;
     // The connections not yet placed have a pool of their own, so that the
-    // seats and the spectators always find a slot: every human seat may have
-    // a rejoin under way while its old connection still lingers, and a few
-    // more handshakes besides.
-    const size_t poolSlots = humanSeats + SpareHandshakeSlots;
+    // seats and the spectators always find a slot: every seat and spectator
+    // place may have a connection in the making at once (a rejoin while its
+    // old connection still lingers, a spectator on a slow link), and a few
+    // more besides.
+    const size_t poolSlots = humanSeats + maxSpectators + SpareHandshakeSlots;
     const size_t peerSlots = humanSeats + maxSpectators + poolSlots;
     if (addressUsable)
         host = enet_host_create(&address, peerSlots, 1, 0, 0);
@@ -199,7 +201,7 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
         admit(peer, QByteArray(), false);
         return;
     }
-    handshakes.expectFirstMessage(peer, uptime.elapsed());
+    handshakes.expectFirstMessage(peer, uptime.elapsed(), connectGate.isResending(peer));
 }
 
 void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
@@ -349,7 +351,8 @@ void Server::watchConnections()
     if (!host)
         return;
     const qint64 now = uptime.elapsed();
-    for (ENetPeer *peer : handshakes.overdue(host, now)) {
+    const auto hasAnswered = [this](const ENetPeer *peer) { return connectGate.isAnswering(peer); };
+    for (ENetPeer *peer : handshakes.overdue(host, now, hasAnswered)) {
         printLine(QStringLiteral("[Connect] Dropped: handshake not finished in time, address=%1")
                       .arg(peerAddress(peer->address)));
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));

@@ -84,9 +84,10 @@ bool awaitPlay(ProtocolClient &client, ProtoBuf::MapUpdate *update, SceneFollowe
 class HalfOpenFlood : public QThread
 {
 public:
-    HalfOpenFlood(quint16 port, int socketCount, int requestLimit)
+    HalfOpenFlood(quint16 port, int socketCount, int perSecond, int requestLimit)
         : serverPort(port)
         , sockets(socketCount)
+        , pace(1000 / perSecond)
         , limit(requestLimit)
     {
     }
@@ -114,7 +115,7 @@ protected:
             if (host && enet_host_connect(host, &address, 1, 0))
                 enet_host_flush(host);
             ++sent;
-            msleep(1000 / RequestsPerSecond);
+            msleep(static_cast<unsigned long>(pace));
         }
         for (ENetHost *host : qAsConst(hosts)) {
             if (host)
@@ -123,9 +124,9 @@ protected:
     }
 
 private:
-    static constexpr int RequestsPerSecond = 10;
     const quint16 serverPort;
     const int sockets;
+    const int pace;
     const int limit;
     QAtomicInt sent = 0;
 };
@@ -490,20 +491,23 @@ void TestServerRejoin::unfinishedConnectsFreeTheirSlots()
 void TestServerRejoin::halfOpenHandshakesKeepNobodyOut_data()
 {
     QTest::addColumn<int>("sockets");
-    QTest::newRow("one socket") << 1;
-    QTest::newRow("a socket for each request") << 300;
+    QTest::addColumn<int>("perSecond");
+    QTest::newRow("ten a second from one socket") << 1 << 10;
+    // More than the server has slots for connections in the making.
+    QTest::newRow("fifty a second, a socket for each") << 600 << 50;
 }
 
-// Ten connect requests a second that are never finished: the players still
-// get their seats, every spectator place can be taken, and a dropped player
-// gets its seat back, each within the client's own time-outs.
+// Connect requests that are never finished: the players still get their
+// seats, every spectator place can be taken, and a dropped player gets its
+// seat back, each within the client's own time-outs.
 void TestServerRejoin::halfOpenHandshakesKeepNobodyOut()
 {
     QFETCH(int, sockets);
+    QFETCH(int, perSecond);
     ServerProcess server;
     QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 1 --rounds 0").split(QLatin1Char(' '))));
     const quint16 port = server.port();
-    HalfOpenFlood flood(port, sockets, 300);
+    HalfOpenFlood flood(port, sockets, perSecond, sockets == 1 ? 300 : sockets);
     flood.start();
     // The slots the server had fill up within the first second and a half.
     QTest::qWait(2000);
