@@ -1,13 +1,19 @@
 #include "handshakewatch.h"
 
 HandshakeWatch::HandshakeWatch(qint64 timeLimit)
-    : limit(timeLimit)
+    : HandshakeWatch(timeLimit, timeLimit)
 {
 }
 
-void HandshakeWatch::expectFirstMessage(ENetPeer *peer, qint64 now)
+HandshakeWatch::HandshakeWatch(qint64 timeLimit, qint64 resendLimit)
+    : limit(timeLimit)
+    , resentLimit(resendLimit)
 {
-    waiting.insert(peer, Entry{Wait::FirstMessage, now});
+}
+
+void HandshakeWatch::expectFirstMessage(ENetPeer *peer, qint64 now, bool resent)
+{
+    waiting.insert(peer, Entry{Wait::FirstMessage, now, resent ? resentLimit : limit});
 }
 
 bool HandshakeWatch::expectsFirstMessage(ENetPeer *peer) const
@@ -18,7 +24,7 @@ bool HandshakeWatch::expectsFirstMessage(ENetPeer *peer) const
 
 void HandshakeWatch::expectToLeave(ENetPeer *peer, qint64 now)
 {
-    waiting.insert(peer, Entry{Wait::Leave, now});
+    waiting.insert(peer, Entry{Wait::Leave, now, limit});
 }
 
 void HandshakeWatch::forget(ENetPeer *peer)
@@ -26,11 +32,11 @@ void HandshakeWatch::forget(ENetPeer *peer)
     waiting.remove(peer);
 }
 
-QList<ENetPeer *> HandshakeWatch::overdue(ENetHost *host, qint64 now)
+QList<ENetPeer *> HandshakeWatch::overdue(ENetHost *host, qint64 now, const AnswerTest &hasAnswered)
 {
     QList<ENetPeer *> late;
     for (auto entry = waiting.begin(); entry != waiting.end();) {
-        if (now - entry->since >= limit) {
+        if (now - entry->since >= entry->limit) {
             late << entry.key();
             entry = waiting.erase(entry);
         } else {
@@ -47,7 +53,7 @@ QList<ENetPeer *> HandshakeWatch::overdue(ENetHost *host, qint64 now)
         const auto known = connecting.find(peer);
         if (known == connecting.end() || known->connectID != peer->connectID) {
             connecting.insert(peer, Connecting{peer->connectID, now});
-        } else if (now - known->since >= limit) {
+        } else if (now - known->since >= limit && !(hasAnswered && hasAnswered(peer))) {
             connecting.erase(known);
             late << peer;
         }

@@ -6,6 +6,8 @@
 
 #include <enet/enet.h>
 
+#include <functional>
+
 // Keeps connections from holding a peer slot of the host without ever
 // becoming a player or spectator: an ENet handshake that never completes,
 // a client that announced a first message and never sends a valid one, and
@@ -15,25 +17,33 @@ class HandshakeWatch
 {
 public:
     explicit HandshakeWatch(qint64 timeLimit);
+    // A first message that is being resent gets resendLimit.
+    HandshakeWatch(qint64 timeLimit, qint64 resendLimit);
 
-    // The peer connected and must send its first message.
-    void expectFirstMessage(ENetPeer *peer, qint64 now);
+    // The peer connected and must send its first message; resent tells
+    // that its client is already resending one.
+    void expectFirstMessage(ENetPeer *peer, qint64 now, bool resent = false);
     bool expectsFirstMessage(ENetPeer *peer) const;
     // The peer was told to go and must be gone in time.
     void expectToLeave(ENetPeer *peer, qint64 now);
     // The peer is seated or gone.
     void forget(ENetPeer *peer);
 
+    // Whether the client of an unfinished connect exchange has answered.
+    using AnswerTest = std::function<bool(const ENetPeer *)>;
+
     // The peers that have overrun the limit, either waited for here or
-    // still in the middle of the host's connect exchange. Each is reported
-    // once; the caller drops it.
-    QList<ENetPeer *> overdue(ENetHost *host, qint64 now);
+    // still in the middle of the host's connect exchange. A connect exchange
+    // whose client has answered is left to ENet's own resends and time-out,
+    // which a lossy link needs. Each is reported once; the caller drops it.
+    QList<ENetPeer *> overdue(ENetHost *host, qint64 now, const AnswerTest &hasAnswered = AnswerTest());
 
 private:
     enum class Wait { FirstMessage, Leave };
     struct Entry {
         Wait wait;
         qint64 since;
+        qint64 limit;
     };
     // A peer slot can be reused by a new connection between two looks, so
     // an unfinished connect is known by the slot and its connect id.
@@ -45,6 +55,7 @@ private:
     static bool isConnecting(const ENetPeer &peer);
 
     qint64 limit;
+    qint64 resentLimit;
     QHash<ENetPeer *, Entry> waiting;
     QHash<ENetPeer *, Connecting> connecting;
 };

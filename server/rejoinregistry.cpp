@@ -31,11 +31,13 @@ QByteArray RejoinRegistry::issue(Color color)
     return entry.token;
 }
 
-void RejoinRegistry::release(Color color, qint64 now)
+bool RejoinRegistry::release(Color color, qint64 now)
 {
     const auto entry = entries.find(color);
-    if (entry != entries.end())
-        entry->releasedAt = now;
+    if (entry == entries.end())
+        return false;
+    entry->releasedAt = now;
+    return true;
 }
 
 void RejoinRegistry::revoke(Color color)

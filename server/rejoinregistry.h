@@ -26,7 +26,8 @@ public:
     // Empty when rejoining is off.
     QByteArray issue(Color color);
     // The seat's player has gone: its token stays good until now + window.
-    void release(Color color, qint64 now);
+    // False when the seat has no token, so nobody can take it back.
+    bool release(Color color, qint64 now);
     // The seat's token is no good any more.
     void revoke(Color color);
     // The colour of the seat whose token this is, or None for an unknown or

@@ -33,6 +33,16 @@ void SeatNames::setPlayerBack(int seat)
     changed = true;
 }
 
+void SeatNames::freeSeat(int seat)
+{
+    if (seat < 0 || seat >= seatNames.size())
+        return;
+    seatNames[seat] = QStringLiteral("Player %1").arg(seat + 1);
+    playerNames[seat] = seatNames.at(seat);
+    named[seat] = false;
+    changed = true;
+}
+
 void SeatNames::setPlayerName(int seat, const QString &wanted)
 {
     if (seat < 0 || seat >= seatNames.size() || named.at(seat))

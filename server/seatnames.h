@@ -14,6 +14,9 @@ public:
     void setBot(int seat);
     // The seat's player is back: its name returns.
     void setPlayerBack(int seat);
+    // The seat's player left before the game began: the seat's name is
+    // free for the next player.
+    void freeSeat(int seat);
     // The name a seated player asked for; only the first one counts.
     void setPlayerName(int seat, const QString &wanted);
 

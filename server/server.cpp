@@ -60,7 +60,7 @@ bool readNumberIn(const char *text, unsigned low, unsigned high, const QString &
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , maxPlayers(static_cast<unsigned>(playerColorCount()))
-    , handshakes(HandshakeLimit)
+    , handshakes(HandshakeLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
@@ -408,12 +408,10 @@ void Server::shutDown(int signalNumber)
 
 void Server::startTicking()
 {
-    if (!tickClock.isValid()) {
-        tickClock.start();
-        ticksScheduled = 0;
-    }
-    if (!tickTimer->isActive())
-        scheduleNextTick();
+    tickTimer->stop();
+    tickClock.start();
+    ticksScheduled = 0;
+    scheduleNextTick();
 }
 
 void Server::tickDue()

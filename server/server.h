@@ -2,6 +2,7 @@
 #define SERVER_H
 
 #include "chompo.pb.h"
+#include "connectgate.h"
 #include "handshakewatch.h"
 #include "recording.pb.h"
 #include "rejoinregistry.h"
@@ -47,6 +48,11 @@ struct PeerTraffic
 // A connection has this long to finish its handshake and send its first
 // message, in ms.
 constexpr int HandshakeLimit = 4000;
+// A first message that came before the connection stood was refused by
+// ENet; its client resends it after doubling waits (0.5, 1.5, 3.5, 7.5, 15.5
+// and 31.5 s after the first try, then gives up), which a lossy link may
+// need to the last, in ms.
+constexpr int ResentFirstMessageLimit = 32000;
 
 // Before its goodbye at the end the server waits at most this long, in ms,
 // for its peers to acknowledge what they were sent.
@@ -141,7 +147,8 @@ protected:
     void sendUpdate(const Map &map, bool firstPacket);
     // Gives the peer its place: the seat its token names, a free seat while
     // the seats are being filled, a spectator place, or none at all.
-    void admit(ENetPeer *peer, const QByteArray &token, bool canWatch);
+    // announced: the client sent a first message, so it can watch and rejoin.
+    void admit(ENetPeer *peer, const QByteArray &token, bool announced);
     // Drops the connections whose handshake has overrun its time and closes
     // the rejoin windows that have run out.
     void watchConnections();
@@ -159,9 +166,9 @@ protected:
     // happened.
     Map calculateUpdates();
 
-    // Starts the game's tick schedule unless it runs: tick n is due n tick
-    // lengths after the first round began, however late the ticks before it
-    // ran, so the broadcasts never drift.
+    // Starts the round's tick schedule afresh: tick n of the round is due n
+    // tick lengths after the round began, however late the ticks before it
+    // ran, so the broadcasts never drift within a round.
     void startTicking();
 
     // The cell an actor stands in.
@@ -190,8 +197,6 @@ protected:
     unsigned numBots = 0;
     unsigned rounds = 3;
     unsigned currentRound = 0;
-    // Connect events seated so far; a seat once given is never given again.
-    unsigned connects = 0;
     bool seatsOpen = false;
     bool running = false;
     bool finishRoundPending = false;
@@ -213,6 +218,7 @@ protected:
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;
+    ConnectGate connectGate;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
@@ -247,13 +253,17 @@ private:
     bool hasDataInTransit() const;
     void closeConnections();
     void scheduleNextTick();
-    void seatNewPlayer(ENetPeer *peer);
+    void seatNewPlayer(ENetPeer *peer, bool canRejoin);
+    // The first seat that neither a player nor a bot holds.
+    Color freeSeat() const;
+    // A player left before the game began: its seat is nobody's.
+    void freeUnplayedSeat(Color color);
     void takeSeat(ENetPeer *peer, Color color);
     void rejoinSeat(ENetPeer *peer, Color color);
     void addSpectator(ENetPeer *peer);
     void refuse(ENetPeer *peer, DisconnectReason reason);
     void dropSpectator(ENetPeer *peer, const QString &why);
-    void sendInit(ENetPeer *peer, Color color);
+    void sendInit(ENetPeer *peer, Color color, bool canRejoin);
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;

@@ -34,6 +34,9 @@ constexpr enet_uint32 SeatTimeout = 3000;
 // cut off a player on a lossy link after three losses of one packet in a
 // row, and still take up to twice as long to notice a dead one.
 constexpr enet_uint32 LossyLinkTimeout = 30000;
+// Connections in the making beyond one per seat and spectator place, for a
+// burst of clients that connect at once.
+constexpr size_t SpareHandshakeSlots = 32;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -50,6 +53,11 @@ int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
         if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host->receivedAddress.host
             && peer.address.port == host->receivedAddress.port)
             lastHeard().insert(&peer, enet_time_get());
+    }
+    // Held back before ENet gives it a slot.
+    if (ConnectGate *gate = ConnectGate::of(host)) {
+        if (!gate->admits(host))
+            return 1;
     }
     return 0;
 }
@@ -73,10 +81,13 @@ bool Server::waitForClients()
     const bool addressUsable = bindAddress == QHostAddress(QHostAddress::AnyIPv4)
         || enet_address_set_host(&address, bindAddress.toString().toLocal8Bit().constData()) == 0;
     const size_t humanSeats = maxPlayers - numBots;
-    // Every human seat may have a rejoin under way while its old connection
-    // still lingers, and one spare slot at least lets the server tell a
-    // client it refuses why.
-    const size_t peerSlots = humanSeats + maxSpectators + humanSeats;
+    // The connections not yet placed have a pool of their own, so that the
+    // seats and the spectators always find a slot: every seat and spectator
+    // place may have a connection in the making at once (a rejoin while its
+    // old connection still lingers, a spectator on a slow link), and a few
+    // more besides.
+    const size_t poolSlots = humanSeats + maxSpectators + SpareHandshakeSlots;
+    const size_t peerSlots = humanSeats + maxSpectators + poolSlots;
     if (addressUsable)
         host = enet_host_create(&address, peerSlots, 1, 0, 0);
     if (!host) {
@@ -84,6 +95,10 @@ bool Server::waitForClients()
         return false;
     }
 
+    connectGate.guard(host, poolSlots, [this](const ENetPeer *peer) {
+        ENetPeer *placed = const_cast<ENetPeer *>(peer);
+        return clients.contains(placed) || spectators.contains(placed);
+    });
     host->intercept = noteArrival;
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
@@ -186,10 +201,10 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
         admit(peer, QByteArray(), false);
         return;
     }
-    handshakes.expectFirstMessage(peer, uptime.elapsed());
+    handshakes.expectFirstMessage(peer, uptime.elapsed(), connectGate.isResending(peer));
 }
 
-void Server::admit(ENetPeer *peer, const QByteArray &token, bool canWatch)
+void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
 {
     if (!token.isEmpty()) {
         const Color color = rejoins.claim(token, uptime.elapsed());
@@ -201,18 +216,18 @@ void Server::admit(ENetPeer *peer, const QByteArray &token, bool canWatch)
                       .arg(peerAddress(peer->address)));
     }
     if (seatsOpen && static_cast<unsigned>(clients.size()) < maxPlayers - numBots)
-        seatNewPlayer(peer);
-    else if (canWatch && static_cast<unsigned>(spectators.size()) < maxSpectators)
+        seatNewPlayer(peer, announced);
+    else if (announced && static_cast<unsigned>(spectators.size()) < maxSpectators)
         addSpectator(peer);
     else
         refuse(peer, DisconnectReason::NoSeatLeft);
 }
 
-void Server::seatNewPlayer(ENetPeer *peer)
+void Server::seatNewPlayer(ENetPeer *peer, bool canRejoin)
 {
-    const Color color = playerColors[connects++];
+    const Color color = freeSeat();
     takeSeat(peer, color);
-    sendInit(peer, color);
+    sendInit(peer, color, canRejoin);
     printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
                   .arg(colorToString(color), peerAddress(peer->address)));
 }
@@ -232,7 +247,7 @@ void Server::rejoinSeat(ENetPeer *peer, Color color)
     giveSeatBack(color);
     takeSeat(peer, color);
     lingering = false;
-    sendInit(peer, color);
+    sendInit(peer, color, true);
     if (!seatsOpen)
         sendSnapshot(peer);
     printLine(QStringLiteral("[Connect] Player rejoined: color=%1, address=%2")
@@ -281,11 +296,29 @@ void Server::dropSpectator(ENetPeer *peer, const QString &why)
                   .arg(maxSpectators));
 }
 
-void Server::sendInit(ENetPeer *peer, Color color)
+Color Server::freeSeat() const
+{
+    const QList<Color> taken = clients.values();
+    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        const Color color = playerColors[seat];
+        if (!taken.contains(color) && !botColors.contains(color))
+            return color;
+    }
+    return Color::None;
+}
+
+void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
 {
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
     init.set_maxplayers(maxPlayers);
+    // A client of the first protocol could never send a token back: it gets
+    // none, and its seat is not held when it leaves.
+    if (!canRejoin) {
+        rejoins.revoke(color);
+        sendMessage(init, peer, host);
+        return;
+    }
     const QByteArray token = rejoins.issue(color);
     if (!token.isEmpty())
         init.set_rejoin_token(token.constData(), static_cast<size_t>(token.size()));
@@ -318,7 +351,8 @@ void Server::watchConnections()
     if (!host)
         return;
     const qint64 now = uptime.elapsed();
-    for (ENetPeer *peer : handshakes.overdue(host, now)) {
+    const auto hasAnswered = [this](const ENetPeer *peer) { return connectGate.isAnswering(peer); };
+    for (ENetPeer *peer : handshakes.overdue(host, now, hasAnswered)) {
         printLine(QStringLiteral("[Connect] Dropped: handshake not finished in time, address=%1")
                       .arg(peerAddress(peer->address)));
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
@@ -418,7 +452,20 @@ void Server::clientDisconnected(ENetPeer *peer)
     const Color color = seat.value();
     clients.remove(peer);
     traffic.take(peer).log.finish(uptime.elapsed());
+    if (seatsOpen) {
+        freeUnplayedSeat(color);
+        return;
+    }
     turnIntoBot(color);
+}
+
+void Server::freeUnplayedSeat(Color color)
+{
+    // Nobody has played the seat yet: it waits for the next player, and a
+    // client that can rejoin may take it back with its token until then.
+    seatNames.freeSeat(colorIndex(color));
+    rejoins.release(color, uptime.elapsed());
+    printLine(QStringLiteral("[Connect] Seat color=%1 is free again").arg(colorToString(color)));
 }
 
 void Server::cutOff(ENetPeer *peer)
@@ -516,8 +563,7 @@ void Server::turnIntoBot(Color color, bool keepForRejoin)
     seatNames.setBot(colorIndex(color));
     if (!keepForRejoin) {
         rejoins.revoke(color);
-    } else if (rejoins.isEnabled()) {
-        rejoins.release(color, uptime.elapsed());
+    } else if (rejoins.release(color, uptime.elapsed())) {
         printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
                       .arg(colorToString(color))
                       .arg(rejoinSeconds));

@@ -49,6 +49,8 @@ private slots:
     void waitedForPeers();
     void unfinishedConnectIsOverdueOnce();
     void finishedConnectIsLeftAlone();
+    void resentFirstMessageWaitsLonger();
+    void answeringConnectIsLeftToENet();
 
 private:
     ENetHost *server = nullptr;
@@ -156,6 +158,36 @@ void TestHandshakeWatch::finishedConnectIsLeftAlone()
     enet_host_flush(client);
     QVERIFY(serviceUntil(server, [this] { return hasPeerIn(server, ENET_PEER_STATE_CONNECTED); }));
     QCOMPARE(watch.overdue(server, 10 * Limit), QList<ENetPeer *>());
+}
+
+// A first message that is being resent gets the longer limit, others the
+// usual one.
+void TestHandshakeWatch::resentFirstMessageWaitsLonger()
+{
+    HandshakeWatch watch(Limit, 8 * Limit);
+    watch.expectFirstMessage(&first, 0, true);
+    watch.expectFirstMessage(&second, 0);
+    QCOMPARE(watch.overdue(server, Limit), QList<ENetPeer *>{&second});
+    QCOMPARE(watch.overdue(server, 8 * Limit - 1), QList<ENetPeer *>());
+    QCOMPARE(watch.overdue(server, 8 * Limit), QList<ENetPeer *>{&first});
+}
+
+// An unfinished connect exchange whose client has answered is no longer the
+// watch's to drop; one that has not is dropped as before.
+void TestHandshakeWatch::answeringConnectIsLeftToENet()
+{
+    ENetPeer *asking = enet_host_connect(client, &server->address, 1, 0);
+    QVERIFY(asking);
+    enet_host_flush(client);
+    QVERIFY(serviceUntil(server, [this] { return hasPeerIn(server, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT); }));
+
+    HandshakeWatch watch(Limit);
+    bool answered = true;
+    const HandshakeWatch::AnswerTest hasAnswered = [&answered](const ENetPeer *) { return answered; };
+    QCOMPARE(watch.overdue(server, 0, hasAnswered), QList<ENetPeer *>());
+    QCOMPARE(watch.overdue(server, 3 * Limit, hasAnswered), QList<ENetPeer *>());
+    answered = false;
+    QCOMPARE(watch.overdue(server, 3 * Limit, hasAnswered).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHandshakeWatch)

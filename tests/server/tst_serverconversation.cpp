@@ -38,6 +38,8 @@ private slots:
     void colorBlocksFollowTheOption();
     void eatingOrderDiffersBetweenGames();
     void namesAreCleanedAndSent();
+    void seatsLeftBeforeTheGameStayFree_data();
+    void seatsLeftBeforeTheGameStayFree();
 };
 
 void TestServerConversation::initTestCase()
@@ -233,6 +235,60 @@ void TestServerConversation::namesAreCleanedAndSent()
     QCOMPARE(update.names_size(), 0);
     first.disconnect();
     second.disconnect();
+}
+
+void TestServerConversation::seatsLeftBeforeTheGameStayFree_data()
+{
+    QTest::addColumn<bool>("announces");
+    QTest::addColumn<bool>("silently");
+    QTest::newRow("client of the first protocol leaves") << false << false;
+    QTest::newRow("client that can rejoin leaves") << true << false;
+    QTest::newRow("client that can rejoin goes silent") << true << true;
+}
+
+// Clients that take a seat and go before the game begins have played
+// nothing: no seat turns into a bot, and the players who stay get the seats.
+void TestServerConversation::seatsLeftBeforeTheGameStayFree()
+{
+    QFETCH(bool, announces);
+    QFETCH(bool, silently);
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0"}));
+    ProtoBuf::Init init;
+    for (int leaver = 0; leaver < 3; ++leaver) {
+        ProtocolClient client;
+        QVERIFY(announces ? client.join(server.port(), &init) : client.connectTo(server.port()) && client.receiveInit(&init));
+        QCOMPARE(init.color(), 1u);
+        QVERIFY(client.sendName("Gone"));
+        if (silently)
+            client.abandon();
+        else
+            client.disconnect();
+        // Whatever the server makes of the seat, it says so.
+        QElapsedTimer clock;
+        clock.start();
+        while (server.linesStartingWith("[Connect]").size() - server.linesStartingWith("[Connect] New Player").size()
+                   <= leaver
+               && clock.elapsed() < 6000)
+            server.poll(50);
+    }
+
+    ProtocolClient red;
+    ProtocolClient blue;
+    QVERIFY(red.join(server.port(), &init));
+    QCOMPARE(init.color(), 1u);
+    QVERIFY(blue.connectTo(server.port()));
+    QVERIFY(blue.receiveInit(&init));
+    QCOMPARE(init.color(), 2u);
+    ProtoBuf::MapUpdate update;
+    QVERIFY(red.receiveUpdate(&update));
+    QCOMPARE(update.eating_order_size(), 4);
+    QCOMPARE(QStringList({QString::fromStdString(update.names(0)), QString::fromStdString(update.names(1))}),
+             QStringList({"Player 1", "Player 2"}));
+    server.poll(100);
+    QVERIFY(server.linesStartingWith("[Connect] Actor").isEmpty());
+    QCOMPARE(server.linesStartingWith("[Connect] Seat color=red is free again").size(), 3);
+    QVERIFY(server.isRunning());
 }
 
 QTEST_MAIN(TestServerConversation)

@@ -520,8 +520,9 @@ void TestServerRecording::rejoinedSeatIsReplayed_data()
     const QStringList inPlay{"play", "bot", "back", "steers"};
     QTest::newRow("player leaves in play") << false << false << inPlay;
     QTest::newRow("connection goes silent in play") << false << true << inPlay;
-    QTest::newRow("player leaves before the game begins")
-        << true << false << QStringList{"bot", "play", "back", "steers"};
+    // A seat left before the game begins is nobody's until its player
+    // takes it back: only the leave in play makes a bot.
+    QTest::newRow("player leaves before the game begins") << true << false << inPlay;
 }
 
 // Red's player goes, a bot plays the seat, and the player comes back with its
@@ -540,7 +541,7 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     RealPlayer blue(2);
     ProtoBuf::Init init;
     QVERIFY(red->join(server.port(), "Returning", &init));
-    const std::string token = init.rejoin_token();
+    std::string token = init.rejoin_token();
     const auto leave = [&] {
         if (silently)
             red->client.abandon();
@@ -551,15 +552,20 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     if (beforeTheGame) {
         red->read(200);
         leave();
-        QVERIFY2(server.waitForLine(botLine, 10000), qPrintable(server.output()));
+        QVERIFY2(server.waitForLine(QStringLiteral("[Connect] Seat color=red is free again"), 10000),
+                 qPrintable(server.output()));
+        red = std::make_unique<RealPlayer>(1);
+        QVERIFY(red->client.connectAndIntroduce(server.port(), token));
+        QVERIFY(red->client.receiveInit(&init));
+        QCOMPARE(init.color(), 1u);
+        QVERIFY(red->client.sendName("Returning"));
+        token = init.rejoin_token();
     }
     QVERIFY(blue.join(server.port(), "Staying", &init));
     QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return blue.playUpdates >= 6; }), qPrintable(server.output()));
-    if (!beforeTheGame) {
-        leave();
-        QVERIFY2(playUntil(server, {&blue}, [&] { return server.outputLines().contains(botLine); }),
-                 qPrintable(server.output()));
-    }
+    leave();
+    QVERIFY2(playUntil(server, {&blue}, [&] { return server.outputLines().contains(botLine); }),
+             qPrintable(server.output()));
     const int seen = blue.playUpdates;
     QVERIFY(playUntil(server, {&blue}, [&] { return blue.playUpdates >= seen + 4; }));
 
@@ -570,7 +576,7 @@ void TestServerRecording::rejoinedSeatIsReplayed()
              qPrintable(server.output()));
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
-    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=red").size(), 1);
+    QCOMPARE(server.linesStartingWith("[Connect] Player rejoined: color=red").size(), beforeTheGame ? 2 : 1);
     QCOMPARE(server.linesStartingWith(botLine).size(), 1);
 
     const QString path = recordingIn(directory);

@@ -7,11 +7,14 @@
 #include "protocolclient.h"
 #include "servermode.h"
 
+#include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QVector>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,70 @@ bool awaitPlay(ProtocolClient &client, ProtoBuf::MapUpdate *update, SceneFollowe
     return false;
 }
 
+// Asks a server on this machine for connections at a steady pace from a
+// number of sockets and never answers its replies, so every request leaves a
+// handshake half open. It stops after limit requests or when interrupted.
+class HalfOpenFlood : public QThread
+{
+public:
+    HalfOpenFlood(quint16 port, int socketCount, int perSecond, int requestLimit)
+        : serverPort(port)
+        , sockets(socketCount)
+        , pace(1000 / perSecond)
+        , limit(requestLimit)
+    {
+    }
+
+    ~HalfOpenFlood() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+    int requestsSent() const { return sent; }
+
+protected:
+    void run() override
+    {
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = serverPort;
+        QVector<ENetHost *> hosts;
+        for (int i = 0; i < sockets; ++i)
+            hosts << enet_host_create(nullptr, static_cast<size_t>(limit / sockets + 1), 1, 0, 0);
+        // Only flushed, never serviced: no reply is read, nothing is resent.
+        while (!isInterruptionRequested() && sent < limit) {
+            ENetHost *host = hosts.at(sent % sockets);
+            if (host && enet_host_connect(host, &address, 1, 0))
+                enet_host_flush(host);
+            ++sent;
+            msleep(static_cast<unsigned long>(pace));
+        }
+        for (ENetHost *host : qAsConst(hosts)) {
+            if (host)
+                enet_host_destroy(host);
+        }
+    }
+
+private:
+    const quint16 serverPort;
+    const int sockets;
+    const int pace;
+    const int limit;
+    QAtomicInt sent = 0;
+};
+
+// Milliseconds from the connect to the Init, or -1 when none came within
+// the client's own time-outs.
+qint64 timeToJoin(ProtocolClient &client, quint16 port, ProtoBuf::Init *init, bool announces,
+                  const std::string &token = std::string())
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool joined = announces ? client.join(port, init, token) : client.connectTo(port) && client.receiveInit(init);
+    return joined ? clock.elapsed() : -1;
+}
+
 std::string flipped(const std::string &token)
 {
     std::string wrong = token;
@@ -100,6 +167,8 @@ private slots:
     void spectatorKeysChangeNothing();
     void silentConnectionsAreDropped();
     void unfinishedConnectsFreeTheirSlots();
+    void halfOpenHandshakesKeepNobodyOut_data();
+    void halfOpenHandshakesKeepNobodyOut();
 };
 
 void TestServerRejoin::initTestCase()
@@ -388,7 +457,6 @@ void TestServerRejoin::silentConnectionsAreDropped()
 
 void TestServerRejoin::unfinishedConnectsFreeTheirSlots()
 {
-    // One seat, no spectators: two peer slots in all.
     ServerProcess server;
     QVERIFY(server.start(QStringLiteral("--maxplayers 1 --spectators 0").split(QLatin1Char(' '))));
     const quint16 port = server.port();
@@ -404,10 +472,6 @@ void TestServerRejoin::unfinishedConnectsFreeTheirSlots()
         QVERIFY(enet_host_connect(host, &address, 1, 0));
         enet_host_flush(host);
     }
-    {
-        ProtocolClient player;
-        QVERIFY(!player.connectTo(port, 1000));
-    }
     QElapsedTimer clock;
     clock.start();
     while (server.linesStartingWith("[Connect] Dropped: handshake not finished in time").size() < 2
@@ -422,6 +486,62 @@ void TestServerRejoin::unfinishedConnectsFreeTheirSlots()
     QCOMPARE(init.color(), 1u);
     for (ENetHost *host : halfOpen)
         enet_host_destroy(host);
+}
+
+void TestServerRejoin::halfOpenHandshakesKeepNobodyOut_data()
+{
+    QTest::addColumn<int>("sockets");
+    QTest::addColumn<int>("perSecond");
+    QTest::newRow("ten a second from one socket") << 1 << 10;
+    // More than the server has slots for connections in the making.
+    QTest::newRow("fifty a second, a socket for each") << 600 << 50;
+}
+
+// Connect requests that are never finished: the players still get their
+// seats, every spectator place can be taken, and a dropped player gets its
+// seat back, each within the client's own time-outs.
+void TestServerRejoin::halfOpenHandshakesKeepNobodyOut()
+{
+    QFETCH(int, sockets);
+    QFETCH(int, perSecond);
+    ServerProcess server;
+    QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 1 --rounds 0").split(QLatin1Char(' '))));
+    const quint16 port = server.port();
+    HalfOpenFlood flood(port, sockets, perSecond, sockets == 1 ? 300 : sockets);
+    flood.start();
+    // The slots the server had fill up within the first second and a half.
+    QTest::qWait(2000);
+
+    QStringList figures;
+    ProtoBuf::Init init;
+    ProtocolClient red;
+    const qint64 redJoined = timeToJoin(red, port, &init, false);
+    figures << QStringLiteral("red %1").arg(redJoined);
+    auto blue = std::make_unique<ProtocolClient>();
+    const qint64 blueJoined = timeToJoin(*blue, port, &init, true);
+    figures << QStringLiteral("blue %1").arg(blueJoined);
+    const std::string token = init.rejoin_token();
+    QVector<qint64> joins{redJoined, blueJoined};
+    QVERIFY2(!joins.contains(-1), qPrintable(figures.join(QStringLiteral(", "))));
+
+    std::vector<std::unique_ptr<ProtocolClient>> watchers;
+    for (int watcher = 0; watcher < 8; ++watcher) {
+        watchers.push_back(std::make_unique<ProtocolClient>());
+        joins << timeToJoin(*watchers.back(), port, &init, true);
+        figures << QStringLiteral("watcher %1").arg(joins.last());
+        QVERIFY(joins.last() < 0 || init.spectator());
+    }
+    blue->abandon();
+    blue = std::make_unique<ProtocolClient>();
+    joins << timeToJoin(*blue, port, &init, true, token);
+    figures << QStringLiteral("rejoin %1").arg(joins.last());
+    QVERIFY(joins.last() < 0 || init.color() == 2u);
+
+    flood.requestInterruption();
+    flood.wait();
+    qInfo("time to join under %d unfinished connects (ms): %s", int(flood.requestsSent()),
+          qPrintable(figures.join(QStringLiteral(", "))));
+    QVERIFY2(!joins.contains(-1), qPrintable(figures.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestServerRejoin)

@@ -32,8 +32,9 @@ void TestServerTicks::cleanupTestCase()
     enet_deinitialize();
 }
 
-// Tick n of a game is due n tick lengths after the first, whatever the
-// rounds, their pauses and the work of each tick: late shots must not add up.
+// Tick n of a round is due n tick lengths after the round's grid, whatever
+// the pauses and the work of each tick: late shots must not add up. Each
+// round starts the schedule afresh, as the opening pause counts from there.
 void TestServerTicks::ticksKeepTheirSchedule()
 {
     ServerProcess server;
@@ -44,27 +45,38 @@ void TestServerTicks::ticksKeepTheirSchedule()
     ProtoBuf::Init init;
     QVERIFY(client.receiveInit(&init));
 
-    // Round starts come from the round's own timer, off the tick schedule.
     QElapsedTimer clock;
-    qint64 first = -1;
-    qint64 last = -1;
+    clock.start();
+    qint64 roundBegan = -1;
+    int ticksOfRound = 0;
+    // How far the last tick of each round was off its slot: the drift the
+    // round's ticks added up.
+    qint64 drift = 0;
+    qint64 worstDrift = 0;
     int ticks = 0;
     ProtoBuf::MapUpdate update;
     while (ticks <= TickCount) {
         QVERIFY2(client.receiveUpdate(&update, 1000), qPrintable(server.errorOutput()));
         server.poll();
-        if (update.eating_order_size() > 0)
+        const qint64 now = clock.elapsed();
+        if (update.eating_order_size() > 0) {
+            if (qAbs(drift) > qAbs(worstDrift))
+                worstDrift = drift;
+            roundBegan = now;
+            ticksOfRound = 0;
+            drift = 0;
             continue;
-        if (first < 0) {
-            clock.start();
-            first = 0;
         }
-        last = clock.elapsed();
         ++ticks;
+        if (roundBegan < 0)
+            continue;
+        ++ticksOfRound;
+        drift = now - roundBegan - ticksOfRound * TickLength;
     }
-    const qint64 expected = TickCount * TickLength;
-    QVERIFY2(qAbs(last - first - expected) <= Tolerance,
-             qPrintable(QStringLiteral("%1 ticks took %2 ms").arg(TickCount).arg(last - first)));
+    if (qAbs(drift) > qAbs(worstDrift))
+        worstDrift = drift;
+    QVERIFY2(qAbs(worstDrift) <= Tolerance,
+             qPrintable(QStringLiteral("a round's last tick came %1 ms off its slot").arg(worstDrift)));
 }
 
 QTEST_MAIN(TestServerTicks)
