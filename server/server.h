@@ -1,6 +1,7 @@
 #ifndef SERVER_H
 #define SERVER_H
 
+#include "bots/botlevel.h"
 #include "chompo.pb.h"
 #include "handshakewatch.h"
 #include "recording.pb.h"
@@ -155,6 +156,8 @@ protected:
     void colorizeBlocks(Map &map);
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
+    // Lets every bot choose, in the order of botColors, at the bots' level.
+    void moveBots();
     // One step of every figure that has a wish, as a fresh grid of what
     // happened.
     Map calculateUpdates();
@@ -173,6 +176,7 @@ protected:
     // The clock of the traffic limits.
     QElapsedTimer uptime;
     QList<Color> botColors;
+    BotLevel botLevel = BotLevel::Normal;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;

@@ -23,10 +23,7 @@ void Server::tick()
         return;
     }
 
-    for (Color color : qAsConst(botColors)) {
-        if (Actor *figure = actors.value(color))
-            botCalculate(figure);
-    }
+    moveBots();
     // The words of this tick, not the scene's grid of items.
     Map words = calculateUpdates();
     updateMap(words);
