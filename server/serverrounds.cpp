@@ -1,5 +1,6 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
+#include "bots/botmaze.h"
 #include "console.h"
 #include "model/actor.h"
 #include "model/gameentity.h"
@@ -48,6 +49,9 @@ void Server::startRound()
     setEatingOrder(order);
 
     Map maze = Map::defaultMaze();
+    // Before play, so that no tick waits while the bots learn the maze.
+    if (botLevel == BotLevel::Hard)
+        BotMaze::learnWays(maze);
     placeActors(maze, maxPlayers, playerColors, gameRandom);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();

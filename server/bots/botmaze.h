@@ -5,6 +5,7 @@
 #include "model/direction.h"
 #include "model/map.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QVarLengthArray>
 #include <QVector>
@@ -14,18 +15,20 @@
 class Actor;
 class GameEntity;
 
-// The maze and the figures as the planning bots see them in one tick:
-// one byte per cell, a ring of walls around the grid so that no step
-// needs a bounds check, and for each figure, on demand, how many steps it
-// needs to every cell. Nothing moves while the bots of a tick choose, so
-// one maze serves them all and each figure's ways are searched once.
+// The maze and the figures as the planning bots see them in one tick: one
+// byte per cell, with a ring of walls around the grid so that no step needs
+// a bounds check, and the number of steps between any two open cells.
+// Blocks of every colour are walls to those steps: a coloured block was a
+// plain one before, and only its own figure may pass it. The steps depend
+// on the walls alone, and the walls are the same in every round of the
+// built-in maze, so they are worked out once (learnWays) and kept.
 class BotMaze
 {
 public:
     static constexpr int Columns = MapWidth + 2;
     static constexpr int Rows = MapHeight + 2;
     static constexpr int CellCount = Columns * Rows;
-    // The steps to a cell a figure cannot reach.
+    // The steps to a cell that cannot be reached.
     static constexpr quint8 Unreached = 255;
 
     struct Figure
@@ -39,19 +42,12 @@ public:
         QVarLengthArray<int, 3> prey;
     };
 
-    // From one figure: the steps to each cell over the cells it may enter
-    // without dying, and, as bits of directionBit(), the first steps of the
-    // shortest ways there. reached lists the reached cells nearest first.
-    struct Ways
-    {
-        std::array<quint8, CellCount> steps;
-        std::array<quint8, CellCount> firstSteps;
-        std::array<qint16, CellCount> reached;
-        int reachedCount = 0;
-    };
-
     BotMaze(const QVector<QVector<GameEntity *>> &grid, const QMap<Color, Actor *> &actors,
             const QList<Color> &eatingCycle);
+
+    // Works out the steps between the open cells of the maze's walls, unless
+    // they are the walls last learnt.
+    static void learnWays(const Map &maze);
 
     // The cell's word: Cell::Block with the block's colour, Cell::Point or
     // Cell::BonusPoint, or 0.
@@ -62,33 +58,47 @@ public:
         const quint8 at = words[cell];
         return !(at & Cell::Block) || (at & ColorMask) == colorBits(color);
     }
-    const QVector<Figure> &figures() const { return figureList; }
+    const QVarLengthArray<Figure, 4> &figures() const { return figureList; }
     // The index of the figure of that colour, or -1.
     int figureOf(Color color) const;
-    const Ways &ways(int figure) const
-    {
-        if (!searched[figure]) {
-            search(figure, waysOf[figure]);
-            searched[figure] = true;
-        }
-        return waysOf[figure];
-    }
+
+    // The open cells, each numbered by its place in this list.
+    int openCount() const { return ways->cells.size(); }
+    int openCell(int number) const { return ways->cells.at(number); }
+    // The number of an open cell, -1 for a block.
+    int openNumber(int cell) const { return ways->number[cell]; }
+    // The word of the open cell of that number.
+    quint8 openWord(int number) const { return openWords[number]; }
+    // The steps from a cell to every open cell, by the open cells' numbers.
+    // From a block (a figure in its own block), the way leads out through
+    // its open neighbours; the row is then written to spare and returned.
+    const quint8 *stepsFrom(int cell, std::array<quint8, CellCount> &spare) const;
 
     // The cell one step away in a direction other than None.
     static int neighbour(int cell, Direction direction) { return cell + offsets[static_cast<int>(direction)]; }
     static int cellAt(int x, int y) { return (x + 1) * Rows + y + 1; }
-    static quint8 directionBit(Direction direction) { return quint8(1u << static_cast<int>(direction)); }
+
+    // The steps between the open cells of one set of walls.
+    struct Ways
+    {
+        // One byte per cell, 1 for a wall: what the steps were worked out for.
+        std::array<quint8, CellCount> walls;
+        // The number of each open cell, -1 for a wall.
+        std::array<int, CellCount> number;
+        QVector<int> cells;
+        // Row a, column b: the steps from open cell a to open cell b.
+        QByteArray steps;
+
+        void learn(const std::array<quint8, CellCount> &wallsNow);
+    };
 
 private:
-    void search(int figure, Ways &found) const;
-
     static constexpr std::array<int, 5> offsets{0, -Rows, Rows, -1, 1};
 
+    const Ways *ways;
     std::array<quint8, CellCount> words;
-    QVector<Figure> figureList;
-    // Searched when first asked for.
-    mutable QVector<Ways> waysOf;
-    mutable QVector<bool> searched;
+    std::array<quint8, CellCount> openWords;
+    QVarLengthArray<Figure, 4> figureList;
 };
 
 #endif // BOTMAZE_H

@@ -17,7 +17,7 @@ constexpr Direction Steps[] = {Direction::Left, Direction::Right, Direction::Up,
 constexpr qint64 PointValue = 10;
 constexpr qint64 BonusValue = 100;
 // A kill ends the round: the prey's points change hands and the bot's own
-// points are safe in its game points.
+// points are safe in its game points. Worth this much beyond the prey's.
 constexpr qint64 KillValue = 150;
 // A cell n steps away counts (DiscountPercent / 100)^n of its worth, on a
 // scale of 2^WeightBits, so that the nearer of two equal things wins.
@@ -34,8 +34,11 @@ constexpr qint64 RoomValue = 20;
 // behind counts when the bot would not be the first to move.
 constexpr int ForeseenSteps = 12;
 constexpr qint64 ChaseShare = 4;
-// Keeping the way the figure goes wins ties of worth.
+// Keeping the way the figure goes wins ties of worth; turning back costs
+// as much as this many points, so that two aims of nearly equal worth do
+// not leave the figure stepping to and fro between them.
 constexpr qint64 KeepingOn = 1;
+constexpr qint64 TurningBack = 30;
 
 // How bad a first step is, before any worth: a hunter can meet the figure
 // in this very tick, or may stand next to it afterwards and move first.
@@ -84,61 +87,54 @@ Direction stepBetween(int from, int to)
 struct Option
 {
     Direction direction;
-    quint8 bit;
     int next;
+    // The steps from the cell of the first step to every open cell.
+    const quint8 *steps;
     Danger danger = Danger::None;
     qint64 score = 0;
     int room = 0;
 };
 
-// The steps the figure needs to reach a cell when its first step goes
-// this way. The grid's ways alternate between two colours of a
-// chessboard, so a first step off every shortest way costs two more.
-int stepsVia(const BotMaze::Ways &ways, int cell, quint8 bit)
-{
-    const int steps = ways.steps[cell];
-    return (ways.firstSteps[cell] & bit) ? steps : steps + 2;
-}
-
-// The fewest steps any hunter of the figure needs to each cell, one fewer
-// for a hunter that moves first: being next to it is being caught.
-class HunterSteps
+// The steps each hunter needs, from where it stands, to a cell: none
+// reaches a block, since it would die there.
+class Hunters
 {
 public:
-    HunterSteps(const BotMaze &maze, const BotMaze::Figure &self)
+    Hunters(const BotMaze &seen, const BotMaze::Figure &self)
+        : maze(seen)
     {
-        nearest.fill(BotMaze::Unreached);
-        for (int hunter : self.hunters) {
-            const auto &steps = maze.ways(hunter).steps;
-            const int ahead = movesFirst(maze.figures().at(hunter), self) ? 1 : 0;
-            for (int cell = 0; cell < BotMaze::CellCount; ++cell) {
-                if (steps[cell] != BotMaze::Unreached)
-                    nearest[cell] = quint8(std::min(int(nearest[cell]), std::max(0, steps[cell] - ahead)));
-            }
-        }
+        for (int hunter : self.hunters)
+            rows.append(maze.stepsFrom(maze.figures().at(hunter).cell, spares[rows.size()]));
     }
 
-    int operator[](int cell) const { return nearest[cell]; }
+    int stepsTo(int which, int cell) const
+    {
+        const int number = maze.openNumber(cell);
+        return number < 0 ? BotMaze::Unreached : rows.at(which)[number];
+    }
+    const quint8 *row(int which) const { return rows.at(which); }
+    int count() const { return rows.size(); }
 
 private:
-    std::array<quint8, BotMaze::CellCount> nearest;
+    const BotMaze &maze;
+    std::array<std::array<quint8, BotMaze::CellCount>, 3> spares;
+    QVarLengthArray<const quint8 *, 3> rows;
 };
 
-Danger dangerOf(const BotMaze &maze, const BotMaze::Figure &self, const Option &option)
+Danger dangerOf(const BotMaze &maze, const BotMaze::Figure &self, const Hunters &hunters, const Option &option)
 {
     Danger danger = Danger::None;
-    for (int index : self.hunters) {
-        const BotMaze::Figure &hunter = maze.figures().at(index);
-        const auto &steps = maze.ways(index).steps;
-        if (steps[option.next] <= 1)
+    for (int i = 0; i < hunters.count(); ++i) {
+        const BotMaze::Figure &hunter = maze.figures().at(self.hunters.at(i));
+        if (hunters.stepsTo(i, option.next) <= 1)
             return Danger::Deadly;
         if (!movesFirst(hunter, self))
             continue;
         // Next to the figure, a hunter that moves first catches it in its
         // cell unless the figure runs straight on the way the hunter comes.
-        if (steps[self.cell] == 1 && option.direction != stepBetween(hunter.cell, self.cell))
+        if (hunters.stepsTo(i, self.cell) == 1 && option.direction != stepBetween(hunter.cell, self.cell))
             return Danger::Deadly;
-        if (steps[option.next] == 2)
+        if (hunters.stepsTo(i, option.next) == 2)
             danger = Danger::Close;
     }
     // A figure that neither eats nor is eaten stops the step if it stays.
@@ -158,91 +154,91 @@ Direction HardBot::choose(const BotMaze &maze, Color color, GameRandom &random)
         return Direction::None;
     const BotMaze::Figure &self = maze.figures().at(index);
 
+    std::array<std::array<quint8, BotMaze::CellCount>, 4> spares;
     QVarLengthArray<Option, 4> options;
     for (Direction direction : Steps) {
         const int next = BotMaze::neighbour(self.cell, direction);
         if (maze.isOpenTo(next, color))
-            options.append({direction, BotMaze::directionBit(direction), next});
+            options.append({direction, next, maze.stepsFrom(next, spares[options.size()])});
     }
     if (options.isEmpty())
         return Direction::None;
 
-    const BotMaze::Ways &own = maze.ways(index);
-    const HunterSteps hunter(maze, self);
-    const bool alert = hunter[self.cell] <= AlertSteps;
+    // The fewest steps any hunter needs to each open cell, one fewer for a
+    // hunter that moves first: being next to it is being caught.
+    const Hunters hunters(maze, self);
+    const int count = maze.openCount();
+    std::array<quint8, BotMaze::CellCount> hunter;
+    std::fill(hunter.begin(), hunter.begin() + count, BotMaze::Unreached);
+    for (int i = 0; i < hunters.count(); ++i) {
+        const quint8 *row = hunters.row(i);
+        const int ahead = movesFirst(maze.figures().at(self.hunters.at(i)), self) ? 1 : 0;
+        for (int number = 0; number < count; ++number)
+            hunter[number] = quint8(std::min<int>(hunter[number], std::max(0, row[number] - ahead)));
+    }
+    int nearestHunter = BotMaze::Unreached;
+    for (int i = 0; i < hunters.count(); ++i)
+        nearestHunter = std::min(nearestHunter, hunters.stepsTo(i, self.cell));
+    const bool alert = nearestHunter <= AlertSteps;
 
     // What each way collects before a hunter could be there, and how much
-    // room it leaves. A first step on a shortest way to a cell gets there
-    // in the cell's steps, every other one in two more: each cell adds its
-    // far worth to all first steps and what the near one adds beyond it to
-    // those on a shortest way (lane k holds the step of bit 2 << k).
-    qint64 collectedFar = 0;
-    int roomFar = 0;
-    qint64 collected[4] = {};
-    int room[4] = {};
-    for (int i = 0; i < own.reachedCount; ++i) {
-        const int cell = own.reached[i];
-        const qint64 value = worth(maze.word(cell));
-        const int steps = own.steps[cell];
-        if (value == 0 && (!alert || steps > RoomSteps))
+    // room it leaves.
+    for (int number = 0; number < count; ++number) {
+        const qint64 value = worth(maze.openWord(number));
+        if (value == 0 && !alert)
             continue;
-        const int hunterAt = hunter[cell];
-        const bool nearSafe = steps < hunterAt;
-        const bool farSafe = steps + 2 < hunterAt;
-        const qint64 near = nearSafe ? value * weights.of[steps] : 0;
-        const qint64 far = farSafe ? value * weights.of[steps + 2] : 0;
-        const int nearRoom = nearSafe && steps <= RoomSteps;
-        const int farRoom = farSafe && steps + 2 <= RoomSteps;
-        collectedFar += far;
-        roomFar += farRoom;
-        for (unsigned lanes = own.firstSteps[cell] >> 1; lanes; lanes &= lanes - 1) {
-            const int lane = __builtin_ctz(lanes);
-            collected[lane] += near - far;
-            room[lane] += nearRoom - farRoom;
+        const int hunterAt = hunter[number];
+        for (Option &option : options) {
+            const int steps = option.steps[number] + 1;
+            if (steps >= hunterAt)
+                continue;
+            option.score += value * weights.of[steps];
+            option.room += steps <= RoomSteps;
         }
     }
     for (Option &option : options) {
-        const int lane = static_cast<int>(option.direction) - 1;
-        option.score = collectedFar + collected[lane];
-        option.room = roomFar + room[lane];
-        option.danger = dangerOf(maze, self, option);
+        option.danger = dangerOf(maze, self, hunters, option);
         if (alert)
             option.score += std::min(option.room, RoomCells) * RoomValue * weights.of[0];
         if (option.direction == self.direction)
             option.score += KeepingOn;
+        if (BotMaze::neighbour(option.next, self.direction) == self.cell)
+            option.score -= TurningBack * weights.of[0];
     }
 
     // Prey: meet it where its way leads, or at least close in.
     for (int prey : self.prey) {
         const BotMaze::Figure &target = maze.figures().at(prey);
-        if (own.steps[target.cell] == BotMaze::Unreached)
+        const int targetNumber = maze.openNumber(target.cell);
+        if (targetNumber < 0)
             continue;
         const qint64 value = KillValue + target.roundPoints;
         const bool first = movesFirst(self, target);
         QVarLengthArray<int, ForeseenSteps + 1> foreseen;
-        foreseen.append(target.cell);
+        foreseen.append(targetNumber);
+        int at = target.cell;
         while (target.direction != Direction::None && foreseen.size() <= ForeseenSteps) {
-            const int next = BotMaze::neighbour(foreseen.last(), target.direction);
-            if (!maze.isOpenTo(next, target.color))
+            at = BotMaze::neighbour(at, target.direction);
+            if (maze.openNumber(at) < 0)
                 break;
-            foreseen.append(next);
+            foreseen.append(maze.openNumber(at));
         }
         for (Option &option : options) {
             qint64 best = 0;
             // Into the prey's cell: moving first, the bot catches it there
             // unless it runs straight away; else only if it comes this way.
-            if (option.next == target.cell && (first || foreseen.value(1) == self.cell))
+            if (option.next == target.cell && (first || maze.openNumber(self.cell) == foreseen.value(1, -1)))
                 best = value * weights.of[1];
             for (int step = 1; step < foreseen.size() && best == 0; ++step) {
-                const int cell = foreseen.at(step);
-                const int steps = stepsVia(own, cell, option.bit);
-                if (steps <= step && steps < hunter[cell])
+                const int number = foreseen.at(step);
+                const int steps = option.steps[number] + 1;
+                if (steps <= step && steps < hunter[number])
                     best = value * weights.of[step];
             }
             // Right behind it, a bot that moves first catches the prey at
             // its next turn.
-            const int chase = stepsVia(own, target.cell, option.bit);
-            if (best == 0 && chase < hunter[target.cell])
+            const int chase = option.steps[targetNumber] + 1;
+            if (best == 0 && chase < hunter[targetNumber])
                 best = value * weights.of[chase] / (first ? 1 : ChaseShare);
             option.score += best;
         }
