@@ -182,19 +182,23 @@ Direction HardBot::choose(const BotMaze &maze, Color color, GameRandom &random)
     const bool alert = nearestHunter <= AlertSteps;
 
     // What each way collects before a hunter could be there, and how much
-    // room it leaves.
-    for (int number = 0; number < count; ++number) {
-        const qint64 value = worth(maze.openWord(number));
-        if (value == 0 && !alert)
-            continue;
-        const int hunterAt = hunter[number];
-        for (Option &option : options) {
-            const int steps = option.steps[number] + 1;
-            if (steps >= hunterAt)
+    // room it leaves: one pass over the open cells per first step.
+    std::array<qint64, BotMaze::CellCount> values;
+    for (int number = 0; number < count; ++number)
+        values[number] = worth(maze.openWord(number));
+    for (Option &option : options) {
+        qint64 collected = 0;
+        int room = 0;
+        const quint8 *steps = option.steps;
+        for (int number = 0; number < count; ++number) {
+            const int arrival = steps[number] + 1;
+            if (arrival >= hunter[number])
                 continue;
-            option.score += value * weights.of[steps];
-            option.room += steps <= RoomSteps;
+            collected += values[number] * weights.of[arrival];
+            room += arrival <= RoomSteps;
         }
+        option.score = collected;
+        option.room = room;
     }
     for (Option &option : options) {
         option.danger = dangerOf(maze, self, hunters, option);
