@@ -24,6 +24,11 @@ constexpr qint64 KillValue = 150;
 // Whole numbers, so that every machine replays a game alike.
 constexpr qint64 DiscountPercent = 88;
 constexpr int WeightBits = 20;
+// A cell that a hunter could reach first counts nothing, unless the hunter
+// needs more than ThreatSteps to get there: it may be going anywhere, and
+// a bot that left all such cells alone would leave the last points of a
+// round to nobody.
+constexpr int ThreatSteps = 16;
 // When the hunter is this few steps away, room to flee counts too: each
 // safe cell within RoomSteps, up to RoomCells of them, as RoomValue points.
 constexpr int AlertSteps = 10;
@@ -181,6 +186,13 @@ Direction HardBot::choose(const BotMaze &maze, Color color, GameRandom &random)
         nearestHunter = std::min(nearestHunter, hunters.stepsTo(i, self.cell));
     const bool alert = nearestHunter <= AlertSteps;
 
+    // With a hunter about to reach the figure's cell, a way that leads back
+    // through that cell is cut off.
+    std::array<quint8, BotMaze::CellCount> spareHere;
+    const quint8 *here = maze.stepsFrom(self.cell, spareHere);
+    const int hereNumber = maze.openNumber(self.cell);
+    const bool cutOff = hereNumber >= 0 && hunter[hereNumber] <= 2;
+
     // What each way collects before a hunter could be there, and how much
     // room it leaves: one pass over the open cells per first step.
     std::array<qint64, BotMaze::CellCount> values;
@@ -192,7 +204,9 @@ Direction HardBot::choose(const BotMaze &maze, Color color, GameRandom &random)
         const quint8 *steps = option.steps;
         for (int number = 0; number < count; ++number) {
             const int arrival = steps[number] + 1;
-            if (arrival >= hunter[number])
+            if (arrival >= hunter[number] && hunter[number] <= ThreatSteps)
+                continue;
+            if (cutOff && steps[number] > here[number])
                 continue;
             collected += values[number] * weights.of[arrival];
             room += arrival <= RoomSteps;
