@@ -203,13 +203,12 @@ Direction HardBot::choose(const BotMaze &maze, Color color, GameRandom &random)
         int room = 0;
         const quint8 *steps = option.steps;
         for (int number = 0; number < count; ++number) {
+            // Without branches: which cells count is hard to foresee.
             const int arrival = steps[number] + 1;
-            if (arrival >= hunter[number] && hunter[number] <= ThreatSteps)
-                continue;
-            if (cutOff && steps[number] > here[number])
-                continue;
-            collected += values[number] * weights.of[arrival];
-            room += arrival <= RoomSteps;
+            const bool first = arrival < hunter[number] || hunter[number] > ThreatSteps;
+            const bool counts = first && !(cutOff && steps[number] > here[number]);
+            collected += counts ? values[number] * weights.of[arrival] : 0;
+            room += counts && arrival <= RoomSteps;
         }
         option.score = collected;
         option.room = room;
