@@ -22,6 +22,8 @@ private slots:
     void tiesAreChosenEvenly();
     void levels_data();
     void levels();
+    void hunterThatMovesFirst_data();
+    void hunterThatMovesFirst();
     void easyLooksUpOnEveryOtherTick();
     void hardBotsOfATickShareTheirLook();
 };
@@ -205,6 +207,41 @@ void TestServerBot::levels()
             QVERIFY2(mayWait, "the bot wrote nothing");
             continue;
         }
+        bool ok = false;
+        for (QChar arrow : allowed)
+            ok = ok || directionOf(arrow) == chosen;
+        QVERIFY2(ok, qPrintable(QStringLiteral("chose %1").arg(int(chosen))));
+        seen.insert(int(chosen));
+    }
+    QCOMPARE(seen.size(), allowed.size());
+}
+
+void TestServerBot::hunterThatMovesFirst_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("allowed");
+    QTest::newRow("normal turns off as well") << "normal" << ">^";
+    QTest::newRow("hard runs straight on") << "hard" << ">";
+}
+
+// Red, right behind the yellow bot, moves first: it steps into yellow's
+// cell before yellow leaves it, and catches it there unless both go the
+// same way. Both ways out are open to the field above and to the right.
+void TestServerBot::hunterThatMovesFirst()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, allowed);
+    TestServer server;
+    QVERIFY(botLevelFromName(level, &server.botLevel));
+    server.load({"### ###", "  ry   ", "#######"}, {Color::Red, Color::Yellow}, QPoint(0, 5));
+    Actor *yellow = server.figure(Color::Yellow);
+    server.figure(Color::Red)->setDirection(Direction::Right);
+
+    QSet<int> seen;
+    for (int i = 0; i < 100; ++i) {
+        server.actorMovements[Color::Yellow] = Direction::None;
+        server.botCalculate(yellow);
+        const Direction chosen = server.actorMovements.value(Color::Yellow);
         bool ok = false;
         for (QChar arrow : allowed)
             ok = ok || directionOf(arrow) == chosen;
