@@ -12,8 +12,9 @@ class GameRandom;
 // points and bonus points it can collect before its hunter could get there,
 // keeps to the side of the maze where it has room to flee, and heads off
 // its prey where the prey's way and its own meet. Its work is bounded by
-// the maze, not by the game: one pass over the open cells per bot and
-// tick, with the steps between cells looked up (BotMaze), never searched.
+// the maze, not by the game: in each tick, one pass over the open cells for
+// each of a bot's first steps, with the steps between cells looked up
+// (BotMaze), never searched.
 namespace HardBot {
 
 // The step the figure of that colour should take, or None when every way
