@@ -4,13 +4,15 @@
 // deferred work after each tick, but without network or timers: the pauses
 // are played as their ticks, and the sounds that end them are not waited for.
 //
-// Run: build/bin/bench_tick [--ticks N] [--rounds N] [--seed N]
+// Run: build/bin/bench_tick [--ticks N] [--rounds N] [--seed N] [--bot-level easy|normal|hard]
 // plays until at least N ticks of play (default 20000) and N rounds
-// (default 0) have passed, then prints the median and 99th percentile of
-// the processor time per tick of play, per tick of a pause and per round
-// start, a checksum of every update encoded (which no optimisation may
+// (default 0) have passed, with bots of the level (default normal), then
+// prints the median and 99th percentile of the processor time per tick of
+// play, per tick of a pause and per round start, the same and the longest
+// for the four bots' choice within a tick of play, a checksum of every update encoded (which no optimisation may
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
+#include "bots/botlevel.h"
 #include "model/actor.h"
 #include "server.h"
 #include "serverbench.h"
@@ -72,10 +74,12 @@ public:
         const double scaled = std::max(value / Smallest, 1.0);
         ++bins[std::min(BinCount - 1, static_cast<int>(std::log(scaled) / std::log(Step)))];
         ++count;
+        largest = std::max(largest, value);
         return *this;
     }
 
     qint64 size() const { return count; }
+    double maximum() const { return largest; }
 
     // The value below which the given fraction of the samples lie.
     double at(double fraction) const
@@ -106,6 +110,7 @@ private:
     static constexpr int BinCount = 23100;
     QVector<qint64> bins;
     qint64 count = 0;
+    double largest = 0;
 };
 
 int varintLength(quint32 value)
@@ -189,9 +194,10 @@ long residentKilobytes()
 class BotGame : public Server
 {
 public:
-    explicit BotGame(unsigned gameSeed)
+    BotGame(unsigned gameSeed, BotLevel level)
     {
         gameRandom.seed(gameSeed);
+        botLevel = level;
         maxPlayers = 4;
         rounds = 0;
         QList<Color> order;
@@ -236,6 +242,22 @@ public:
         return Clock::now() - start;
     }
 
+    bool botsChoose() const { return running && !finishRoundPending; }
+
+    // The bots' choice of the coming tick, timed on its own; what they chose
+    // and drew is undone, and the tick chooses the same again.
+    Clock::duration timedBots()
+    {
+        const QMap<Color, Direction> wishes = actorMovements;
+        const GameRandom random = gameRandom;
+        const Clock::time_point start = Clock::now();
+        moveBots();
+        const Clock::duration spent = Clock::now() - start;
+        actorMovements = wishes;
+        gameRandom = random;
+        return spent;
+    }
+
     const ProtoBuf::MapUpdate &lastUpdate() const { return updatePacket; }
 
     void addToChecksum(QCryptographicHash *hash) const
@@ -261,9 +283,16 @@ int main(int argc, char *argv[])
     const long wantedTicks = bench.option(QStringLiteral("--ticks"), 20000);
     const long wantedRounds = bench.option(QStringLiteral("--rounds"), 0);
     const unsigned seed = static_cast<unsigned>(bench.option(QStringLiteral("--seed"), 1));
+    const int levelAt = QCoreApplication::arguments().indexOf(QStringLiteral("--bot-level"));
+    BotLevel level = BotLevel::Normal;
+    if (levelAt > 0 && !botLevelFromName(QCoreApplication::arguments().value(levelAt + 1), &level)) {
+        std::fprintf(stderr, "bench_tick: --bot-level takes easy, normal or hard\n");
+        return 1;
+    }
     FILE *results = bench.results();
 
     Histogram playTicks;
+    Histogram botChoices;
     Histogram pauseTicks;
     Histogram roundStarts;
     QCryptographicHash checksum(QCryptographicHash::Sha1);
@@ -274,7 +303,7 @@ int main(int argc, char *argv[])
     long rounds = 0;
     long roundsCut = 0;
 
-    BotGame game(seed);
+    BotGame game(seed, level);
     Clock::time_point start = Clock::now();
     game.beginRound();
     BotGame::runDeferredWork();
@@ -293,6 +322,8 @@ int main(int argc, char *argv[])
                 game.cutRound();
                 ++roundsCut;
             }
+            if (game.botsChoose())
+                botChoices << microseconds(game.timedBots());
             const double elapsed = microseconds(game.timedTick());
             (game.isPlaying() ? playTicks : pauseTicks) << elapsed;
             (game.isPlaying() ? playSizes : pauseSizes).add(game.lastUpdate());
@@ -311,9 +342,10 @@ int main(int argc, char *argv[])
         roundStarts << microseconds(Clock::now() - start);
     }
 
-    std::fprintf(results, "bench_tick: 4 seats, all bots, %ld rounds (%ld cut after %d ticks of play), seed %u\n", rounds,
-                 roundsCut, LongestRound, seed);
+    std::fprintf(results, "bench_tick: 4 seats, all bots (%s), %ld rounds (%ld cut after %d ticks of play), seed %u\n",
+                 qPrintable(botLevelName(level)), rounds, roundsCut, LongestRound, seed);
     std::fprintf(results, "tick of play   %s\n", qPrintable(playTicks.summary()));
+    std::fprintf(results, "bots of a tick %s  max %.2f us\n", qPrintable(botChoices.summary()), botChoices.maximum());
     std::fprintf(results, "tick of pause  %s\n", qPrintable(pauseTicks.summary()));
     std::fprintf(results, "round start    %s\n", qPrintable(roundStarts.summary()));
     std::fprintf(results, "wire checksum  %s\n", checksum.result().toHex().constData());

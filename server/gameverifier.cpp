@@ -75,7 +75,8 @@ bool headerUsable(const ProtoBuf::RecordingHeader &header)
             return false;
         bots << seat;
     }
-    return true;
+    BotLevel level;
+    return !header.has_bot_level() || botLevelFromName(QString::fromStdString(header.bot_level()), &level);
 }
 
 // The server of the recorded game, fed from the recording: each tick reads

@@ -102,6 +102,11 @@ bool Server::parseCommandline()
          << QStringLiteral("  Specifies the number of AI chompos/bots")
          << QStringLiteral("  Default: %1").arg(numBots)
          << QString();
+    parser.addValue("bot-level");
+    help << QStringLiteral("  --bot-level easy|normal|hard")
+         << QStringLiteral("  Specifies how well the bots play")
+         << QStringLiteral("  Default: %1").arg(botLevelName(botLevel))
+         << QString();
     parser.addValue("rounds", 'r');
     parser.addFlag("nocolorblocks");
     help << QStringLiteral("  --nocolorblocks")
@@ -206,6 +211,13 @@ bool Server::parseCommandline()
                           QStringLiteral("Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 "), &number))
             return false;
         numBots = number;
+    }
+    if (const char *value = parser.value("bot-level")) {
+        if (!botLevelFromName(QString::fromLocal8Bit(value), &botLevel)) {
+            reportInvalidOption(QStringLiteral("Invalid bot-level-option: %1 \nBot level must be easy, normal or hard ")
+                                    .arg(QString::fromLocal8Bit(value)));
+            return false;
+        }
     }
     if (const char *value = parser.value("rounds")) {
         unsigned number = 0;
@@ -318,6 +330,8 @@ ProtoBuf::RecordingHeader Server::recordingHeader() const
     }
     for (Color color : botColors)
         header.add_bot_seats(static_cast<quint32>(colorIndex(color)));
+    if (botLevel != BotLevel::Normal)
+        header.set_bot_level(botLevelName(botLevel).toStdString());
     return header;
 }
 
@@ -344,6 +358,8 @@ void Server::restore(const ProtoBuf::RecordingHeader &header)
     for (quint32 seat : header.bot_seats())
         botColors << playerColors[seat];
     numBots = static_cast<unsigned>(botColors.size());
+    botLevel = BotLevel::Normal;
+    botLevelFromName(QString::fromStdString(header.bot_level()), &botLevel);
     seatNames.restore(names, players, named, static_cast<int>(numBots));
 }
 

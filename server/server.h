@@ -1,6 +1,7 @@
 #ifndef SERVER_H
 #define SERVER_H
 
+#include "bots/botlevel.h"
 #include "chompo.pb.h"
 #include "connectgate.h"
 #include "handshakewatch.h"
@@ -162,6 +163,8 @@ protected:
     void colorizeBlocks(Map &map);
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
+    // Lets every bot choose, in the order of botColors, at the bots' level.
+    void moveBots();
     // One step of every figure that has a wish, as a fresh grid of what
     // happened.
     Map calculateUpdates();
@@ -180,6 +183,7 @@ protected:
     // The clock of the traffic limits.
     QElapsedTimer uptime;
     QList<Color> botColors;
+    BotLevel botLevel = BotLevel::Normal;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;

@@ -1,3 +1,5 @@
+#include "bots/botmaze.h"
+#include "bots/hardbot.h"
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
@@ -17,15 +19,54 @@ constexpr unsigned ChaseScore = 10;
 constexpr unsigned BonusScore = 3;
 constexpr unsigned PointScore = 1;
 
+// Where an easy bot falls short of a normal one: it looks up on about every
+// other tick only, so it notices everything later; it sees others only
+// when they are closer; and now and then it takes any open way at all.
+constexpr int EasyLooksOneIn = 2;
+constexpr int EasySightRange = 3;
+constexpr int EasyBlundersOneIn = 4;
+
 int distance(const QPoint &a, const QPoint &b)
 {
     return (a - b).manhattanLength();
 }
 
+void takeHardStep(const BotMaze &maze, Color color, GameRandom &random, QMap<Color, Direction> &wishes)
+{
+    const Direction step = HardBot::choose(maze, color, random);
+    if (step != Direction::None)
+        wishes[color] = step;
+}
+
 } // namespace
+
+void Server::moveBots()
+{
+    if (botLevel == BotLevel::Hard) {
+        // Nothing moves while the bots choose: one look at the maze serves all.
+        const BotMaze maze(grid, actors, eatingCycle);
+        for (Color color : qAsConst(botColors)) {
+            if (actors.value(color))
+                takeHardStep(maze, color, gameRandom, actorMovements);
+        }
+        return;
+    }
+    for (Color color : qAsConst(botColors)) {
+        if (Actor *figure = actors.value(color))
+            botCalculate(figure);
+    }
+}
 
 void Server::botCalculate(Actor *figure)
 {
+    if (botLevel == BotLevel::Hard) {
+        takeHardStep(BotMaze(grid, actors, eatingCycle), figure->color(), gameRandom, actorMovements);
+        return;
+    }
+    const bool easy = botLevel == BotLevel::Easy;
+    if (easy && gameRandom.index(EasyLooksOneIn) != 0)
+        return;
+
     // The open directions in ascending order, each with its score; kept on
     // the stack, since every bot asks in every tick.
     struct Candidate {
@@ -54,14 +95,19 @@ void Server::botCalculate(Actor *figure)
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(), blocked), candidates.end());
     if (candidates.isEmpty())
         return;
+    if (easy && gameRandom.index(EasyBlundersOneIn) == 0) {
+        actorMovements[figure->color()] = candidates.at(gameRandom.index(candidates.size())).direction;
+        return;
+    }
 
+    const int sightRange = easy ? EasySightRange : SightRange;
     QVarLengthArray<QPoint, 4> enemies;
     QVarLengthArray<QPoint, 4> food;
     for (Actor *other : qAsConst(actors)) {
         if (other == figure)
             continue;
         const QPoint otherCell = actorCell(other);
-        if (distance(cell, otherCell) >= SightRange)
+        if (distance(cell, otherCell) >= sightRange)
             continue;
         if (other->canEat(figure, eatingCycle))
             enemies.append(otherCell);

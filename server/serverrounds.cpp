@@ -1,5 +1,6 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
+#include "bots/botmaze.h"
 #include "console.h"
 #include "model/actor.h"
 #include "model/gameentity.h"
@@ -23,10 +24,7 @@ void Server::tick()
         return;
     }
 
-    for (Color color : qAsConst(botColors)) {
-        if (Actor *figure = actors.value(color))
-            botCalculate(figure);
-    }
+    moveBots();
     // The words of this tick, not the scene's grid of items.
     Map words = calculateUpdates();
     updateMap(words);
@@ -51,6 +49,9 @@ void Server::startRound()
     setEatingOrder(order);
 
     Map maze = roundMaze;
+    // Before play, so that no tick waits while the bots learn the maze.
+    if (botLevel == BotLevel::Hard)
+        BotMaze::learnWays(maze);
     placeActors(maze, maxPlayers, playerColors, gameRandom);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();

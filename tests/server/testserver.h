@@ -18,6 +18,7 @@ public:
     using Server::addRandomPoint;
     using Server::blocks;
     using Server::botCalculate;
+    using Server::botLevel;
     using Server::botColors;
     using Server::calculateUpdates;
     using Server::clients;
@@ -33,6 +34,7 @@ public:
     using Server::startGame;
     using Server::host;
     using Server::maxPlayers;
+    using Server::moveBots;
     using Server::numBots;
     using Server::processClientUpdate;
     using Server::rounds;

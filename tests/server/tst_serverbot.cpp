@@ -1,3 +1,4 @@
+#include "bots/botlevel.h"
 #include "model/actor.h"
 #include "servermode.h"
 #include "testserver.h"
@@ -19,6 +20,12 @@ private slots:
     void choice_data();
     void choice();
     void tiesAreChosenEvenly();
+    void levels_data();
+    void levels();
+    void hunterThatMovesFirst_data();
+    void hunterThatMovesFirst();
+    void easyLooksUpOnEveryOtherTick();
+    void hardBotsOfATickShareTheirLook();
 };
 
 void TestServerBot::initTestCase()
@@ -116,6 +123,174 @@ void TestServerBot::tiesAreChosenEvenly()
         right += server.actorMovements.value(Color::Red) == Direction::Right;
     }
     QVERIFY2(right > runs * 0.43 && right < runs * 0.57, qPrintable(QString::number(right)));
+}
+
+void TestServerBot::levels_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<QString>("current");
+    // The way the blue figure, red's prey, is going.
+    QTest::addColumn<QString>("preyGoing");
+    // The directions the red bot may pick, and whether it may write nothing.
+    QTest::addColumn<QString>("allowed");
+    QTest::addColumn<bool>("mayWait");
+
+    // Red eats blue, green eats red. The rest of the grid is open and empty.
+    const QStringList corridor{"#######", "  g r  ", "#######"};
+    const QStringList wallBetween{" r*", "#####################", "  g"};
+    const QStringList deadEndBeside{"#########", "#### ####", "#### ####", "##g r    ", "#########"};
+    const QStringList preyComing{"#####b#####", "##### #####", "##### #####", "##### #####", " r         ",
+                                 "###########"};
+    const QStringList pointOrBonus{"#######", "#.r  *#", "#######"};
+
+    QTest::newRow("normal flees a hunter that is near") << "normal" << corridor << QPoint() << "." << "." << ">" << false;
+    QTest::newRow("hard flees a hunter that is near") << "hard" << corridor << QPoint() << "." << "." << ">" << false;
+    QTest::newRow("normal flees a hunter behind a long wall") << "normal" << wallBetween << QPoint() << "." << "."
+                                                              << "<" << false;
+    QTest::newRow("hard goes by the ways: the hunter behind a long wall is far")
+        << "hard" << wallBetween << QPoint() << "." << "." << ">" << false;
+    QTest::newRow("normal may flee into a dead end") << "normal" << deadEndBeside << QPoint() << "." << "." << ">^"
+                                                     << false;
+    QTest::newRow("hard flees where it has room") << "hard" << deadEndBeside << QPoint() << "." << "." << ">" << false;
+    QTest::newRow("normal does not see far prey") << "normal" << preyComing << QPoint() << "." << "v" << "<>" << false;
+    QTest::newRow("hard heads off the prey where its way leads")
+        << "hard" << preyComing << QPoint() << "." << "v" << ">" << false;
+    QTest::newRow("normal takes the nearer point") << "normal" << pointOrBonus << QPoint() << "." << "." << "<" << false;
+    QTest::newRow("hard weighs a bonus point against a nearer point")
+        << "hard" << pointOrBonus << QPoint() << "." << "." << ">" << false;
+    QTest::newRow("hard never steps into another colour's block")
+        << "hard" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^" << "." << ">" << false;
+    QTest::newRow("hard may pass its own block") << "hard" << QStringList{"#R#", "#r#", "###"} << QPoint(2, 2) << "."
+                                                 << "." << "^" << false;
+    QTest::newRow("hard boxed in writes nothing")
+        << "hard" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<" << "." << "" << true;
+
+    // Easy steps only where normal may step, but now and then late, and
+    // now and then into any open way.
+    QTest::newRow("easy in a dead end") << "easy" << QStringList{"###", "#r ", "###"} << QPoint() << "." << "." << ">"
+                                        << true;
+    QTest::newRow("easy never steps into another colour's block")
+        << "easy" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^" << "." << ">" << true;
+    QTest::newRow("easy boxed in writes nothing")
+        << "easy" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<" << "." << "" << true;
+    QTest::newRow("easy blunders toward a hunter now and then")
+        << "easy" << QStringList{"#####", "g r  ", "#####"} << QPoint(0, 2) << "." << "." << "<>" << true;
+}
+
+void TestServerBot::levels()
+{
+    QFETCH(QString, level);
+    QFETCH(QStringList, rows);
+    QFETCH(QPoint, origin);
+    QFETCH(QString, current);
+    QFETCH(QString, preyGoing);
+    QFETCH(QString, allowed);
+    QFETCH(bool, mayWait);
+
+    TestServer server;
+    QVERIFY(botLevelFromName(level, &server.botLevel));
+    server.load(rows, RedEatsBlueGreenEatsRed, origin);
+    Actor *red = server.figure(Color::Red);
+    QVERIFY(red);
+    red->setDirection(directionOf(current.at(0)));
+    if (Actor *blue = server.figure(Color::Blue))
+        blue->setDirection(directionOf(preyGoing.at(0)));
+
+    QSet<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        server.actorMovements[Color::Red] = Direction::None;
+        server.botCalculate(red);
+        const Direction chosen = server.actorMovements.value(Color::Red);
+        if (chosen == Direction::None) {
+            QVERIFY2(mayWait, "the bot wrote nothing");
+            continue;
+        }
+        bool ok = false;
+        for (QChar arrow : allowed)
+            ok = ok || directionOf(arrow) == chosen;
+        QVERIFY2(ok, qPrintable(QStringLiteral("chose %1").arg(int(chosen))));
+        seen.insert(int(chosen));
+    }
+    QCOMPARE(seen.size(), allowed.size());
+}
+
+void TestServerBot::hunterThatMovesFirst_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("allowed");
+    QTest::newRow("normal turns off as well") << "normal" << ">^";
+    QTest::newRow("hard runs straight on") << "hard" << ">";
+}
+
+// Red, right behind the yellow bot, moves first: it steps into yellow's
+// cell before yellow leaves it, and catches it there unless both go the
+// same way. Both ways out are open to the field above and to the right.
+void TestServerBot::hunterThatMovesFirst()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, allowed);
+    TestServer server;
+    QVERIFY(botLevelFromName(level, &server.botLevel));
+    server.load({"### ###", "  ry   ", "#######"}, {Color::Red, Color::Yellow}, QPoint(0, 5));
+    Actor *yellow = server.figure(Color::Yellow);
+    server.figure(Color::Red)->setDirection(Direction::Right);
+
+    QSet<int> seen;
+    for (int i = 0; i < 100; ++i) {
+        server.actorMovements[Color::Yellow] = Direction::None;
+        server.botCalculate(yellow);
+        const Direction chosen = server.actorMovements.value(Color::Yellow);
+        bool ok = false;
+        for (QChar arrow : allowed)
+            ok = ok || directionOf(arrow) == chosen;
+        QVERIFY2(ok, qPrintable(QStringLiteral("chose %1").arg(int(chosen))));
+        seen.insert(int(chosen));
+    }
+    QCOMPARE(seen.size(), allowed.size());
+}
+
+// An easy bot that stands still in a dead end takes the way out only on
+// some ticks: the others it lets pass, as if it had not looked.
+void TestServerBot::easyLooksUpOnEveryOtherTick()
+{
+    TestServer server;
+    server.botLevel = BotLevel::Easy;
+    server.load({"###", "#r ", "###"}, RedEatsBlueGreenEatsRed);
+    Actor *red = server.figure(Color::Red);
+    int looked = 0;
+    const int runs = 2000;
+    for (int i = 0; i < runs; ++i) {
+        server.actorMovements.remove(Color::Red);
+        server.botCalculate(red);
+        looked += server.actorMovements.contains(Color::Red);
+    }
+    QVERIFY2(looked > runs * 0.43 && looked < runs * 0.57, qPrintable(QString::number(looked)));
+}
+
+// The bots of one tick choose on one look at the maze: the same as each
+// choosing alone, with the same draws.
+void TestServerBot::hardBotsOfATickShareTheirLook()
+{
+    const QStringList rows{"  .  *    ", " #### ### ", " r  g  b y", " ## ##### ", "   .      "};
+    const QList<Color> order{Color::Red, Color::Blue, Color::Green, Color::Yellow};
+    TestServer together;
+    TestServer alone;
+    for (TestServer *server : {&together, &alone}) {
+        server->botLevel = BotLevel::Hard;
+        server->load(rows, order, QPoint(3, 4));
+        server->botColors = order;
+    }
+    for (int step = 0; step < 20; ++step) {
+        together.moveBots();
+        for (Color color : order)
+            alone.botCalculate(alone.figure(color));
+        QCOMPARE(together.actorMovements, alone.actorMovements);
+        together.step();
+        alone.step();
+    }
+    QCOMPARE(together.gameRandom.fraction(), alone.gameRandom.fraction());
 }
 
 QTEST_MAIN(TestServerBot)

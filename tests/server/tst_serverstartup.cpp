@@ -89,6 +89,10 @@ const char *const helpText =
     "  Specifies the number of AI chompos/bots\n"
     "  Default: 0\n"
     "\n"
+    "  --bot-level easy|normal|hard\n"
+    "  Specifies how well the bots play\n"
+    "  Default: normal\n"
+    "\n"
     "  --nocolorblocks\n"
     "  Disable random colorized blocks\n"
     "\n"
@@ -205,6 +209,9 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("as many bots as seats") << "--bots 4" << bots.arg("4").arg(3);
     QTest::newRow("bots bound follows maxplayers") << "--maxplayers 3 --bots 3" << bots.arg("3").arg(2);
     QTest::newRow("one seat, one bot") << "--maxplayers 1 --bots 1" << bots.arg("1").arg(0);
+    const QString botLevel = QStringLiteral("Invalid bot-level-option: %1 \nBot level must be easy, normal or hard \n");
+    QTest::newRow("unknown bot level") << "--bot-level expert" << botLevel.arg("expert");
+    QTest::newRow("bot level in capitals") << "--bot-level HARD" << botLevel.arg("HARD");
     const QString seed = QStringLiteral("Invalid seed-option: %1 \nSeed must be a number between 0 and 18446744073709551615 \n");
     QTest::newRow("seed not a number") << "--seed x" << seed.arg("x");
     QTest::newRow("negative seed") << "--seed -3" << seed.arg("-3");
@@ -279,6 +286,9 @@ void TestServerStartup::acceptedOptions_data()
         << "--port {port} --rejoin-seconds 0 --spectators 0"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
                         "[Server] Listening on: 0.0.0.0:{port}"});
+    QTest::newRow("hard bots") << "--port {port} --bots 3 --bot-level hard"
+                               << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 3",
+                                               "[Server] Number of rounds: 3", "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("highest port") << "--port 65535"
                                   << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0",
                                                   "[Server] Number of rounds: 3"});
