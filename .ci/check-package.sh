@@ -26,11 +26,12 @@ CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen \
 rm -f "$probe"
 
 # The installed client itself loads its plug-in and keeps running until
-# stopped (timeout's status 124).
+# stopped (timeout's status 124). Its connect dialog's broadcasts stay in a
+# network namespace of its own.
 log=$(mktemp)
 status=0
 HOME=$(mktemp -d) QT_QPA_PLATFORM=offscreen PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fake \
-    timeout 5 /usr/games/chompo >"$log" 2>&1 || status=$?
+    tests/client/in-private-network.sh timeout 5 /usr/games/chompo >"$log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "chompo ended with status $status: $(cat "$log")"
 ! grep -q "Unable to load audio plugin" "$log" || fail "chompo found no audio plug-in"
 rm -f "$log"

@@ -23,6 +23,8 @@ if [ "${1:-}" = "--test" ]; then
         iproute2 nftables
         # The install and package checks.
         desktop-file-utils shared-mime-info appstream man-db systemd dpkg-dev file lintian curl
+        # The check that no test or script starts a client on a real network.
+        python3
         # The fuzz targets (libFuzzer) and the symbolizer of sanitizer reports.
         clang libclang-rt-14-dev llvm
     )
