@@ -40,7 +40,7 @@ WRAPPERS = {"exec", "env", "nice", "nohup", "setsid", "stdbuf", "command", "sudo
             "timeout", "taskset", "dbus-run-session"}
 # Their options that take a value, and how many plain words they take
 # before the command.
-WRAPPER_VALUE_OPTIONS = {"-s", "-k", "-n", "-e", "-f", "-a", "-w", "-i", "-o", "-u", "-g", "-l", "-p",
+WRAPPER_VALUE_OPTIONS = {"-s", "-k", "-n", "-e", "-f", "-w", "-i", "-o", "-u", "-g", "-p",
                          "--signal", "--kill-after", "--server-args", "--server-num", "--error-file"}
 WRAPPER_WORDS = {"timeout": 1, "taskset": 1}
 SEPARATORS = {";", "&&", "||", "|", "&", "(", ")", "!", "{", "}", "|&", ";;", "then", "do", "else", "elif",
@@ -70,7 +70,7 @@ def shell_commands(text):
             continue
         words = []
         for token in tokens:
-            if token in SEPARATORS or token.startswith("$("):
+            if token in SEPARATORS:
                 if words:
                     yield start + 1, words
                 words = []
@@ -159,8 +159,7 @@ def functions(text):
     namespace."""
     code = blank_out(text)
     found = []
-    depth = 0
-    # The depth of each open brace and whether it opens a namespace.
+    # Each open brace: what it opens, where, and the function's name.
     opened = []
     header_start = 0
     for position, char in enumerate(code):
@@ -177,14 +176,12 @@ def functions(text):
                 opened.append((kind, position, name.group(1) if name else None))
             else:
                 opened.append((kind, position, None))
-            depth += 1
             header_start = position + 1
         elif char == "}":
             if opened:
                 kind, start, name = opened.pop()
                 if kind == "function" and name:
                     found.append((name, start, position))
-            depth -= 1
             header_start = position + 1
         elif char == ";" and not any(kind == "function" for kind, _, _ in opened):
             header_start = position + 1
