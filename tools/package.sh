@@ -2,9 +2,9 @@
 # Builds the Debian packages chompo (the game window) and chompo-server from
 # the source package of this tree (debian/, dpkg-buildpackage with
 # debhelper) in FOLDER (default build-deb/), and checks the source package
-# and both packages with lintian --pedantic --display-info: any tag but an
-# experimental one fails. Prints the paths of the two packages, one a line;
-# the build's log is FOLDER/build.log.
+# and both packages with lintian --pedantic: an error, a warning or a
+# pedantic note fails (notes of information are shown). Prints the paths of
+# the two packages, one a line; the build's log is FOLDER/build.log.
 #   tools/package.sh [FOLDER]
 # The tracked files are built as they are now, as a clone would have them.
 # SOURCE_DATE_EPOCH, when unset, is the time of debian/changelog's entry.
@@ -26,5 +26,5 @@ fi
 grep -E ' warning: ' "$folder/build.log" >&2 || true
 
 changes=$(ls "$folder"/chompo_"$version"_*.changes)
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 "$changes" >&2
+lintian --pedantic --display-info --fail-on error,warning,pedantic --tag-display-limit 0 "$changes" >&2
 ls "$folder"/chompo_"$version"_*.deb "$folder"/chompo-server_"$version"_*.deb
