@@ -5,7 +5,7 @@ start as FILE:LINE.
 
 A client start is the client program run from a shell script (its name
 build/bin/client, chompo, or a path ending in either) or started by a Qt
-Test suite (a QProcess of $CHOMPO_BIN_DIR/client), and the client's window
+Test suite (a QProcess of .../client), and the client's window
 (`Client`) made inside a suite. Each start needs one of:
 - a network namespace of its own: in-private-network.sh, `unshare -n`
   or `ip netns exec` before the program; in a suite, a test that skips
@@ -192,6 +192,8 @@ SEEDS = re.compile(r"TestSettings::use\s*\(|seedLoopbackDiscovery\s*\(")
 WINDOW = re.compile(r"\bnew\s+Client\b|\bClient\s+\w+\s*[;({]|make_unique<\s*Client\s*>")
 DISCOVERY_REMOVED = re.compile(r"remove\s*\([^;]*(DiscoveryAddressesKey|\"discoveryAddresses\")")
 PRIVATE_NETWORK = "CHOMPO_PRIVATE_NETWORK"
+# Where a statement with the program's name starts it or names its path.
+PROGRAM_CALL = re.compile(r"CHOMPO_BIN_DIR|\b(start|startDetached|setProgram|filePath)\s*\(")
 
 
 def program_starts(text):
@@ -201,7 +203,7 @@ def program_starts(text):
     for position, char in enumerate(code):
         if char in ";{}":
             statement = text[statement_start:position]
-            if "CHOMPO_BIN_DIR" in statement and re.search(r'"/?(client|chompo)"', statement):
+            if re.search(r'"/?(client|chompo)"', statement) and PROGRAM_CALL.search(statement):
                 offset = statement_start + len(statement) - len(statement.lstrip())
                 yield offset
             statement_start = position + 1

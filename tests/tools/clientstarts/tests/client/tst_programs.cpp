@@ -28,6 +28,11 @@ void TestPrograms::withAFreshHome()
     client.start(qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/client"), QStringList());
 }
 
+void TestPrograms::detachedFromAFolder()
+{
+    QProcess::startDetached(folder + QStringLiteral("/client"), {});
+}
+
 void TestPrograms::help()
 {
     // The program's help opens no window.
