@@ -42,6 +42,9 @@ server=$!
 pids+=("$server")
 sleep 0.5
 
+# Its connect dialog probes this machine only.
+mkdir -p "$XDG_CONFIG_HOME/Kestrova"
+printf '[General]\ndiscoveryAddresses=127.0.0.1\n' >"$XDG_CONFIG_HOME/Kestrova/Chompo Client.conf"
 QT_QPA_PLATFORM=xcb "$bin/client" --server "127.0.0.1:$port" >/dev/null 2>&1 &
 client=$!
 pids+=("$client")

@@ -24,10 +24,10 @@ loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)'
 screen_chases='^tst_clientplay(:|$)|^install_play$'
 cd build-asan
 status=0
-# As in the test command, a suite that misses once on a loaded machine gets
-# a second try.
-ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" -E "$loads_vlc|$screen_chases" || status=1
+# As in the test command, only an entry labelled "timing" gets a second
+# try, and is named FLAKY when it needs one.
+../tools/run-suites.sh sanitized-run.txt -j"$(nproc)" -E "$loads_vlc|$screen_chases" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-    ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" -R "$loads_vlc" -E "$screen_chases" || status=1
+    ../tools/run-suites.sh sanitized-vlc-run.txt -j"$(nproc)" -R "$loads_vlc" -E "$screen_chases" || status=1
 echo "Sanitized run: built in $built s, suites ran in $((SECONDS - started - built)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status

@@ -22,7 +22,9 @@ if [ "${1:-}" = "--test" ]; then
         # The packet-loss suite's network namespace and its loss rules.
         iproute2 nftables
         # The install and package checks.
-        desktop-file-utils shared-mime-info appstream man-db systemd dpkg-dev file lintian curl
+        desktop-file-utils shared-mime-info appstream man-db systemd dpkg-dev debhelper file lintian curl xauth
+        # The check that no test or script starts a client on a real network.
+        python3
         # The fuzz targets (libFuzzer) and the symbolizer of sanitizer reports.
         clang libclang-rt-14-dev llvm
     )

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack into build-deb/ and checks it with
-# lintian: tools/package.sh prints the path of chompo_VERSION_ARCH.deb.
-# The package follows Debian's game layout: the programs in /usr/games, the
-# client's private folder /usr/lib/chompo, the service in /lib/systemd/system.
+# Builds the Debian packages chompo (the game window) and chompo-server from
+# the source package of this tree (debian/, dpkg-buildpackage with
+# debhelper) in FOLDER (default build-deb/), and checks the source package
+# and both packages with lintian --pedantic: an error, a warning or a
+# pedantic note fails (notes of information are shown). Prints the paths of
+# the two packages, one a line; the build's log is FOLDER/build.log.
+#   tools/package.sh [FOLDER]
+# The tracked files are built as they are now, as a clone would have them.
+# SOURCE_DATE_EPOCH, when unset, is the time of debian/changelog's entry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-deb
-# Debian's optimisation and hardening flags, as a package build uses them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-flags() { dpkg-buildflags --get "$1"; }
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-    -DCHOMPO_SYSTEMD_UNITDIR=/lib/systemd/system >/dev/null
-cmake --build "$build" -j"$(nproc)" | { grep -E 'warning|error' || true; }
-rm -f "$build"/chompo_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+folder=$(realpath -m "${1:-build-deb}")
+version=$(dpkg-parsechangelog -S Version)
+source_dir="$folder/chompo-$version"
+rm -rf "$folder"
+mkdir -p "$source_dir"
+git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source_dir"
 
-deb=$(ls "$build"/chompo_*.deb)
-# Errors fail the build; warnings are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" >&2
-echo "$deb"
+if ! (cd "$source_dir" && dpkg-buildpackage -us -uc -j"$(nproc)") >"$folder/build.log" 2>&1; then
+    tail -n 60 "$folder/build.log" >&2
+    echo "The package build failed: $folder/build.log" >&2
+    exit 1
+fi
+grep -E ' warning: ' "$folder/build.log" >&2 || true
+
+changes=$(ls "$folder"/chompo_"$version"_*.changes)
+lintian --pedantic --display-info --fail-on error,warning,pedantic --tag-display-limit 0 "$changes" >&2
+ls "$folder"/chompo_"$version"_*.deb "$folder"/chompo-server_"$version"_*.deb

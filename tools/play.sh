@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Plays Chompo on this machine: installs the packages, builds, starts a local
-# server with three bots on port 7321 and opens the client, whose connect
-# dialog offers that server. Closing the client stops the server.
+# Plays Chompo on this machine: installs the packages, builds the programs
+# of a game, starts a local server with three bots on port 7321 and opens
+# the client, whose connect dialog offers that server. Closing the client
+# stops the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PORT=7321
 tools/install-deps.sh
-tools/build.sh
+# Only what a game needs: the client, its audio plug-in and the server.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target client tunora server
 
 build/bin/server --port "$PORT" --maxplayers 4 --bots 3 &
 server_pid=$!

@@ -8,13 +8,14 @@ tools/install-deps.sh --test
 tools/build.sh
 cd build
 status=0
-# Suites that measure time at a sound sink or count ENet's resends can miss
-# once when the machine is loaded far beyond its cores; a suite that fails
-# twice in a row fails the run.
-ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" | tee last-test-run.txt || status=$?
+# Only an entry labelled "timing" gets a second try, and is named FLAKY
+# when it needs one (tools/run-suites.sh).
+../tools/run-suites.sh last-test-run.txt -j"$(nproc)" 2>&1 | tee last-test-summary.txt || status=$?
 echo "Slowest five:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 s  \1/p' last-test-run.txt \
     | sort -rn | head -5
 echo "Fault figures:"
-grep -h '^FIGURE ' Testing/Temporary/LastTest.log | sed 's/^FIGURE /  /' || true
+grep -h '^FIGURE ' last-test-run.txt.log | sed 's/^FIGURE /  /' || true
+# The run's summary closes the output.
+tail -1 last-test-summary.txt
 exit "$status"

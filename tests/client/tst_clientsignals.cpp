@@ -1,3 +1,5 @@
+#include "fixtures/testsettings.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +39,10 @@ void TestClientSignals::signalEndsTheClientCleanly()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    // Its connect dialog probes this machine only.
+    QSettings settings(home.filePath(QStringLiteral("config/Kestrova/Chompo Client.conf")), QSettings::IniFormat);
+    TestSettings::seedLoopbackDiscovery(settings);
+    settings.sync();
     // The real plug-in lies beside the program; it must not reach a sound
     // system of the machine.
     environment.insert(QStringLiteral("PHONON_BACKEND"), QStringLiteral("phonon_gstreamer"));

@@ -1,3 +1,5 @@
+#include "client/fixtures/testsettings.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +38,11 @@ void TestTunoraChatter::backEndLogOnlyWhenAsked()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    // Its connect dialog probes this machine only.
+    QSettings settings(home.filePath(QStringLiteral("config/Kestrova/Chompo Client.conf")), QSettings::IniFormat);
+    TestSettings::seedLoopbackDiscovery(settings);
+    settings.sync();
     // A runtime folder without a sound server in it.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("PHONON_BACKEND"), QStringLiteral("phonon_vlc"));
