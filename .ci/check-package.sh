@@ -28,6 +28,8 @@ apt-get install -y -q "$server_deb"
 status=0
 /usr/games/chompo-server --help >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "chompo-server --help ended with status $status"
+version=$(/usr/games/chompo-server --version) || fail "chompo-server --version failed"
+[[ "$version" == "Chompo Server "* ]] || fail "chompo-server --version printed: $version"
 unit=/usr/lib/systemd/system/chompo-server@.service
 [ -f "$unit" ] || fail "no unit $unit"
 systemd-analyze verify chompo-server@7321.service
@@ -44,6 +46,10 @@ CHOMPO_INSTALLED_PROGRAM_FOLDER=/usr/lib/chompo QT_QPA_PLATFORM=offscreen \
     PHONON_BACKEND=phonon_gstreamer PHONON_GST_AUDIOSINK=fake "$probe" installedLayout ||
     { rm -f "$probe"; fail "the installed client does not find its plug-in and server"; }
 rm -f "$probe"
+
+# The installed client answers --version without a display.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/games/chompo --version) || fail "chompo --version failed"
+[[ "$version" == "Chompo Client "* ]] || fail "chompo --version printed: $version"
 
 # The installed client itself, on a display of Xvfb, loads its plug-in and
 # keeps running until stopped (timeout's status 124). Its connect dialog's
