@@ -6,16 +6,17 @@ namespace {
 constexpr qint64 Second = 1000;
 }
 
-PeerRateLimiter::Verdict PeerRateLimiter::admit(qint64 now)
+PeerRateLimiter::Verdict PeerRateLimiter::admit(qint64 now, int bytes)
 {
     closeSeconds(now);
     if (abusiveSeconds >= AbusiveSecondsLimit)
         return Verdict::CutOff;
-    if (handled >= MessagesPerSecond) {
+    if (handled >= MessagesPerSecond || handledBytes + bytes > BytesPerSecond) {
         ++dropped;
         return Verdict::Drop;
     }
     ++handled;
+    handledBytes += bytes;
     return Verdict::Handle;
 }
 
@@ -54,6 +55,7 @@ void PeerRateLimiter::closeSeconds(qint64 now)
 
     secondStart += passed * Second;
     handled = 0;
+    handledBytes = 0;
     invalid = 0;
     dropped = 0;
 }

@@ -37,7 +37,7 @@ inline bool operator<(const QPoint &a, const QPoint &b)
     return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
 }
 
-// What the server keeps about one seated peer's traffic.
+// What the server keeps about one peer's traffic.
 struct PeerTraffic
 {
     PeerRateLimiter limiter;
@@ -48,9 +48,9 @@ struct PeerTraffic
 // message, in ms.
 constexpr int HandshakeLimit = 4000;
 
-// Before its goodbye at the end the server waits at most this long, in ms,
-// for its peers to acknowledge what they were sent.
-constexpr int GoodbyeWait = 3000;
+// At the end the server waits at most this long, in ms, for the peers it
+// still hears from to acknowledge what they were sent and its goodbye.
+constexpr int GoodbyeWait = 10000;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -237,11 +237,13 @@ private:
     // another stays where it was.
     void settleMeetings(const QMap<Color, FigureStep> &steps, Map &words);
 
-    // Disconnects a seated peer that floods the server or sends only
-    // garbage; its seat is played by a bot.
+    // Disconnects a peer that floods the server or sends only garbage; a
+    // seated one's seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // Whether a connected peer has not yet acknowledged all it was sent.
-    bool hasDataInTransit() const;
+    // Tells each peer that has acknowledged all it was sent that the server
+    // goes, and lets silent peers go at once. True while a peer is still
+    // waiting for its goodbye or has not acknowledged it.
+    bool sayGoodbyes();
     void closeConnections();
     void scheduleNextTick();
     void seatNewPlayer(ENetPeer *peer);

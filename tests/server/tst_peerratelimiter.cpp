@@ -36,7 +36,7 @@ Outcome replay(const Pattern &pattern)
         int handled = 0;
         for (int i = 0; i < count; ++i) {
             const qint64 now = 1000 * second + 1000 * i / count;
-            const PeerRateLimiter::Verdict verdict = limiter.admit(now);
+            const PeerRateLimiter::Verdict verdict = limiter.admit(now, 1);
             if (verdict == PeerRateLimiter::Verdict::CutOff) {
                 if (outcome.cutOffSecond < 0)
                     outcome.cutOffSecond = second;
@@ -117,10 +117,10 @@ void TestPeerRateLimiter::cutOffIsFinal()
 {
     PeerRateLimiter limiter;
     for (qint64 now = 0; now < 3000; ++now)
-        limiter.admit(now);
-    QCOMPARE(limiter.admit(3000), PeerRateLimiter::Verdict::CutOff);
+        limiter.admit(now, 1);
+    QCOMPARE(limiter.admit(3000, 1), PeerRateLimiter::Verdict::CutOff);
     // Hours of silence do not make it a player again.
-    QCOMPARE(limiter.admit(3000 + 3600 * 1000), PeerRateLimiter::Verdict::CutOff);
+    QCOMPARE(limiter.admit(3000 + 3600 * 1000, 1), PeerRateLimiter::Verdict::CutOff);
 }
 
 QTEST_APPLESS_MAIN(TestPeerRateLimiter)
