@@ -25,6 +25,12 @@ void PeerRateLimiter::reportInvalid()
     ++invalid;
 }
 
+void PeerRateLimiter::reportOverflow()
+{
+    abusiveSeconds = AbusiveSecondsLimit;
+    lastAbuse = Abuse::Flooding;
+}
+
 PeerRateLimiter::Abuse PeerRateLimiter::abuse() const
 {
     return lastAbuse;

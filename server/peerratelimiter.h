@@ -28,6 +28,9 @@ public:
     Verdict admit(qint64 now, int bytes);
     // The message last handled did not parse.
     void reportInvalid();
+    // More of the peer's messages waited unread than the limits let through
+    // in seconds: it floods, and from now on every message gets CutOff.
+    void reportOverflow();
     // What the last second that counted against the peer was made of.
     Abuse abuse() const;
 

@@ -240,6 +240,8 @@ private:
     // Disconnects a peer that floods the server or sends only garbage; a
     // seated one's seat is played by a bot.
     void cutOff(ENetPeer *peer);
+    // Cuts off the peers that sent more than ENet holds for a peer unread.
+    void cutOffOverflowingPeers();
     // Tells each peer that has acknowledged all it was sent that the server
     // goes, and lets silent peers go at once. True while a peer is still
     // waiting for its goodbye or has not acknowledged it.

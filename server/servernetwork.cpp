@@ -30,9 +30,9 @@ constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
 // holds memory for it.
 constexpr size_t MaxIncomingPacketSize = 1024;
 // What ENet holds at most of one peer's packets that the game has not
-// read yet, in bytes: two seconds of what the rate limit lets a peer send.
-// Beyond it ENet leaves a peer's packets unacknowledged, so a flood waits
-// in its sender and not in the server.
+// read yet, in bytes: two seconds of what the rate limit lets a peer send,
+// while the game reads every peer's packets in every tick. Beyond it ENet
+// takes nothing more from the peer, which is then cut off.
 constexpr size_t MaxWaitingDataPerPeer = 2 * PeerRateLimiter::BytesPerSecond;
 // A seated peer from which nothing at all has arrived for this long (it
 // acknowledges the update of every tick, and ENet pings every 500 ms) is
@@ -180,11 +180,26 @@ void Server::readClientUpdates()
             bytes += static_cast<qint64>(event.packet->dataLength);
         processClientUpdate(&event);
     }
+    cutOffOverflowingPeers();
 
     dropSilentClients();
     const qint64 now = uptime.elapsed();
     for (PeerTraffic &peerTraffic : traffic)
         peerTraffic.log.flush(now);
+}
+
+void Server::cutOffOverflowingPeers()
+{
+    // ENet leaves the packets of a full queue unacknowledged, and the ones
+    // after them then wait for them for good: such a peer would neither be
+    // read nor judged again.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer *peer = &host->peers[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED || peer->totalWaitingData < MaxWaitingDataPerPeer)
+            continue;
+        traffic[peer].limiter.reportOverflow();
+        cutOff(peer);
+    }
 }
 
 void Server::dropSilentClients()

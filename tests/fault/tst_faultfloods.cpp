@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 // What a flood may cost the server at most: its resident memory and what
 // it writes.
@@ -15,6 +18,8 @@ constexpr int ErrorOutputBound = 4096;
 constexpr int OutputLineBound = 40;
 // Long enough for the opening pause, the cut-off and some play.
 constexpr int PlayTime = 12000;
+constexpr int Watchers = 3;
+constexpr int WatcherRate = 50000;
 } // namespace
 
 class TestFaultFloods : public QObject
@@ -27,6 +32,7 @@ private slots:
     void floodFromTheFirstSecond_data();
     void floodFromTheFirstSecond();
     void rawDatagramsAreIgnored();
+    void watchersFloodingKeysAreCutOff();
 };
 
 void TestFaultFloods::initTestCase()
@@ -125,6 +131,72 @@ void TestFaultFloods::rawDatagramsAreIgnored()
     FaultFigures::add(QStringLiteral("%1 raw datagrams of random bytes at 10000/s: honest tick interval p50 %2 ms, "
                                      "p99 %3 ms, peak %4 ms; server peak memory %5 kB")
                           .arg(flooder.items("end").value("sent"))
+                          .arg(honest.intervalPercentile(50))
+                          .arg(honest.intervalPercentile(99))
+                          .arg(honest.peakInterval())
+                          .arg(memory));
+    honest.leave();
+    QVERIFY(server.waitForExit(10000));
+    QCOMPARE(server.exitCode(), 0);
+}
+
+// Spectators steer nothing, but what they send costs the server as much as
+// a player's keys: each flooding watcher is cut off like a player, and the
+// server holds no more of their floods than of one player's.
+void TestFaultFloods::watchersFloodingKeysAreCutOff()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0"}));
+    HonestPlayer honest;
+    QVERIFY(honest.join(server.port()));
+    std::vector<std::unique_ptr<PeerProcess>> watchers;
+    for (int i = 0; i < Watchers; ++i)
+        watchers.push_back(std::make_unique<PeerProcess>(
+            QStringList{"--port", QString::number(server.port()), "--watch", "--flood", "valid", "--rate",
+                        QString::number(WatcherRate), "--duration", QString::number(PlayTime)}));
+    QElapsedTimer clock;
+    clock.start();
+    const auto allWatching = [&] {
+        for (const auto &watcher : watchers) {
+            if (!watcher->waitForLine("seated", 0))
+                return false;
+        }
+        return true;
+    };
+    while (!allWatching() && clock.elapsed() < 5000)
+        honest.play(20, &server);
+    QVERIFY2(allWatching(), qPrintable(server.output()));
+
+    honest.play(PlayTime, &server);
+    QVERIFY(honest.isConnected());
+    QVERIFY(server.isRunning());
+    const qint64 memory = FaultFigures::peakMemoryKb(server.processId());
+    QStringList sent;
+    for (const auto &watcher : watchers) {
+        QVERIFY(watcher->waitForExit(5000));
+        const QMap<QString, QString> end = watcher->items("end");
+        QVERIFY2(end.value("data") == QString::number(disconnectData(DisconnectReason::TooManyMessages)),
+                 qPrintable(watcher->output() + server.output()));
+        sent << QStringLiteral("%1 sent, cut off after %2 ms")
+                    .arg(end.value("sent"), watcher->items("disconnected").value("after"));
+    }
+    const QStringList cutOff = server.linesStartingWith("[Connect] Client address=");
+    QCOMPARE(cutOff.size(), Watchers);
+    for (const QString &line : cutOff)
+        QVERIFY2(line.endsWith(" sent too many messages -> Disconnecting..."), qPrintable(line));
+    QCOMPARE(server.linesStartingWith("[Connect] Spectator cut off").size(), Watchers);
+    QVERIFY(server.linesStartingWith("[Connect] Actor").isEmpty());
+    QVERIFY2(honest.intervalPercentile(99) <= 275, qPrintable(QString::number(honest.intervalPercentile(99))));
+    QVERIFY(honest.updates() >= PlayTime / 250 - 4);
+    QVERIFY2(memory > 0 && memory < MemoryBoundKb, qPrintable(QString::number(memory)));
+    QVERIFY(server.errorOutput().size() < ErrorOutputBound);
+    QVERIFY(server.outputLines().size() < OutputLineBound);
+
+    FaultFigures::add(QStringLiteral("%1 watchers flooding valid keys at %2/s each (%3): honest tick interval "
+                                     "p50 %4 ms, p99 %5 ms, peak %6 ms; server peak memory %7 kB")
+                          .arg(Watchers)
+                          .arg(WatcherRate)
+                          .arg(sent.join(QStringLiteral("; ")))
                           .arg(honest.intervalPercentile(50))
                           .arg(honest.intervalPercentile(99))
                           .arg(honest.peakInterval())
