@@ -49,8 +49,10 @@ struct PeerTraffic
 constexpr int HandshakeLimit = 4000;
 
 // At the end the server waits at most this long, in ms, for the peers it
-// still hears from to acknowledge what they were sent and its goodbye.
-constexpr int GoodbyeWait = 10000;
+// still hears from to acknowledge what they were sent and its goodbye. At
+// 30 % loss either way a packet takes ENet seven tries or more about once
+// in a hundred, and the seventh goes out almost 10 s after the first.
+constexpr int GoodbyeWait = 20000;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.

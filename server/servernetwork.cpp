@@ -46,6 +46,10 @@ constexpr enet_uint32 SeatTimeout = 3000;
 constexpr enet_uint32 LossyLinkTimeout = 30000;
 // How long the goodbye at the end waits for its peers at a time, in ms.
 constexpr enet_uint32 GoodbyeSlice = 10;
+// A peer that sends nothing for this long while the server says goodbye is
+// taken for gone: it has no more to wait for. A player of a lossy link
+// sends its pings after growing waits, which on their own reach 3 s.
+constexpr enet_uint32 GoodbyeSilence = 5000;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -602,7 +606,8 @@ bool Server::sayGoodbyes()
         // A connection still being made holds no player, and a silent
         // peer would only let the wait run out.
         const auto heard = lastHeard().constFind(peer);
-        const bool silent = heard == lastHeard().constEnd() || ENET_TIME_DIFFERENCE(now, heard.value()) >= SeatTimeout;
+        const bool silent =
+            heard == lastHeard().constEnd() || ENET_TIME_DIFFERENCE(now, heard.value()) >= GoodbyeSilence;
         if (silent || peer->state < ENET_PEER_STATE_CONNECTED) {
             enet_peer_disconnect_now(peer, disconnectData(closingReason));
             continue;
