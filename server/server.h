@@ -245,8 +245,8 @@ private:
     // Cuts off the peers that sent more than ENet holds for a peer unread.
     void cutOffOverflowingPeers();
     // Tells each peer that has acknowledged all it was sent that the server
-    // goes, and lets silent peers go at once. True while a peer is still
-    // waiting for its goodbye or has not acknowledged it.
+    // goes, and lets the peers that have gone silent go at once. True while a
+    // peer is still waiting for its goodbye or has not acknowledged it.
     bool sayGoodbyes();
     void closeConnections();
     void scheduleNextTick();

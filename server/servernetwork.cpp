@@ -46,10 +46,10 @@ constexpr enet_uint32 SeatTimeout = 3000;
 constexpr enet_uint32 LossyLinkTimeout = 30000;
 // How long the goodbye at the end waits for its peers at a time, in ms.
 constexpr enet_uint32 GoodbyeSlice = 10;
-// A peer that sends nothing for this long while the server says goodbye is
-// taken for gone: it has no more to wait for. A player of a lossy link
-// sends its pings after growing waits, which on their own reach 3 s.
-constexpr enet_uint32 GoodbyeSilence = 5000;
+// A peer that still lacks an update and has sent nothing for this long
+// while the server says goodbye is taken for gone, in ms: three of ENet's
+// longest waits between tries.
+constexpr enet_uint32 GoodbyeSilence = 10000;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -603,12 +603,16 @@ bool Server::sayGoodbyes()
         ENetPeer *peer = &host->peers[i];
         if (peer->state == ENET_PEER_STATE_DISCONNECTED)
             continue;
-        // A connection still being made holds no player, and a silent
-        // peer would only let the wait run out.
+        // A connection still being made holds no player, and one never
+        // heard from would only let the wait run out. A player of a lossy
+        // link may stay silent for seconds while it still lacks an update:
+        // it answers only what reaches it, and ENet waits longer before each
+        // new try. Once it has every update and its goodbye is on the way,
+        // silence means it has gone with it.
         const auto heard = lastHeard().constFind(peer);
-        const bool silent =
-            heard == lastHeard().constEnd() || ENET_TIME_DIFFERENCE(now, heard.value()) >= GoodbyeSilence;
-        if (silent || peer->state < ENET_PEER_STATE_CONNECTED) {
+        const enet_uint32 silence = heard == lastHeard().constEnd() ? 0 : ENET_TIME_DIFFERENCE(now, heard.value());
+        const enet_uint32 silenceAllowed = peer->state == ENET_PEER_STATE_CONNECTED ? GoodbyeSilence : SeatTimeout;
+        if (heard == lastHeard().constEnd() || peer->state < ENET_PEER_STATE_CONNECTED || silence >= silenceAllowed) {
             enet_peer_disconnect_now(peer, disconnectData(closingReason));
             continue;
         }

@@ -30,6 +30,8 @@
 
 namespace {
 
+constexpr enet_uint32 PatientTimeout = 30000;
+
 void say(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -138,6 +140,7 @@ public:
         int rate = 0;
         bool steer = false;
         bool watch = false;
+        bool patient = false;
         QByteArray name;
         qint64 leaveAfter = -1;
         qint64 duration = 60000;
@@ -159,6 +162,10 @@ public:
         peer = enet_host_connect(host, &address, 1, plan.watch ? ConnectData::SendsFirstMessage : ConnectData::Plain);
         if (!peer)
             return 2;
+        // As the server waits for its players: a packet lost time and again
+        // on a lossy link does not end the connection before 30 s.
+        if (plan.patient)
+            enet_peer_timeout(peer, 0, PatientTimeout, PatientTimeout);
 
         clock.start();
         while (clock.elapsed() < plan.duration && !ended) {
@@ -323,6 +330,8 @@ int main(int argc, char *argv[])
         {"flood", "Send 'valid' messages, messages with 'names' of --name-bytes bytes or 'random' bytes as fast as "
                   "--rate says, or 'raw' datagrams of random bytes without a connection.", "kind"},
         {"name-bytes", "Length of each name of a 'names' flood.", "bytes", "1000"},
+        {"patient", "Give the connection 30 s before a packet that is never acknowledged ends it, as the server "
+                    "gives its players."},
         {"watch", "Introduce itself as a client that may watch, so that it is seated as a spectator when the "
                   "seats are taken."},
         {"rate", "Messages a second for --flood.", "count", "1000"},
@@ -340,6 +349,7 @@ int main(int argc, char *argv[])
     plan.rate = parser.value("rate").toInt();
     plan.steer = parser.isSet("steer");
     plan.watch = parser.isSet("watch");
+    plan.patient = parser.isSet("patient");
     plan.name = QByteArray(parser.value("name-bytes").toInt(), 'n');
     plan.leaveAfter = parser.value("leave-after").toLongLong();
     plan.duration = parser.value("duration").toLongLong();

@@ -135,12 +135,15 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     QVERIFY(server.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT((server.waitForReadyRead(10), server.peek(1 << 16).contains("Waiting for clients")), 10000);
 
-    // Both steer at the figure that may eat them, so that the rounds end soon.
-    const QStringList common{"--port", QString::number(serverPort), "--steer", "--duration", QString::number(GameTimeout)};
+    // Both steer at the figure that may eat them, so that the rounds end
+    // soon, and wait for a lossy link as long as the server does.
+    const QStringList common{"--port", QString::number(serverPort), "--steer", "--patient", "--duration",
+                             QString::number(GameTimeout)};
     PeerProcess clean(common, space.exec());
     QVERIFY2(clean.waitForLine("seated", 5000), qPrintable(clean.output()));
     PeerProcess lossy(common + QStringList{"--local-port", QString::number(lossyPort)}, space.exec());
-    QVERIFY2(lossy.waitForLine("seated", 30000), qPrintable(lossy.output()));
+    // ENet's connect waits longer before each new try.
+    QVERIFY2(lossy.waitForLine("seated", 60000), qPrintable(lossy.output()));
 
     // From the game's end to the server's exit: the goodbye to both players.
     QByteArray written;
