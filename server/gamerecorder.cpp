@@ -1,5 +1,6 @@
 #include "gamerecorder.h"
 
+#include "console.h"
 #include "net/recordingfile.h"
 
 #include <QDateTime>
@@ -28,6 +29,8 @@ void GameRecorder::start(const ProtoBuf::RecordingHeader &header)
         return;
     }
     recording = true;
+    // Named before the first write, which may already fail and say so.
+    printLine(QStringLiteral("[Server] Recording to: %1").arg(file.fileName()));
     write(RecordingFile::Magic + RecordingFile::encodeRecord(header));
 }
 

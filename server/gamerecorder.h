@@ -17,7 +17,8 @@ class GameRecorder : public QObject
 public:
     explicit GameRecorder(const QString &directory, QObject *parent = nullptr);
 
-    // Creates <UTC date-time>-<port>.chompo and writes the header.
+    // Creates <UTC date-time>-<port>.chompo, names it on standard output and
+    // writes the header.
     void start(const ProtoBuf::RecordingHeader &header);
     // The file being written; empty before start or after a failure to create it.
     QString fileName() const;

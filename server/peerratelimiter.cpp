@@ -6,22 +6,29 @@ namespace {
 constexpr qint64 Second = 1000;
 }
 
-PeerRateLimiter::Verdict PeerRateLimiter::admit(qint64 now)
+PeerRateLimiter::Verdict PeerRateLimiter::admit(qint64 now, int bytes)
 {
     closeSeconds(now);
     if (abusiveSeconds >= AbusiveSecondsLimit)
         return Verdict::CutOff;
-    if (handled >= MessagesPerSecond) {
+    if (handled >= MessagesPerSecond || handledBytes + bytes > BytesPerSecond) {
         ++dropped;
         return Verdict::Drop;
     }
     ++handled;
+    handledBytes += bytes;
     return Verdict::Handle;
 }
 
 void PeerRateLimiter::reportInvalid()
 {
     ++invalid;
+}
+
+void PeerRateLimiter::reportOverflow()
+{
+    abusiveSeconds = AbusiveSecondsLimit;
+    lastAbuse = Abuse::Flooding;
 }
 
 PeerRateLimiter::Abuse PeerRateLimiter::abuse() const
@@ -54,6 +61,7 @@ void PeerRateLimiter::closeSeconds(qint64 now)
 
     secondStart += passed * Second;
     handled = 0;
+    handledBytes = 0;
     invalid = 0;
     dropped = 0;
 }

@@ -401,11 +401,8 @@ void Server::beginGame()
 {
     gameRandom.seed(seed);
     printLine(QStringLiteral("[Server] Seed: %1").arg(seed));
-    if (recorder) {
+    if (recorder)
         recorder->start(recordingHeader());
-        if (!recorder->fileName().isEmpty())
-            printLine(QStringLiteral("[Server] Recording to: %1").arg(recorder->fileName()));
-    }
     connect(this, &SceneHolder::allPointsRemoved, this, &Server::setFinishRound);
     startRound();
 }

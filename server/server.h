@@ -39,7 +39,7 @@ inline bool operator<(const QPoint &a, const QPoint &b)
     return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
 }
 
-// What the server keeps about one seated peer's traffic.
+// What the server keeps about one peer's traffic.
 struct PeerTraffic
 {
     PeerRateLimiter limiter;
@@ -55,9 +55,11 @@ constexpr int HandshakeLimit = 4000;
 // need to the last, in ms.
 constexpr int ResentFirstMessageLimit = 32000;
 
-// Before its goodbye at the end the server waits at most this long, in ms,
-// for its peers to acknowledge what they were sent.
-constexpr int GoodbyeWait = 3000;
+// At the end the server waits at most this long, in ms, for the peers it
+// still hears from to acknowledge what they were sent and its goodbye. At
+// 30 % loss either way a packet takes ENet seven tries or more about once
+// in a hundred, and the seventh goes out almost 10 s after the first.
+constexpr int GoodbyeWait = 20000;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -250,11 +252,15 @@ private:
     // another stays where it was.
     void settleMeetings(const QMap<Color, FigureStep> &steps, Map &words);
 
-    // Disconnects a seated peer that floods the server or sends only
-    // garbage; its seat is played by a bot.
+    // Disconnects a peer that floods the server or sends only garbage; a
+    // seated one's seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // Whether a connected peer has not yet acknowledged all it was sent.
-    bool hasDataInTransit() const;
+    // Cuts off the peers that sent more than ENet holds for a peer unread.
+    void cutOffOverflowingPeers();
+    // Tells each peer that has acknowledged all it was sent that the server
+    // goes, and lets the peers that have gone silent go at once. True while a
+    // peer is still waiting for its goodbye or has not acknowledged it.
+    bool sayGoodbyes();
     void closeConnections();
     void scheduleNextTick();
     void seatNewPlayer(ENetPeer *peer, bool canRejoin);

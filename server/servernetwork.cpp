@@ -3,6 +3,7 @@
 #include "model/actor.h"
 #include "net/handshake.h"
 #include "net/mapcodec.h"
+#include "net/playername.h"
 #include "net/transport.h"
 #include "server.h"
 
@@ -14,16 +15,25 @@
 
 namespace {
 
-constexpr int WaitTimeout = 3000;
 // While waiting for its players the server looks at its own events this often.
 constexpr int WaitSlice = 100;
 constexpr int AddressBufferSize = 1024;
-// Each tick hands at most this many events to the game and spends at most
-// this long on them (a tenth of a tick); what is left waits for the next
-// tick. Only the first wait blocks, for at most 1 ms, so however fast a peer
-// sends, the tick keeps its pace, and the socket is read in every tick.
+// Each tick hands at most this many events and this many bytes of messages
+// to the game and spends at most this long on them (a tenth of a tick);
+// what is left waits for the next tick. The drain never waits for more to
+// arrive, so however fast its peers send, the tick keeps its pace.
 constexpr int MaxEventsPerTick = 4096;
+constexpr qint64 MaxBytesPerTick = 64 * 1024;
 constexpr qint64 MaxServiceTime = 25 * 1000 * 1000;
+// The largest packet ENet takes from a peer: a client's message, its name
+// and token included, is far smaller. A larger one is refused before ENet
+// holds memory for it.
+constexpr size_t MaxIncomingPacketSize = 1024;
+// What ENet holds at most of one peer's packets that the game has not
+// read yet, in bytes: two seconds of what the rate limit lets a peer send,
+// while the game reads every peer's packets in every tick. Beyond it ENet
+// takes nothing more from the peer, which is then cut off.
+constexpr size_t MaxWaitingDataPerPeer = 2 * PeerRateLimiter::BytesPerSecond;
 // A seated peer from which nothing at all has arrived for this long (it
 // acknowledges the update of every tick, and ENet pings every 500 ms) is
 // taken for gone, and its figure goes to a bot.
@@ -37,6 +47,12 @@ constexpr enet_uint32 LossyLinkTimeout = 30000;
 // Connections in the making beyond one per seat and spectator place, for a
 // burst of clients that connect at once.
 constexpr size_t SpareHandshakeSlots = 32;
+// How long the goodbye at the end waits for its peers at a time, in ms.
+constexpr enet_uint32 GoodbyeSlice = 10;
+// A peer that still lacks an update and has sent nothing for this long
+// while the server says goodbye is taken for gone, in ms: three of ENet's
+// longest waits between tries.
+constexpr enet_uint32 GoodbyeSilence = 10000;
 
 // When anything last arrived from each peer, on ENet's clock.
 QHash<const ENetPeer *, enet_uint32> &lastHeard()
@@ -60,6 +76,13 @@ int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
             return 1;
     }
     return 0;
+}
+
+// Bounds what the host accepts from each peer to what the game needs.
+void limitIncomingData(ENetHost *host)
+{
+    host->maximumPacketSize = MaxIncomingPacketSize;
+    host->maximumWaitingData = MaxWaitingDataPerPeer;
 }
 
 QString peerAddress(const ENetAddress &address)
@@ -100,6 +123,7 @@ bool Server::waitForClients()
         return clients.contains(placed) || spectators.contains(placed);
     });
     host->intercept = noteArrival;
+    limitIncomingData(host);
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
     seatNames.reset(static_cast<int>(maxPlayers));
@@ -165,19 +189,36 @@ void Server::readClientUpdates()
 
     QElapsedTimer clock;
     clock.start();
-    enet_uint32 wait = 1;
+    qint64 bytes = 0;
     ENetEvent event;
-    for (int handled = 0; handled < MaxEventsPerTick && clock.nsecsElapsed() < MaxServiceTime; ++handled) {
-        if (enet_host_service(host, &event, wait) <= 0)
+    for (int handled = 0; handled < MaxEventsPerTick && bytes < MaxBytesPerTick && clock.nsecsElapsed() < MaxServiceTime;
+         ++handled) {
+        if (enet_host_service(host, &event, 0) <= 0)
             break;
-        wait = 0;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            bytes += static_cast<qint64>(event.packet->dataLength);
         processClientUpdate(&event);
     }
+    cutOffOverflowingPeers();
 
     dropSilentClients();
     const qint64 now = uptime.elapsed();
     for (PeerTraffic &peerTraffic : traffic)
         peerTraffic.log.flush(now);
+}
+
+void Server::cutOffOverflowingPeers()
+{
+    // ENet leaves the packets of a full queue unacknowledged, and the ones
+    // after them then wait for them for good: such a peer would neither be
+    // read nor judged again.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer *peer = &host->peers[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED || peer->totalWaitingData < MaxWaitingDataPerPeer)
+            continue;
+        traffic[peer].limiter.reportOverflow();
+        cutOff(peer);
+    }
 }
 
 void Server::dropSilentClients()
@@ -365,6 +406,9 @@ void Server::processClientUpdate(ENetEvent *event)
 {
     switch (event->type) {
     case ENET_EVENT_TYPE_CONNECT:
+        // ENet hands out the peers of gone connections again: a new
+        // connection starts with a clean record.
+        traffic.remove(event->peer);
         clientConnected(event->peer, event->data);
         break;
     case ENET_EVENT_TYPE_RECEIVE: {
@@ -375,6 +419,8 @@ void Server::processClientUpdate(ENetEvent *event)
     }
     case ENET_EVENT_TYPE_DISCONNECT:
         clientDisconnected(event->peer);
+        if (traffic.contains(event->peer))
+            traffic.take(event->peer).log.finish(uptime.elapsed());
         break;
     default:
         break;
@@ -383,17 +429,11 @@ void Server::processClientUpdate(ENetEvent *event)
 
 void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
 {
-    if (handshakes.expectsFirstMessage(peer)) {
-        receiveFirstMessage(peer, payload);
-        return;
-    }
-    // Spectators' keys, like those of any peer without a seat, steer nothing.
-    const auto seat = clients.constFind(peer);
-    if (seat == clients.constEnd())
-        return;
+    // Every peer is held to the same limits, seated or not: what a watcher
+    // or a stranger sends costs the server as much as a player's keys.
     PeerTraffic &peerTraffic = traffic[peer];
     const qint64 now = uptime.elapsed();
-    switch (peerTraffic.limiter.admit(now)) {
+    switch (peerTraffic.limiter.admit(now, payload.size())) {
     case PeerRateLimiter::Verdict::Handle:
         break;
     case PeerRateLimiter::Verdict::Drop:
@@ -402,11 +442,21 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
         cutOff(peer);
         return;
     }
+    if (handshakes.expectsFirstMessage(peer)) {
+        receiveFirstMessage(peer, payload);
+        return;
+    }
     // Parsed in two steps so that a message lacking its field is only
     // reported by our own warning.
     ProtoBuf::ClientUpdate update;
-    if (!update.ParsePartialFromArray(payload.constData(), payload.size()) || !update.IsInitialized()) {
+    const bool valid = update.ParsePartialFromArray(payload.constData(), payload.size()) && update.IsInitialized();
+    if (!valid)
         peerTraffic.limiter.reportInvalid();
+    // Spectators' keys, like those of any peer without a seat, steer nothing.
+    const auto seat = clients.constFind(peer);
+    if (seat == clients.constEnd())
+        return;
+    if (!valid) {
         peerTraffic.log.warn(QStringLiteral("Invalid packet from client color= %1").arg(colorBits(seat.value())), now);
         return;
     }
@@ -415,13 +465,15 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
 
 void Server::consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &update)
 {
-    // Only what the game reads is recorded, nothing else a peer may send.
+    // Only what the game reads is played and recorded, nothing else a peer
+    // may send: the direction, and the start of a name while the seat has
+    // none, since only the first name counts.
     ProtoBuf::ClientUpdate consumed;
     consumed.set_new_direction(update.new_direction());
-    if (update.has_name())
-        consumed.set_name(update.name());
+    if (update.has_name() && !seatNames.isNamed(colorIndex(color)))
+        consumed.set_name(boundReceivedName(update.name()));
     emit inputConsumed(colorIndex(color), *serializeMessage(consumed));
-    applyClientUpdate(color, update);
+    applyClientUpdate(color, consumed);
 }
 
 void Server::applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update)
@@ -470,14 +522,23 @@ void Server::freeUnplayedSeat(Color color)
 
 void Server::cutOff(ENetPeer *peer)
 {
-    const Color color = clients.take(peer);
     PeerTraffic peerTraffic = traffic.take(peer);
     peerTraffic.log.finish(uptime.elapsed());
     const bool garbage = peerTraffic.limiter.abuse() == PeerRateLimiter::Abuse::Garbage;
-    printLine(QStringLiteral("[Connect] Client color=%1 sent %2 -> Disconnecting...")
-                  .arg(colorToString(color), garbage ? QStringLiteral("only invalid messages")
-                                                     : QStringLiteral("too many messages")));
+    const QString sent = garbage ? QStringLiteral("only invalid messages") : QStringLiteral("too many messages");
+    // ENet drops what it still holds of the peer and hands out nothing more.
     enet_peer_disconnect(peer, disconnectData(DisconnectReason::TooManyMessages));
+    const auto seat = clients.constFind(peer);
+    if (seat == clients.constEnd()) {
+        printLine(QStringLiteral("[Connect] Client address=%1 sent %2 -> Disconnecting...")
+                      .arg(peerAddress(peer->address), sent));
+        if (spectators.contains(peer))
+            dropSpectator(peer, QStringLiteral("cut off"));
+        return;
+    }
+    const Color color = seat.value();
+    clients.remove(peer);
+    printLine(QStringLiteral("[Connect] Client color=%1 sent %2 -> Disconnecting...").arg(colorToString(color), sent));
     // A client cut off for what it sent gets no seat back.
     turnIntoBot(color, false);
 }
@@ -580,39 +641,49 @@ void Server::giveSeatBack(Color color)
     emit seatGivenBack(colorIndex(color));
 }
 
-bool Server::hasDataInTransit() const
+bool Server::sayGoodbyes()
 {
+    const enet_uint32 now = enet_time_get();
+    bool waiting = false;
     for (size_t i = 0; i < host->peerCount; ++i) {
-        if (host->peers[i].state == ENET_PEER_STATE_CONNECTED && host->peers[i].reliableDataInTransit > 0)
-            return true;
+        ENetPeer *peer = &host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED)
+            continue;
+        // A connection still being made holds no player, and one never
+        // heard from would only let the wait run out. A player of a lossy
+        // link may stay silent for seconds while it still lacks an update:
+        // it answers only what reaches it, and ENet waits longer before each
+        // new try. Once it has every update and its goodbye is on the way,
+        // silence means it has gone with it.
+        const auto heard = lastHeard().constFind(peer);
+        const enet_uint32 silence = heard == lastHeard().constEnd() ? 0 : ENET_TIME_DIFFERENCE(now, heard.value());
+        const enet_uint32 silenceAllowed = peer->state == ENET_PEER_STATE_CONNECTED ? GoodbyeSilence : SeatTimeout;
+        if (heard == lastHeard().constEnd() || peer->state < ENET_PEER_STATE_CONNECTED || silence >= silenceAllowed) {
+            enet_peer_disconnect_now(peer, disconnectData(closingReason));
+            continue;
+        }
+        // ENet's goodbye drops what has not been acknowledged yet: it goes
+        // to a peer only once every update it was sent has arrived.
+        if (peer->state == ENET_PEER_STATE_CONNECTED && enet_list_empty(&peer->outgoingCommands)
+            && enet_list_empty(&peer->sentReliableCommands))
+            enet_peer_disconnect(peer, disconnectData(closingReason));
+        waiting = true;
     }
-    return false;
+    return waiting;
 }
 
 void Server::closeConnections()
 {
     if (!host)
         return;
-    // What is on its way arrives first: ENet's goodbye does not wait for a
-    // lost update, and a player of a lossy link would miss the final scores.
+    // Every peer still heard from gets what is on its way and then its
+    // goodbye, which it acknowledges: on a lossy link both may take ENet a
+    // few tries, each after a longer wait.
     ENetEvent event;
     QElapsedTimer clock;
-    for (clock.start(); hasDataInTransit() && clock.elapsed() < goodbyeWait;) {
-        if (enet_host_service(host, &event, 10) <= 0)
+    for (clock.start(); sayGoodbyes() && clock.elapsed() < goodbyeWait;) {
+        if (enet_host_service(host, &event, GoodbyeSlice) <= 0)
             continue;
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            clients.remove(event.peer);
-        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-    }
-    // Every connected peer is told, seated or not, once it has every
-    // update that is still queued.
-    for (size_t i = 0; i < host->peerCount; ++i) {
-        if (host->peers[i].state == ENET_PEER_STATE_CONNECTED)
-            enet_peer_disconnect_later(&host->peers[i], disconnectData(closingReason));
-    }
-    enet_host_flush(host);
-    while ((!clients.isEmpty() || !spectators.isEmpty()) && enet_host_service(host, &event, WaitTimeout) > 0) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             clients.remove(event.peer);
             spectators.removeOne(event.peer);
@@ -620,6 +691,13 @@ void Server::closeConnections()
             enet_packet_destroy(event.packet);
         }
     }
+    // Those that did not answer in time are told once, without waiting.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+            enet_peer_disconnect_now(&host->peers[i], disconnectData(closingReason));
+    }
+    clients.clear();
+    spectators.clear();
     // The times go with the host: a later host's peers may lie where these were.
     for (size_t i = 0; i < host->peerCount; ++i)
         lastHeard().remove(&host->peers[i]);

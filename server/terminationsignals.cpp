@@ -10,7 +10,7 @@
 namespace {
 
 // Written by the handler, read by the notifier; -1 while nothing is watched.
-int socketEnds[2] = {-1, -1};
+volatile int socketEnds[2] = {-1, -1};
 constexpr int Watched[] = {SIGINT, SIGTERM};
 
 } // namespace
@@ -18,8 +18,11 @@ constexpr int Watched[] = {SIGINT, SIGTERM};
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    if (socketEnds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds) != 0)
+    int ends[2];
+    if (socketEnds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return;
+    socketEnds[0] = ends[0];
+    socketEnds[1] = ends[1];
     notifier = new QSocketNotifier(socketEnds[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 
@@ -35,12 +38,14 @@ TerminationSignals::~TerminationSignals()
 {
     if (!notifier)
         return;
-    for (int signalNumber : Watched)
-        std::signal(signalNumber, SIG_DFL);
     delete notifier;
-    ::close(socketEnds[0]);
-    ::close(socketEnds[1]);
+    // The handlers stay: the program is on its way out, and a signal that
+    // comes now must not end it with the signal's status instead of its own.
+    // The handler finds no pair any more and does nothing.
+    const int ends[2] = {socketEnds[0], socketEnds[1]};
     socketEnds[0] = socketEnds[1] = -1;
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 bool TerminationSignals::isWatching() const
@@ -50,10 +55,13 @@ bool TerminationSignals::isWatching() const
 
 void TerminationSignals::handle(int signalNumber)
 {
+    const int end = socketEnds[0];
+    if (end < 0)
+        return;
     const int savedErrno = errno;
     const char byte = static_cast<char>(signalNumber);
     // A pair too full to take the byte holds a signal already.
-    const ssize_t written = ::write(socketEnds[0], &byte, 1);
+    const ssize_t written = ::write(end, &byte, 1);
     Q_UNUSED(written)
     errno = savedErrno;
 }

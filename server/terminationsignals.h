@@ -9,7 +9,9 @@ class QSocketNotifier;
 // The handler only writes the signal's number into a socket pair, whose
 // other end a socket notifier reads in the event loop. Each handler is
 // used once: a second signal of the same kind takes its default action, so
-// an impatient second Ctrl+C still ends the program. One instance at a time.
+// an impatient second Ctrl+C still ends the program. A first signal that
+// comes once the instance is gone, while the program ends, is ignored, so
+// that the program ends with its own status. One instance at a time.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

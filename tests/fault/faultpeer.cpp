@@ -9,6 +9,7 @@
 #include "chompo.pb.h"
 #include "model/direction.h"
 #include "model/map.h"
+#include "net/handshake.h"
 #include "net/transport.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr enet_uint32 PatientTimeout = 30000;
 
 void say(const QString &line)
 {
@@ -136,6 +139,9 @@ public:
         QString flood;
         int rate = 0;
         bool steer = false;
+        bool watch = false;
+        bool patient = false;
+        QByteArray name;
         qint64 leaveAfter = -1;
         qint64 duration = 60000;
     };
@@ -153,9 +159,13 @@ public:
         if (!host || enet_address_set_host(&address, plan.server.constData()) != 0)
             return 2;
         address.port = plan.port;
-        peer = enet_host_connect(host, &address, 1, 0);
+        peer = enet_host_connect(host, &address, 1, plan.watch ? ConnectData::SendsFirstMessage : ConnectData::Plain);
         if (!peer)
             return 2;
+        // As the server waits for its players: a packet lost time and again
+        // on a lossy link does not end the connection before 30 s.
+        if (plan.patient)
+            enet_peer_timeout(peer, 0, PatientTimeout, PatientTimeout);
 
         clock.start();
         while (clock.elapsed() < plan.duration && !ended) {
@@ -187,6 +197,13 @@ private:
             wait = 0;
             switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                // A watcher introduces itself, which lets the server seat
+                // it as a spectator once the seats are taken.
+                if (plan.watch) {
+                    ProtoBuf::ClientUpdate update;
+                    update.set_new_direction(0);
+                    sendMessage(update, peer, host);
+                }
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 receive(*packetPayload(event.packet));
@@ -248,6 +265,8 @@ private:
             } else {
                 ProtoBuf::ClientUpdate update;
                 update.set_new_direction(0x400u << (sent % 4));
+                if (plan.flood == QLatin1String("names"))
+                    update.set_name(plan.name.constData(), size_t(plan.name.size()));
                 bytes = *serializeMessage(update);
             }
             ENetPacket *packet = enet_packet_create(bytes.constData(), size_t(bytes.size()), ENET_PACKET_FLAG_RELIABLE);
@@ -308,8 +327,13 @@ int main(int argc, char *argv[])
         {"server", "Address of the server.", "address", "127.0.0.1"},
         {"port", "Port of the server.", "port"},
         {"local-port", "Port of this peer's own socket.", "port", "0"},
-        {"flood", "Send 'valid' messages or 'random' bytes as fast as --rate says, or 'raw' datagrams of random "
-                  "bytes without a connection.", "kind"},
+        {"flood", "Send 'valid' messages, messages with 'names' of --name-bytes bytes or 'random' bytes as fast as "
+                  "--rate says, or 'raw' datagrams of random bytes without a connection.", "kind"},
+        {"name-bytes", "Length of each name of a 'names' flood.", "bytes", "1000"},
+        {"patient", "Give the connection 30 s before a packet that is never acknowledged ends it, as the server "
+                    "gives its players."},
+        {"watch", "Introduce itself as a client that may watch, so that it is seated as a spectator when the "
+                  "seats are taken."},
         {"rate", "Messages a second for --flood.", "count", "1000"},
         {"steer", "Steer towards the figure that may eat this one."},
         {"leave-after", "Disconnect after this many ms.", "ms", "-1"},
@@ -324,6 +348,9 @@ int main(int argc, char *argv[])
     plan.flood = parser.value("flood");
     plan.rate = parser.value("rate").toInt();
     plan.steer = parser.isSet("steer");
+    plan.watch = parser.isSet("watch");
+    plan.patient = parser.isSet("patient");
+    plan.name = QByteArray(parser.value("name-bytes").toInt(), 'n');
     plan.leaveAfter = parser.value("leave-after").toLongLong();
     plan.duration = parser.value("duration").toLongLong();
     if (plan.flood == QLatin1String("raw"))

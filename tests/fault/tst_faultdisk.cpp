@@ -1,8 +1,10 @@
 #include "faultfigures.h"
+#include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
 #include "honestplayer.h"
 #include "net/recordingfile.h"
 #include "peerprocess.h"
+#include "protocolclient.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -20,6 +22,8 @@ namespace {
 
 // Room for the first round's opening and a few ticks of its play.
 constexpr qint64 RoomBytes = 16 * 1024;
+// Less than a recording's header.
+constexpr qint64 HeaderlessRoomBytes = 4;
 constexpr int GameTimeout = 90000;
 
 // A tmpfs of RoomBytes mounted on a folder in a mount namespace of this
@@ -46,15 +50,15 @@ public:
     bool mounted = false;
 };
 
-// Processes started while it lives may write no file beyond RoomBytes.
+// Processes started while it lives may write no file beyond room bytes.
 class FileSizeLimit
 {
 public:
-    FileSizeLimit()
+    explicit FileSizeLimit(qint64 room = RoomBytes)
     {
         ::getrlimit(RLIMIT_FSIZE, &saved);
         rlimit limit = saved;
-        limit.rlim_cur = RoomBytes;
+        limit.rlim_cur = static_cast<rlim_t>(room);
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
 
@@ -75,6 +79,7 @@ private slots:
     void cleanupTestCase();
     void recordingFailsMidGame_data();
     void recordingFailsMidGame();
+    void headerThatCannotBeWrittenIsReportedAfterTheFileName();
 };
 
 void TestFaultDisk::initTestCase()
@@ -196,6 +201,45 @@ void TestFaultDisk::recordingFailsMidGame()
                           .arg(honest.intervalPercentile(50))
                           .arg(honest.intervalPercentile(99))
                           .arg(honest.peakInterval()));
+}
+
+// The very first write fails: the output names the file first and then
+// says that its recording stopped, in the order it happened.
+void TestFaultDisk::headerThatCannotBeWrittenIsReportedAfterTheFileName()
+{
+    QTemporaryDir folder;
+    const quint16 port = freeUdpPort();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    {
+        const FileSizeLimit limit(HeaderlessRoomBytes);
+        server.start(QDir(qEnvironmentVariable("CHOMPO_BIN_DIR")).filePath(QStringLiteral("server")),
+                     {"--bind", "127.0.0.1", "--port", QString::number(port), "--no-discovery", "--maxplayers", "3",
+                      "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0", "--record", folder.path()});
+        QVERIFY(server.waitForStarted(5000));
+    }
+    QByteArray output;
+    ProtocolClient player;
+    // Reads the server's output, and the player's updates once it plays.
+    const auto waitFor = [&](const QByteArray &text) {
+        QElapsedTimer clock;
+        clock.start();
+        ProtoBuf::MapUpdate update;
+        while (!output.contains(text) && clock.elapsed() < 10000 && server.state() == QProcess::Running) {
+            if (!player.isConnected() || !player.receiveUpdate(&update, 10))
+                server.waitForReadyRead(10);
+            output += server.readAll();
+        }
+        return output.contains(text);
+    };
+    QVERIFY2(waitFor("Waiting for clients"), output.constData());
+    QVERIFY(player.connectTo(port));
+    QVERIFY2(waitFor("[Record] Recording stopped"), output.constData());
+    const int named = output.indexOf("[Server] Recording to: ");
+    QVERIFY2(named >= 0 && named < output.indexOf("[Record] Recording stopped"), output.constData());
+    player.disconnect();
+    QVERIFY2(waitFor("Exiting...") && server.waitForFinished(10000), output.constData());
+    QCOMPARE(server.exitCode(), 0);
 }
 
 FAULT_SUITE_MAIN(TestFaultDisk)

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int LossPercent = 10;
 constexpr int GameTimeout = 150000;
 
 // Runs a command to its end; its exit status, or -1 when it did not run.
@@ -91,11 +90,22 @@ class TestFaultLoss : public QObject
     Q_OBJECT
 
 private slots:
+    void lossyPlayerSeesTheSameGame_data();
     void lossyPlayerSeesTheSameGame();
 };
 
+void TestFaultLoss::lossyPlayerSeesTheSameGame_data()
+{
+    QTest::addColumn<int>("lossPercent");
+    QTest::newRow("10 % loss") << 10;
+    // Every other try of a packet or of its acknowledgement fails: the
+    // last updates of the game may still be on their way at its end.
+    QTest::newRow("30 % loss") << 30;
+}
+
 void TestFaultLoss::lossyPlayerSeesTheSameGame()
 {
+    QFETCH(int, lossPercent);
     // The game runs inside the suite's own namespace; its ports are still
     // asked of the system, like every suite's.
     const quint16 serverPort = freeUdpPort();
@@ -111,7 +121,7 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
 
     Namespace space;
     QVERIFY2(space.created, "could not create the network namespace");
-    QCOMPARE(run(space.exec() + QStringList{"nft", "-f", "-"}, lossRules(lossyPort, LossPercent)), 0);
+    QCOMPARE(run(space.exec() + QStringList{"nft", "-f", "-"}, lossRules(lossyPort, lossPercent)), 0);
 
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
@@ -125,20 +135,35 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     QVERIFY(server.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT((server.waitForReadyRead(10), server.peek(1 << 16).contains("Waiting for clients")), 10000);
 
-    // Both steer at the figure that may eat them, so that the rounds end soon.
-    const QStringList common{"--port", QString::number(serverPort), "--steer", "--duration", QString::number(GameTimeout)};
+    // Both steer at the figure that may eat them, so that the rounds end
+    // soon, and wait for a lossy link as long as the server does.
+    const QStringList common{"--port", QString::number(serverPort), "--steer", "--patient", "--duration",
+                             QString::number(GameTimeout)};
     PeerProcess clean(common, space.exec());
     QVERIFY2(clean.waitForLine("seated", 5000), qPrintable(clean.output()));
     PeerProcess lossy(common + QStringList{"--local-port", QString::number(lossyPort)}, space.exec());
-    QVERIFY2(lossy.waitForLine("seated", 10000), qPrintable(lossy.output()));
+    // ENet's connect waits longer before each new try.
+    QVERIFY2(lossy.waitForLine("seated", 60000), qPrintable(lossy.output()));
 
+    // From the game's end to the server's exit: the goodbye to both players.
+    QByteArray written;
+    QElapsedTimer clock;
+    clock.start();
+    while (!written.contains("[Game] All round finished") && clock.elapsed() < GameTimeout
+           && server.state() == QProcess::Running) {
+        server.waitForReadyRead(10);
+        written += server.readAll();
+    }
+    QElapsedTimer goodbye;
+    goodbye.start();
     QVERIFY(server.waitForFinished(GameTimeout));
-    const QString serverOutput = QString::fromLocal8Bit(server.readAll());
+    const qint64 goodbyeTime = goodbye.elapsed();
+    const QString serverOutput = QString::fromLocal8Bit(written + server.readAll());
     QVERIFY2(server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0, qPrintable(serverOutput));
     QVERIFY2(serverOutput.contains("[Game] All round finished. Exiting..."), qPrintable(serverOutput));
-    QVERIFY2(!serverOutput.contains("is now a bot"), qPrintable(serverOutput + lossy.output()));
     QVERIFY(clean.waitForLine("end", 15000));
     QVERIFY(lossy.waitForLine("end", 15000));
+    QVERIFY2(!serverOutput.contains("is now a bot"), qPrintable(serverOutput + lossy.output()));
 
     const QMap<QString, QString> cleanEnd = clean.items("end");
     const QMap<QString, QString> lossyEnd = lossy.items("end");
@@ -151,10 +176,11 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     QVERIFY(dropped > 0);
 
     FaultFigures::add(QStringLiteral("%1 % loss on one player's link: %2 packets dropped, game completed, both "
-                                     "players saw the same %3 updates (totals %4)")
-                          .arg(LossPercent)
+                                     "players saw the same %3 updates (totals %4); the goodbye took %5 ms")
+                          .arg(lossPercent)
                           .arg(dropped)
-                          .arg(cleanEnd.value("updates"), cleanEnd.value("game")));
+                          .arg(cleanEnd.value("updates"), cleanEnd.value("game"))
+                          .arg(goodbyeTime));
 }
 
 FAULT_SUITE_MAIN(TestFaultLoss)

@@ -4,11 +4,12 @@
 
 namespace {
 
-// Messages of one second: how many parse and how many do not.
+// Messages of one second: how many parse, how many do not, and the size of each.
 struct Second
 {
     int valid;
     int invalid;
+    int bytes = 1;
 };
 
 using Pattern = QVector<Second>;
@@ -36,7 +37,7 @@ Outcome replay(const Pattern &pattern)
         int handled = 0;
         for (int i = 0; i < count; ++i) {
             const qint64 now = 1000 * second + 1000 * i / count;
-            const PeerRateLimiter::Verdict verdict = limiter.admit(now);
+            const PeerRateLimiter::Verdict verdict = limiter.admit(now, pattern.at(second).bytes);
             if (verdict == PeerRateLimiter::Verdict::CutOff) {
                 if (outcome.cutOffSecond < 0)
                     outcome.cutOffSecond = second;
@@ -67,6 +68,7 @@ private slots:
     void traffic_data();
     void traffic();
     void cutOffIsFinal();
+    void overflowCutsOffAtOnce();
 };
 
 void TestPeerRateLimiter::traffic_data()
@@ -94,6 +96,11 @@ void TestPeerRateLimiter::traffic_data()
                                                << Abuse::Flooding << -1;
     QTest::newRow("flood after a long calm") << (repeat({3, 0}, 30) + repeat(flood, 4)) << 33 << Abuse::Flooding
                                              << -1;
+    const int bytes = PeerRateLimiter::BytesPerSecond;
+    QTest::newRow("large messages at the byte limit") << repeat({4, 0, bytes / 4}, 20) << -1 << Abuse::None << 4;
+    QTest::newRow("few messages over the byte limit") << repeat({5, 0, bytes / 4}, 6) << 3 << Abuse::Flooding << 4;
+    QTest::newRow("a message larger than a second's bytes") << repeat({1, 0, bytes + 1}, 6) << 3 << Abuse::Flooding
+                                                            << 0;
 }
 
 void TestPeerRateLimiter::traffic()
@@ -117,10 +124,22 @@ void TestPeerRateLimiter::cutOffIsFinal()
 {
     PeerRateLimiter limiter;
     for (qint64 now = 0; now < 3000; ++now)
-        limiter.admit(now);
-    QCOMPARE(limiter.admit(3000), PeerRateLimiter::Verdict::CutOff);
+        limiter.admit(now, 1);
+    QCOMPARE(limiter.admit(3000, 1), PeerRateLimiter::Verdict::CutOff);
     // Hours of silence do not make it a player again.
-    QCOMPARE(limiter.admit(3000 + 3600 * 1000), PeerRateLimiter::Verdict::CutOff);
+    QCOMPARE(limiter.admit(3000 + 3600 * 1000, 1), PeerRateLimiter::Verdict::CutOff);
+}
+
+// What waited unread beyond what ENet holds for a peer is a flood, however
+// the seconds before it looked.
+void TestPeerRateLimiter::overflowCutsOffAtOnce()
+{
+    PeerRateLimiter limiter;
+    QCOMPARE(limiter.admit(0, 1), PeerRateLimiter::Verdict::Handle);
+    limiter.reportOverflow();
+    QCOMPARE(limiter.admit(1, 1), PeerRateLimiter::Verdict::CutOff);
+    QCOMPARE(limiter.abuse(), PeerRateLimiter::Abuse::Flooding);
+    QCOMPARE(limiter.admit(3600 * 1000, 1), PeerRateLimiter::Verdict::CutOff);
 }
 
 QTEST_APPLESS_MAIN(TestPeerRateLimiter)

@@ -3,6 +3,22 @@
 
 #include <QtTest>
 
+namespace {
+
+// count times the character, then the rest.
+QString repeated(uint codePoint, int count, const QString &rest = QString())
+{
+    const QVector<uint> codePoints(count, codePoint);
+    return QString::fromUcs4(codePoints.constData(), codePoints.size()) + rest;
+}
+
+constexpr uint Bismillah = 0xFDFD;
+constexpr uint Cuneiform = 0x12000;
+constexpr uint CombiningStroke = 0x0336;
+constexpr uint CombiningAcute = 0x0301;
+
+} // namespace
+
 // Names as players ask for them and as every player then sees them.
 class TestSeatNames : public QObject
 {
@@ -11,6 +27,8 @@ class TestSeatNames : public QObject
 private slots:
     void cleaning_data();
     void cleaning();
+    void namesFromTheWireAreBoundedInBytes_data();
+    void namesFromTheWireAreBoundedInBytes();
     void seats_data();
     void seats();
     void changesAreReportedOnce();
@@ -35,6 +53,41 @@ void TestSeatNames::cleaning_data()
     QTest::newRow("accents stay") << QString::fromUtf8("Zoë Ångström") << QString::fromUtf8("Zoë Ångström");
     QTest::newRow("markup is kept as text") << "<b>Bo</b>" << "<b>Bo</b>";
     QTest::newRow("nothing printable") << QString("\x01\x02  ") << "";
+    // A score box fits 16 letters, or 16 characters of the wide scripts.
+    QTest::newRow("16 of a ligature as wide as a name") << repeated(Bismillah, 16) << repeated(Bismillah, 2);
+    QTest::newRow("signs three letters wide") << repeated(Cuneiform, 16) << repeated(Cuneiform, 10);
+    QTest::newRow("wide signs and letters") << repeated(Cuneiform, 10, "abc") << repeated(Cuneiform, 10, "ab");
+    QTest::newRow("16 wide East Asian characters") << repeated(0x6F22, 18) << repeated(0x6F22, 16);
+    QTest::newRow("stacked combining marks") << "Z" + repeated(CombiningStroke, 40, "algo")
+                                             << "Z" + repeated(CombiningStroke, 2, "algo");
+    QTest::newRow("marks on every letter") << "a" + repeated(CombiningAcute, 3, "b") + repeated(CombiningAcute, 3)
+                                           << "a" + repeated(CombiningAcute, 2, "b") + repeated(CombiningAcute, 2);
+    QTest::newRow("a mark without a letter") << QString(" ") + repeated(CombiningAcute, 1, "Anna") << "Anna";
+    QTest::newRow("two marks stay") << QString::fromUtf8("Zoe\u0308\u0301") << QString::fromUtf8("Zoe\u0308\u0301");
+}
+
+void TestSeatNames::namesFromTheWireAreBoundedInBytes_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<int>("characters");
+    QTest::newRow("short") << "Anna" << 4;
+    QTest::newRow("just at the bound") << QString(MaxReceivedNameBytes, 'a') << MaxReceivedNameBytes;
+    QTest::newRow("2 MiB") << QString(2 * 1024 * 1024, 'a') << MaxReceivedNameBytes;
+    // Two-byte characters from an odd offset: the last one that fits whole ends the name.
+    QTest::newRow("no character is split") << "a" + QString(300, QChar(0xE9)) << 1 + (MaxReceivedNameBytes - 1) / 2;
+    QTest::newRow("four-byte characters") << repeated(Cuneiform, 100) << MaxReceivedNameBytes / 4;
+}
+
+void TestSeatNames::namesFromTheWireAreBoundedInBytes()
+{
+    QFETCH(QString, received);
+    QFETCH(int, characters);
+    const std::string bounded = boundReceivedName(received.toStdString());
+    QVERIFY(bounded.size() <= static_cast<size_t>(MaxReceivedNameBytes));
+    const QString name = QString::fromStdString(bounded);
+    QCOMPARE(name.toStdString(), bounded);
+    QCOMPARE(name.toUcs4().size(), characters);
+    QVERIFY(received.startsWith(name));
 }
 
 void TestSeatNames::cleaning()
@@ -60,6 +113,9 @@ void TestSeatNames::seats_data()
     QTest::newRow("a long name made unique stays short")
         << 3 << QList<int>{2} << QStringList{"0=abcdefghijklmnop", "1=abcdefghijklmnop"}
         << QStringList{"abcdefghijklmnop", "abcdefghijklmn 2", "Bot 1"};
+    QTest::newRow("a wide name made unique stays narrow")
+        << 3 << QList<int>{2} << QStringList{"0=" + repeated(Cuneiform, 10, "ab"), "1=" + repeated(Cuneiform, 10, "ab")}
+        << QStringList{repeated(Cuneiform, 10, "ab"), repeated(Cuneiform, 10, " 2"), "Bot 1"};
     QTest::newRow("only the first name counts") << 1 << QList<int>() << QStringList{"0=Anna", "0=Bert"} << QStringList{"Anna"};
     QTest::newRow("an empty name keeps the seat's") << 1 << QList<int>() << QStringList{"0=\x01"} << QStringList{"Player 1"};
     QTest::newRow("a seat that does not exist") << 1 << QList<int>{} << QStringList{"5=Anna", "-1=Bert"} << QStringList{"Player 1"};

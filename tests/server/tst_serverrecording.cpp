@@ -2,6 +2,7 @@
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
+#include "net/playername.h"
 #include "net/recordingfile.h"
 #include "protocolclient.h"
 #include "servermode.h"
@@ -242,6 +243,8 @@ private slots:
     void rejoinedSeatIsReplayed();
     void foreignOrDamagedFilesAreRefused_data();
     void foreignOrDamagedFilesAreRefused();
+    void longNamesLeaveTheRecordingReadable_data();
+    void longNamesLeaveTheRecordingReadable();
 
 private:
     // The scripted game recorded once for the tests that change it.
@@ -647,6 +650,47 @@ void TestServerRecording::foreignOrDamagedFilesAreRefused()
     QVERIFY(verifier.waitForExit(10000));
     QCOMPARE(verifier.exitCode(), int(GameVerifier::Differs));
     QVERIFY2(verifier.standardOutput().contains(message.toLocal8Bit()), verifier.standardOutput().constData());
+}
+
+void TestServerRecording::longNamesLeaveTheRecordingReadable_data()
+{
+    QTest::addColumn<int>("nameBytes");
+    QTest::newRow("a name of 1000 bytes") << 1000;
+    QTest::newRow("a name of 2 MiB") << 2 * 1024 * 1024;
+}
+
+// A name far longer than any player's is never recorded whole: the file
+// stays readable and the game verifies, whatever the name was.
+void TestServerRecording::longNamesLeaveTheRecordingReadable()
+{
+    QFETCH(int, nameBytes);
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "1", "--rejoin-seconds", "0", "--record",
+                          directory.path()}));
+    RealPlayer red(1);
+    ProtoBuf::Init init;
+    QVERIFY(red.join(server.port(), std::string(static_cast<size_t>(nameBytes), 'n'), &init));
+    QVERIFY(playUntil(server, {&red}, [&] { return red.playUpdates >= 4; }));
+    red.client.disconnect();
+    QVERIFY2(server.waitForExit(10000), qPrintable(server.output()));
+    QCOMPARE(server.exitCode(), 0);
+
+    RecordingReader reader;
+    QVERIFY(reader.open(recordingIn(directory)));
+    ProtoBuf::RecordedEvent event;
+    RecordingReader::Result result;
+    while ((result = reader.next(&event)) == RecordingReader::Result::Record) {
+        ProtoBuf::ClientUpdate update;
+        if (event.has_input() && update.ParseFromString(event.input().client_update()))
+            QVERIFY(update.name().size() <= static_cast<size_t>(MaxReceivedNameBytes));
+    }
+    QCOMPARE(result, RecordingReader::Result::End);
+    ServerProcess verifier;
+    verifier.run({"--verify", recordingIn(directory)});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.exitCode() != GameVerifier::Differs, verifier.standardOutput().constData());
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")), verifier.standardOutput().constData());
 }
 
 QTEST_MAIN(TestServerRecording)

@@ -1,10 +1,13 @@
 #include "fixtures/serverprocess.h"
 #include "net/disconnectreason.h"
 #include "protocolclient.h"
+#include "terminationsignals.h"
 
 #include <QtTest>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestServerShutdown : public QObject
 {
@@ -15,6 +18,8 @@ private slots:
     void cleanupTestCase();
     void signalEndsTheGame_data();
     void signalEndsTheGame();
+    void signalWhileTheProgramEndsLeavesItsStatus_data();
+    void signalWhileTheProgramEndsLeavesItsStatus();
 };
 
 void TestServerShutdown::initTestCase()
@@ -72,6 +77,33 @@ void TestServerShutdown::signalEndsTheGame()
     QCOMPARE(server.exitCode(), 0);
     QCOMPARE(server.linesStartingWith("[Server] Stopped by signal").size(), 1);
     QCOMPARE(server.linesStartingWith("[Game] New round starts").size(), updates == 0 ? 0 : 1);
+}
+
+void TestServerShutdown::signalWhileTheProgramEndsLeavesItsStatus_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+// The server's watcher goes with its application object, a moment before
+// the program ends: a termination signal that comes then must not turn the
+// program's own status into the signal's.
+void TestServerShutdown::signalWhileTheProgramEndsLeavesItsStatus()
+{
+    QFETCH(int, signalNumber);
+    delete new TerminationSignals;
+    // The signal goes to a child of this moment, so that it cannot end the suite.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::raise(signalNumber);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_MAIN(TestServerShutdown)
