@@ -39,6 +39,10 @@ QString AboutDialog::aboutText()
              "Eat the points, and the figure your colour may eat, before the one "
              "that may eat you catches you.")
         + QStringLiteral("<br/><br/>")
+        + tr("Chompo is free software: you may share and change it under the terms of the "
+             "GNU General Public License, version 3 or (at your choice) any later version. "
+             "It comes with no warranty.")
+        + QStringLiteral("<br/><br/>")
         + tr("Developed using Qt %2 (%3 bit)<br/>")
               .arg(QStringLiteral(QT_VERSION_STR))
               .arg(QSysInfo::WordSize);

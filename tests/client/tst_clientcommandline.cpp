@@ -1,4 +1,8 @@
+#include "fixtures/testsettings.h"
+
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The client's answers on the command line: the help and the version need
@@ -13,29 +17,33 @@ private slots:
     void toolkitOptionsAskForNoHelp();
 
 private:
-    QString program() const;
-    // Runs the client where no window system can be reached.
-    void runWithoutDisplay(QProcess &client, const QStringList &arguments) const;
+    // Runs the client where no window system can be reached. Should it get
+    // as far as a connect dialog, that looks for games on this machine only.
+    void runWithoutDisplay(QProcess &client, const QStringList &arguments);
+
+    QTemporaryDir home;
 };
 
-QString TestClientCommandLine::program() const
+void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments)
 {
-    return qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/client");
-}
-
-void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments) const
-{
+    QVERIFY(home.isValid());
+    QSettings settings(home.filePath(QStringLiteral("config/Kestrova/Chompo Client.conf")), QSettings::IniFormat);
+    TestSettings::seedLoopbackDiscovery(settings);
+    settings.sync();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     client.setProcessEnvironment(environment);
-    client.start(program(), arguments);
+    client.start(qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/client"), arguments);
 }
 
 void TestClientCommandLine::answersWithoutADisplay_data()
 {
-    const QByteArray help = "Usage: " + program().toLocal8Bit() + " [options] [file]\n"
+    // PROGRAM stands for the path the client was started by.
+    const QByteArray help = "Usage: PROGRAM [options] [file]\n"
         "\n"
         "Options:\n"
         "  --server <address:port>  Offer <address:port> in the connect dialog.\n"
@@ -66,7 +74,7 @@ void TestClientCommandLine::answersWithoutADisplay()
     QVERIFY(client.waitForFinished(10000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);
-    QCOMPARE(client.readAllStandardOutput(), output);
+    QCOMPARE(client.readAllStandardOutput(), QByteArray(output).replace("PROGRAM", client.program().toLocal8Bit()));
 }
 
 // The toolkit's own options are still among the arguments when the help

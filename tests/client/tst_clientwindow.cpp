@@ -339,6 +339,7 @@ void TestClientWindow::aboutAndConnectDialogReplaceEachOther()
                               .arg(QStringLiteral(QT_VERSION_STR))
                               .arg(QSysInfo::WordSize)));
     QVERIFY(text.contains(QStringLiteral(QT_VERSION_STR)));
+    QVERIFY(text.contains(QStringLiteral("GNU General Public License, version 3")));
 
     action(client, "Ab&out")->trigger();
     QVERIFY(!about);

@@ -6,6 +6,7 @@
 #include "fixtures/messagelog.h"
 #include "mainwidget/mainwidget.h"
 #include "model/map.h"
+#include "net/playername.h"
 #include "servermode.h"
 
 #include <QGraphicsView>
@@ -426,7 +427,7 @@ void TestMainWidget::namesFromTheServer()
 
 void TestMainWidget::wideNamesAreCutShort_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("given");
 
     QString marks = QStringLiteral("a");
     for (int i = 0; i < 15; ++i)
@@ -440,7 +441,9 @@ void TestMainWidget::wideNamesAreCutShort_data()
 
 void TestMainWidget::wideNamesAreCutShort()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, given);
+    // What the client keeps of a name it is sent.
+    const QString name = cleanPlayerName(given);
     connectWidget();
     QGroupBox *box = scoreBox(widget, 2);
     // As wide as a box may grow: a name of ordinary letters as long as names go.
@@ -451,7 +454,7 @@ void TestMainWidget::wideNamesAreCutShort()
     box->setTitle(QStringLiteral("Player 3"));
 
     ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 10});
-    for (const QString &seatName : {QStringLiteral("Anna"), QStringLiteral("Bert"), name})
+    for (const QString &seatName : {QStringLiteral("Anna"), QStringLiteral("Bert"), given})
         update.add_names(seatName.toStdString());
     server->send(FakeServer::encode(update));
     QTRY_VERIFY(box->title() != QStringLiteral("Player 3"));
