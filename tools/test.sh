@@ -13,7 +13,7 @@ status=0
 ../tools/run-suites.sh last-test-run.txt -j"$(nproc)" 2>&1 | tee last-test-summary.txt || status=$?
 echo "Slowest five:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 s  \1/p' last-test-run.txt \
-    | sort -rn | head -5
+    | sort -rn | sed -n 1,5p
 echo "Fault figures:"
 grep -h '^FIGURE ' last-test-run.txt.log | sed 's/^FIGURE /  /' || true
 # The run's summary closes the output.
