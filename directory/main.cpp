@@ -55,8 +55,14 @@ int main(int argc, char *argv[])
         QStringLiteral("address"));
     parser.addOption(portOption);
     parser.addOption(bindOption);
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    // Not addHelpOption(): its --help-all would offer the toolkit's options,
+    // which a console program without a display does not take.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Print this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Print the version and exit."));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
 
     if (!parser.parse(application.arguments()))
         return refuse(parser.errorText());
