@@ -6,6 +6,10 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 
+#include <google/protobuf/io/coded_stream.h>
+
+using google::protobuf::io::CodedOutputStream;
+
 namespace {
 
 constexpr qint64 StaleCheckMsec = 1000;
@@ -92,7 +96,7 @@ QString GameDirectory::countersLine() const
     return QStringLiteral("%1 games listed; packets received %2; dropped: over budget %3, oversized %4, "
                           "unparsable %5, wrong version %6, invalid %7, over the cap %8; challenges sent %9, "
                           "answered %10, unmatched answers %11, timed out %12; games listed %13, left %14, "
-                          "expired %15; pages sent %16")
+                          "expired %15; pages sent %16, sends failed %17")
         .arg(listed.size())
         .arg(c.received)
         .arg(c.overBudget)
@@ -108,7 +112,8 @@ QString GameDirectory::countersLine() const
         .arg(c.gamesListed)
         .arg(c.gamesLeft)
         .arg(c.gamesExpired)
-        .arg(c.pagesSent);
+        .arg(c.pagesSent)
+        .arg(c.sendsFailed);
 }
 
 void GameDirectory::readPending()
@@ -200,8 +205,10 @@ void GameDirectory::registerGame(const ProtoBuf::DirectoryRegistration &registra
         game->nonce = newNonce();
         game->challengedAt = clock.now();
     }
-    socket.writeDatagram(directoryChallenge(game->nonce), sender, gamePort);
-    ++counted.challengesSent;
+    if (socket.writeDatagram(directoryChallenge(game->nonce), sender, gamePort) < 0)
+        ++counted.sendsFailed;
+    else
+        ++counted.challengesSent;
 }
 
 void GameDirectory::confirm(const QByteArray &nonce, const QHostAddress &sender, quint16 senderPort)
@@ -246,7 +253,13 @@ void GameDirectory::answerQuery(const ProtoBuf::DirectoryQuery &query, int room,
     page->set_page_index(query.page_index());
     page->set_page_size(static_cast<quint32>(pageSize));
     page->set_total(static_cast<quint32>(listed.size()));
-    if (static_cast<int>(packet.ByteSizeLong()) > room) {
+    // The sizes add up as the entries go in, so that a page costs no more
+    // than its entries' encoding: the packet's fields around the page, the
+    // page's tag and length, and the page.
+    size_t pageBytes = page->ByteSizeLong();
+    const size_t aroundPage = packet.ByteSizeLong() - 1 - CodedOutputStream::VarintSize64(pageBytes) - pageBytes;
+    const auto packetBytes = [&] { return aroundPage + 1 + CodedOutputStream::VarintSize64(pageBytes) + pageBytes; };
+    if (packetBytes() > size_t(room)) {
         ++counted.invalid;
         return;
     }
@@ -255,16 +268,20 @@ void GameDirectory::answerQuery(const ProtoBuf::DirectoryQuery &query, int room,
         const GameKey &key = listed.at(static_cast<int>(index));
         ProtoBuf::DirectoryEntry *entry = page->add_entries();
         entry->set_address(addressBytes(key.first));
-        *entry->mutable_game() = games.value(key).shown;
+        *entry->mutable_game() = games.constFind(key)->shown;
+        const size_t entryBytes = entry->ByteSizeLong();
+        pageBytes += 1 + CodedOutputStream::VarintSize64(entryBytes) + entryBytes;
         // The page is cut where the query's room ends.
-        if (static_cast<int>(packet.ByteSizeLong()) > room) {
+        if (packetBytes() > size_t(room)) {
             page->mutable_entries()->RemoveLast();
             break;
         }
     }
     const std::string bytes = packet.SerializeAsString();
-    socket.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), sender, senderPort);
-    ++counted.pagesSent;
+    if (socket.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), sender, senderPort) < 0)
+        ++counted.sendsFailed;
+    else
+        ++counted.pagesSent;
 }
 
 void GameDirectory::removeStale()

@@ -57,6 +57,8 @@ public:
         quint64 gamesLeft = 0;
         quint64 gamesExpired = 0;
         quint64 pagesSent = 0;
+        // Challenges and pages the system would not send (a full buffer).
+        quint64 sendsFailed = 0;
     };
 
     explicit GameDirectory(const Clock &time, QObject *parent = nullptr);
