@@ -19,9 +19,8 @@
 // All traffic goes to loopback; the game sockets are bound to every address
 // so that they take the challenges sent to their 127.1.x.y, and answer only
 // datagrams that come from the directory.
-#include "net/directory.h"
-
 #include "directory.pb.h"
+#include "net/directory.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -31,13 +30,12 @@
 #include <QUdpSocket>
 #include <QVector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>

@@ -1,9 +1,8 @@
 #ifndef GAMEDIRECTORY_H
 #define GAMEDIRECTORY_H
 
-#include "senderbudget.h"
-
 #include "directory.pb.h"
+#include "senderbudget.h"
 
 #include <QHash>
 #include <QHostAddress>
