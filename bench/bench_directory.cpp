@@ -9,7 +9,7 @@
 // (with a fixed number of queries in flight), the queries lost, and the
 // directory's memory (VmRSS) empty, full and after the queries. The games
 // register again, as their renewals would, until the directory holds all of
-// them: on a busy machine a few datagrams of a burst can go missing.
+// them: a datagram may go missing.
 //
 // Run: build/bin/bench_directory [--games N] [--seconds S] [--in-flight Q]
 // for example  build/bin/bench_directory --games 10000 --seconds 10
@@ -56,6 +56,7 @@ constexpr int PageSize = 25;
 // challenges overflows the loopback's backlog of 1000 packets.
 constexpr int RegistrationBatch = 64;
 constexpr int RegistrationRounds = 5;
+constexpr double RoundWaitSeconds = 5;
 constexpr int LostAfterMsec = 500;
 
 double secondsSince(SteadyTime::time_point start)
@@ -274,8 +275,7 @@ int main(int argc, char *argv[])
                  hostAddress(GameNetwork, game / GamesPerAddress), directoryPort);
     };
     // Every game registers, and renews as it would every 20 s, until all
-    // are held: on a busy machine a few datagrams of a burst go missing.
-    // Each round waits for a new second of every address's budget.
+    // are held. Each round waits for a new second of every address's budget.
     const auto registrationStart = SteadyTime::now();
     int held = 0;
     int rounds = 0;
@@ -287,7 +287,11 @@ int main(int argc, char *argv[])
             if (game % RegistrationBatch == RegistrationBatch - 1)
                 answerChallenges(5);
         }
-        answerChallenges(200);
+        // A directory that falls behind on a busy machine sends the last
+        // challenges late; a round ends when every game had its challenge.
+        const auto roundEnd = SteadyTime::now();
+        while (answered < rounds * gameCount && secondsSince(roundEnd) < RoundWaitSeconds)
+            answerChallenges(100);
         held = listedTotal(client, directoryPort, rounds);
     }
     const double registrationSeconds = secondsSince(registrationStart);
