@@ -38,6 +38,7 @@ void TestManualPages::sameOptionsAsTheHelp_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("server") << QStringLiteral("server") << QStringLiteral("chompo-server.6.in");
     QTest::newRow("client") << QStringLiteral("client") << QStringLiteral("chompo.6.in");
+    QTest::newRow("directory") << QStringLiteral("chompo-directory") << QStringLiteral("chompo-directory.6.in");
 }
 
 void TestManualPages::sameOptionsAsTheHelp()
