@@ -139,8 +139,10 @@ public:
             if (spectators.at(i)->state == ENET_PEER_STATE_DISCONNECTED)
                 broken("a spectator's connection is gone");
         }
-        if (rejoins.awaitsRejoin() && botColors.isEmpty())
-            broken("a seat waits for its player to rejoin but no bot keeps it");
+        // Before the game begins a seat its player left stays free for the
+        // player's token; once it runs, a bot keeps every such seat.
+        if (began && rejoins.awaitsRejoin() && botColors.isEmpty())
+            broken("a seat of a running game waits for its player to rejoin but no bot keeps it");
         if (seatNames.names().size() != static_cast<int>(maxPlayers))
             broken("the seat names do not match the seats");
 

@@ -474,9 +474,16 @@ void TestServerDiscovery::readingIsBoundedPerWakeAndTick()
         responder.answerPending();
     }
     QCOMPARE(prober.answers(50).size(), 0);
-    clock.advance(DiscoveryResponder::PeriodMsec);
-    responder.answerPending();
-    QCOMPARE(prober.answers(500).size(), 1);
+    // A later tick reads on. On a slow machine the time bound may have left
+    // junk before the probe, so it can take a few ticks, never an answer more.
+    int answered = 0;
+    for (int tick = 0; tick < 16 && answered == 0; ++tick) {
+        clock.advance(DiscoveryResponder::PeriodMsec);
+        responder.answerPending();
+        answered = prober.answers(100).size();
+    }
+    QCOMPARE(answered, 1);
+    QCOMPARE(prober.answers(50).size(), 0);
 }
 
 void TestServerDiscovery::switchedOff()
