@@ -197,17 +197,17 @@ public:
     BotGame(unsigned gameSeed, BotLevel level)
     {
         gameRandom.seed(gameSeed);
-        botLevel = level;
-        maxPlayers = 4;
-        rounds = 0;
+        settings.botLevel = level;
+        settings.maxPlayers = 4;
+        settings.rounds = 0;
         QList<Color> order;
-        for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
             order << playerColors[seat];
             botColors << playerColors[seat];
         }
         order << order.first();
         setEatingOrder(order);
-        setProperty("coloredblocks", true);
+        settings.coloredBlocks = true;
         // A host without peers: each tick's drain finds nothing, as in a game
         // whose players are quiet.
         host = enet_host_create(nullptr, 1, 1, 0, 0);
