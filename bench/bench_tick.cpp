@@ -188,9 +188,9 @@ long residentKilobytes()
     return -1;
 }
 
-// The server with its seats all played by bots. The count of bot seats
-// stays at 0, as it would with a human watching: with every seat counted
-// as a bot's, the first broadcast would end the game.
+// The server with its seats all played by bots. With no player left, each
+// broadcast reports that the game is over and asks the event loop to quit;
+// the bench runs no event loop, and its standard output goes nowhere.
 class BotGame : public Server
 {
 public:
