@@ -183,6 +183,7 @@ protected:
     QMap<ENetPeer *, PeerTraffic> traffic;
     // The clock of the traffic limits.
     QElapsedTimer uptime;
+    // What the game is set up with: the options, or a recording's header.
     ServerSettings settings;
     QList<Color> botColors;
     QMap<Color, Direction> actorMovements;

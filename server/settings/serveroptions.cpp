@@ -311,7 +311,8 @@ OptionsOutcome readServerOptions(const QString &program, const QStringList &argu
     // without a file would start a live game on every address.
     const QByteArray missing = parser.missingValue();
     if (!missing.isEmpty()) {
-        reportInvalidOption(QStringLiteral("Invalid option: %1 \nThe option needs a value ").arg(QString::fromLocal8Bit(missing)));
+        reportInvalidOption(
+            QStringLiteral("Invalid option: %1 \nThe option needs a value ").arg(QString::fromLocal8Bit(missing)));
         return OptionsOutcome::Invalid;
     }
 

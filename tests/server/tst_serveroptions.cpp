@@ -143,7 +143,8 @@ void TestServerOptions::valuesOutOfBoundsAreRefused_data()
         << "--bots 3 -m 3" << "Invalid numbots-options: 3 \nAI chompos/bots must be between 0 and 2 ";
     QTest::newRow("rounds negative") << "-r -1" << "Invalid number of rounds:  -1 \n";
     QTest::newRow("rejoin above a day")
-        << "--rejoin-seconds 86401" << "Invalid rejoin-seconds-option: 86401 \nRejoin seconds must be between 0 and 86400 ";
+        << "--rejoin-seconds 86401"
+        << "Invalid rejoin-seconds-option: 86401 \nRejoin seconds must be between 0 and 86400 ";
     QTest::newRow("spectators above")
         << "--spectators 65" << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
     QTest::newRow("discovery port 0")
@@ -159,8 +160,10 @@ void TestServerOptions::valuesOutOfBoundsAreRefused_data()
     QTest::newRow("port before bind")
         << "--bind nowhere --port 0" << "Invalid port-option: 0 \nPort must be between 1 and 65535 ";
     QTest::newRow("spectators before discovery port")
-        << "--discovery-port 0 --spectators 65" << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
-    QTest::newRow("missing value first") << "--port 0 --verify" << "Invalid option: --verify \nThe option needs a value ";
+        << "--discovery-port 0 --spectators 65"
+        << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
+    QTest::newRow("missing value first")
+        << "--port 0 --verify" << "Invalid option: --verify \nThe option needs a value ";
 }
 
 void TestServerOptions::valuesOutOfBoundsAreRefused()
