@@ -57,9 +57,9 @@ public:
         : seatLevels(levels)
     {
         seed = gameSeed;
-        maxPlayers = 4;
-        rounds = gameRounds;
-        setProperty("coloredblocks", true);
+        settings.maxPlayers = 4;
+        settings.rounds = gameRounds;
+        settings.coloredBlocks = true;
         tickTimer = new QTimer(this);
         setSeatOrder();
     }
@@ -69,7 +69,7 @@ public:
     {
         beginGame();
         runDeferredWork();
-        while (currentRound < rounds) {
+        while (currentRound < settings.rounds) {
             startGame();
             for (int ticks = 1; running; ++ticks) {
                 if (ticks == LongestRound) {
@@ -103,7 +103,7 @@ private:
     {
         for (int seat = 0; seat < 4; ++seat) {
             if (Actor *figure = actors.value(playerColors[seat])) {
-                botLevel = seatLevels[seat];
+                settings.botLevel = seatLevels[seat];
                 botCalculate(figure);
             }
         }

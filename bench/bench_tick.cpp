@@ -188,26 +188,26 @@ long residentKilobytes()
     return -1;
 }
 
-// The server with its seats all played by bots. The count of bot seats
-// stays at 0, as it would with a human watching: with every seat counted
-// as a bot's, the first broadcast would end the game.
+// The server with its seats all played by bots. With no player left, each
+// broadcast reports that the game is over and asks the event loop to quit;
+// the bench runs no event loop, and its standard output goes nowhere.
 class BotGame : public Server
 {
 public:
     BotGame(unsigned gameSeed, BotLevel level)
     {
         gameRandom.seed(gameSeed);
-        botLevel = level;
-        maxPlayers = 4;
-        rounds = 0;
+        settings.botLevel = level;
+        settings.maxPlayers = 4;
+        settings.rounds = 0;
         QList<Color> order;
-        for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
             order << playerColors[seat];
             botColors << playerColors[seat];
         }
         order << order.first();
         setEatingOrder(order);
-        setProperty("coloredblocks", true);
+        settings.coloredBlocks = true;
         // A host without peers: each tick's drain finds nothing, as in a game
         // whose players are quiet.
         host = enet_host_create(nullptr, 1, 1, 0, 0);

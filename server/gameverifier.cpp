@@ -117,7 +117,7 @@ public:
         // round is over, while players are still seated, proves only the
         // game so far, never its result. A game whose last player left
         // ended there.
-        if ((rounds == 0 || currentRound < rounds) && numBots < maxPlayers) {
+        if ((settings.rounds == 0 || currentRound < settings.rounds) && numBots() < settings.maxPlayers) {
             std::printf("verified up to tick %llu: the recording ends before the last round is over\n",
                         static_cast<unsigned long long>(verifiedTick));
             return GameVerifier::CutShort;
@@ -153,7 +153,7 @@ private:
     // verification fails with what was recorded for it.
     bool seatExists(quint32 seat, const QString &what)
     {
-        if (seat < maxPlayers)
+        if (seat < settings.maxPlayers)
             return true;
         failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which the game lacks")
                       .arg(ticksRun)
@@ -192,7 +192,7 @@ private:
 
     bool gameOver() const
     {
-        return rounds != 0 && currentRound >= rounds;
+        return settings.rounds != 0 && currentRound >= settings.rounds;
     }
 
     void handle(const ProtoBuf::RecordedEvent &event)
@@ -252,7 +252,8 @@ private:
     {
         ProtoBuf::ClientUpdate update;
         const std::string &bytes = input.client_update();
-        if (input.seat() >= maxPlayers || !update.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+        if (input.seat() >= settings.maxPlayers
+            || !update.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
             failure = QStringLiteral("tick %1: the recorded input of seat %2 is damaged").arg(ticksRun).arg(input.seat() + 1);
             return;
         }
@@ -302,7 +303,7 @@ private:
     void printScores()
     {
         const QStringList names = seatNames.names();
-        for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
             const Actor *figure = actors.value(playerColors[seat]);
             // A name comes from the file: control characters in it would
             // steer the terminal.

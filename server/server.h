@@ -4,6 +4,7 @@
 #include "bots/botlevel.h"
 #include "chompo.pb.h"
 #include "connectgate.h"
+#include "gridcell.h"
 #include "handshakewatch.h"
 #include "recording.pb.h"
 #include "rejoinregistry.h"
@@ -17,6 +18,7 @@
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
+#include "settings/serversettings.h"
 #include "sharedfacts.h"
 
 #include <QElapsedTimer>
@@ -32,12 +34,6 @@ class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
 class QTimer;
-
-// Coloured blocks are kept in a map ordered by column, then row.
-inline bool operator<(const QPoint &a, const QPoint &b)
-{
-    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-}
 
 // What the server keeps about one peer's traffic.
 struct PeerTraffic
@@ -176,6 +172,9 @@ protected:
     // ran, so the broadcasts never drift within a round.
     void startTicking();
 
+    // The seats the computer plays.
+    unsigned numBots() const;
+
     // The cell an actor stands in.
     static QPoint actorCell(const Actor *actor);
 
@@ -184,8 +183,9 @@ protected:
     QMap<ENetPeer *, PeerTraffic> traffic;
     // The clock of the traffic limits.
     QElapsedTimer uptime;
+    // What the game is set up with: the options, or a recording's header.
+    ServerSettings settings;
     QList<Color> botColors;
-    BotLevel botLevel = BotLevel::Normal;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;
@@ -194,14 +194,7 @@ protected:
     // are placed.
     Map roundMaze = Map::defaultMaze();
     QList<QPoint> blocks;
-    QMap<QPoint, unsigned> coloredBlocks;
-    QHostAddress bindAddress{QHostAddress::AnyIPv4};
-    unsigned port = SharedFacts::DefaultPort;
-    unsigned discoveryPort = DefaultDiscoveryPort;
-    bool discoveryEnabled = true;
-    unsigned maxPlayers;
-    unsigned numBots = 0;
-    unsigned rounds = 3;
+    QMap<GridCell, unsigned> coloredBlocks;
     unsigned currentRound = 0;
     bool seatsOpen = false;
     bool running = false;
@@ -215,12 +208,8 @@ protected:
     // Ticks run so far, the first one numbered 1.
     quint64 ticksRun = 0;
     GameRecorder *recorder = nullptr;
-    QString verifyPath;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
-    // Seconds a dropped player's seat is kept for its return; 0 keeps none.
-    unsigned rejoinSeconds = 60;
-    unsigned maxSpectators = 8;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;

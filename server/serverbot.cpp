@@ -42,7 +42,7 @@ void takeHardStep(const BotMaze &maze, Color color, GameRandom &random, QMap<Col
 
 void Server::moveBots()
 {
-    if (botLevel == BotLevel::Hard) {
+    if (settings.botLevel == BotLevel::Hard) {
         // Nothing moves while the bots choose: one look at the maze serves all.
         const BotMaze maze(grid, actors, eatingCycle);
         for (Color color : qAsConst(botColors)) {
@@ -59,11 +59,11 @@ void Server::moveBots()
 
 void Server::botCalculate(Actor *figure)
 {
-    if (botLevel == BotLevel::Hard) {
+    if (settings.botLevel == BotLevel::Hard) {
         takeHardStep(BotMaze(grid, actors, eatingCycle), figure->color(), gameRandom, actorMovements);
         return;
     }
-    const bool easy = botLevel == BotLevel::Easy;
+    const bool easy = settings.botLevel == BotLevel::Easy;
     if (easy && gameRandom.index(EasyLooksOneIn) != 0)
         return;
 

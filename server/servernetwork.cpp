@@ -98,19 +98,19 @@ bool Server::waitForClients()
 {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
-    address.port = static_cast<enet_uint16>(port);
+    address.port = static_cast<enet_uint16>(settings.port);
     // ENet binds IPv4 only: an address it cannot resolve must fail here
     // rather than fall back to every address.
-    const bool addressUsable = bindAddress == QHostAddress(QHostAddress::AnyIPv4)
-        || enet_address_set_host(&address, bindAddress.toString().toLocal8Bit().constData()) == 0;
-    const size_t humanSeats = maxPlayers - numBots;
+    const bool addressUsable = settings.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
+        || enet_address_set_host(&address, settings.bindAddress.toString().toLocal8Bit().constData()) == 0;
+    const size_t humanSeats = settings.maxPlayers - settings.bots;
     // The connections not yet placed have a pool of their own, so that the
     // seats and the spectators always find a slot: every seat and spectator
     // place may have a connection in the making at once (a rejoin while its
     // old connection still lingers, a spectator on a slow link), and a few
     // more besides.
-    const size_t poolSlots = humanSeats + maxSpectators + SpareHandshakeSlots;
-    const size_t peerSlots = humanSeats + maxSpectators + poolSlots;
+    const size_t poolSlots = humanSeats + settings.maxSpectators + SpareHandshakeSlots;
+    const size_t peerSlots = humanSeats + settings.maxSpectators + poolSlots;
     if (addressUsable)
         host = enet_host_create(&address, peerSlots, 1, 0, 0);
     if (!host) {
@@ -126,8 +126,8 @@ bool Server::waitForClients()
     limitIncomingData(host);
     printLine(QStringLiteral("[Server] Listening on: %1").arg(peerAddress(host->address)));
 
-    seatNames.reset(static_cast<int>(maxPlayers));
-    for (unsigned seat = maxPlayers - numBots; seat < maxPlayers; ++seat) {
+    seatNames.reset(static_cast<int>(settings.maxPlayers));
+    for (unsigned seat = settings.maxPlayers - settings.bots; seat < settings.maxPlayers; ++seat) {
         botColors << playerColors[seat];
         actorMovements[playerColors[seat]] = Direction::None;
         seatNames.setBot(static_cast<int>(seat));
@@ -137,7 +137,7 @@ bool Server::waitForClients()
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
-    while (!shuttingDown && static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
+    while (!shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots()) {
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
@@ -152,28 +152,30 @@ bool Server::waitForClients()
 
 void Server::openDiscovery()
 {
-    if (!discoveryEnabled)
+    if (!settings.discoveryEnabled)
         return;
     discovery = new DiscoveryResponder([this] { return discoveryAnswer(); }, this);
     // The game goes on without being listed.
-    if (!discovery->open(bindAddress, static_cast<quint16>(discoveryPort))) {
-        qWarning("[Server] Discovery port %u not available (%s): the game is not listed", discoveryPort,
+    if (!discovery->open(settings.bindAddress, static_cast<quint16>(settings.discoveryPort))) {
+        qWarning("[Server] Discovery port %u not available (%s): the game is not listed", settings.discoveryPort,
                  qPrintable(discovery->errorString()));
         delete discovery;
         discovery = nullptr;
         return;
     }
-    printLine(QStringLiteral("[Server] Discovery on: %1:%2").arg(bindAddress.toString()).arg(discoveryPort));
+    printLine(QStringLiteral("[Server] Discovery on: %1:%2")
+                  .arg(settings.bindAddress.toString())
+                  .arg(settings.discoveryPort));
 }
 
 ProtoBuf::DiscoveryAnswer Server::discoveryAnswer() const
 {
     ProtoBuf::DiscoveryAnswer answer;
-    answer.set_game_port(port);
-    answer.set_seats(maxPlayers);
+    answer.set_game_port(settings.port);
+    answer.set_seats(settings.maxPlayers);
     answer.set_humans(static_cast<quint32>(clients.size()));
-    answer.set_bots(numBots);
-    answer.set_rounds(rounds);
+    answer.set_bots(numBots());
+    answer.set_rounds(settings.rounds);
     answer.set_playing(!seatsOpen);
     answer.set_current_round(seatsOpen ? 0 : currentRound + 1);
     return answer;
@@ -256,9 +258,9 @@ void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
         printLine(QStringLiteral("[Connect] Rejoin refused: unknown or expired token, address=%1")
                       .arg(peerAddress(peer->address)));
     }
-    if (seatsOpen && static_cast<unsigned>(clients.size()) < maxPlayers - numBots)
+    if (seatsOpen && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots())
         seatNewPlayer(peer, announced);
-    else if (announced && static_cast<unsigned>(spectators.size()) < maxSpectators)
+    else if (announced && static_cast<unsigned>(spectators.size()) < settings.maxSpectators)
         addSpectator(peer);
     else
         refuse(peer, DisconnectReason::NoSeatLeft);
@@ -311,14 +313,14 @@ void Server::addSpectator(ENetPeer *peer)
     enet_peer_timeout(peer, 0, LossyLinkTimeout, LossyLinkTimeout);
     ProtoBuf::Init init;
     init.set_color(colorBits(Color::None));
-    init.set_maxplayers(maxPlayers);
+    init.set_maxplayers(settings.maxPlayers);
     init.set_spectator(true);
     sendMessage(init, peer, host);
     sendSnapshot(peer);
     printLine(QStringLiteral("[Connect] New Spectator: address=%1, spectators=%2/%3")
                   .arg(peerAddress(peer->address))
                   .arg(spectators.size())
-                  .arg(maxSpectators));
+                  .arg(settings.maxSpectators));
 }
 
 void Server::refuse(ENetPeer *peer, DisconnectReason reason)
@@ -334,13 +336,13 @@ void Server::dropSpectator(ENetPeer *peer, const QString &why)
     printLine(QStringLiteral("[Connect] Spectator %1: address=%2, spectators=%3/%4")
                   .arg(why, peerAddress(peer->address))
                   .arg(spectators.size())
-                  .arg(maxSpectators));
+                  .arg(settings.maxSpectators));
 }
 
 Color Server::freeSeat() const
 {
     const QList<Color> taken = clients.values();
-    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+    for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
         const Color color = playerColors[seat];
         if (!taken.contains(color) && !botColors.contains(color))
             return color;
@@ -352,7 +354,7 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
 {
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
-    init.set_maxplayers(maxPlayers);
+    init.set_maxplayers(settings.maxPlayers);
     // A client of the first protocol could never send a token back: it gets
     // none, and its seat is not held when it leaves.
     if (!canRejoin) {
@@ -592,14 +594,14 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
         }
     }
 
-    if (maxPlayers != numBots) {
+    if (settings.maxPlayers != numBots()) {
         lingering = false;
         return;
     }
     if (rejoins.awaitsRejoin()) {
         if (!lingering)
             printLine(QStringLiteral("[Connect] No more real players left. Waiting %1 seconds for a rejoin...")
-                          .arg(rejoinSeconds));
+                          .arg(settings.rejoinSeconds));
         lingering = true;
         return;
     }
@@ -609,7 +611,7 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
 
 void Server::addScores(ProtoBuf::MapUpdate &update) const
 {
-    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+    for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
         const Actor *figure = actors.value(playerColors[seat]);
         update.add_round_points(figure ? static_cast<quint32>(figure->roundPoints()) : 0);
         update.add_game_points(figure ? static_cast<quint32>(figure->gamePoints()) : 0);
@@ -620,14 +622,13 @@ void Server::turnIntoBot(Color color, bool keepForRejoin)
 {
     printLine(QStringLiteral("[Connect] Actor color=%1 is now a bot").arg(colorToString(color)));
     botColors << color;
-    ++numBots;
     seatNames.setBot(colorIndex(color));
     if (!keepForRejoin) {
         rejoins.revoke(color);
     } else if (rejoins.release(color, uptime.elapsed())) {
         printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
                       .arg(colorToString(color))
-                      .arg(rejoinSeconds));
+                      .arg(settings.rejoinSeconds));
     }
     emit seatTurnedIntoBot(colorIndex(color));
 }
@@ -636,7 +637,6 @@ void Server::giveSeatBack(Color color)
 {
     if (!botColors.removeOne(color))
         return;
-    --numBots;
     seatNames.setPlayerBack(colorIndex(color));
     emit seatGivenBack(colorIndex(color));
 }

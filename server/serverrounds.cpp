@@ -31,7 +31,7 @@ void Server::tick()
     QPoint bonus;
     if (addRandomPoint(words, Cell::BonusPoint, &bonus))
         updateCell(words, static_cast<unsigned>(bonus.x()), static_cast<unsigned>(bonus.y()));
-    if (property("coloredblocks").toBool())
+    if (settings.coloredBlocks)
         colorizeBlocks(words);
     sendUpdate(words, false);
 }
@@ -50,9 +50,9 @@ void Server::startRound()
 
     Map maze = roundMaze;
     // Before play, so that no tick waits while the bots learn the maze.
-    if (botLevel == BotLevel::Hard)
+    if (settings.botLevel == BotLevel::Hard)
         BotMaze::learnWays(maze);
-    placeActors(maze, maxPlayers, playerColors, gameRandom);
+    placeActors(maze, settings.maxPlayers, playerColors, gameRandom);
     fillEmptyCells(maze, Cell::Point);
     blocks.clear();
     for (int x = 0; x < MapWidth; ++x) {
@@ -97,7 +97,7 @@ void Server::stopGame(bool delay)
 
     printLine(QStringLiteral("[Game] Round finished..."));
     ++currentRound;
-    if (rounds == 0 || currentRound < rounds) {
+    if (settings.rounds == 0 || currentRound < settings.rounds) {
         startRound();
         return;
     }
@@ -108,7 +108,7 @@ void Server::stopGame(bool delay)
 
 bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
 {
-    const int chance = 33 - 3 * static_cast<int>(maxPlayers);
+    const int chance = 33 - 3 * static_cast<int>(settings.maxPlayers);
     if (static_cast<int>(gameRandom.fraction() * chance) != 0)
         return false;
 
@@ -159,7 +159,7 @@ void Server::colorizeBlocks(Map &map)
         return;
     const QPoint cell = blocks.takeAt(gameRandom.index(blocks.size()));
     coloredBlocks[cell] = static_cast<unsigned>(gameRandom.index(51) + 50);
-    const Color color = playerColors[gameRandom.index(static_cast<int>(maxPlayers))];
+    const Color color = playerColors[gameRandom.index(static_cast<int>(settings.maxPlayers))];
     map[cell.x()][cell.y()] |= colorBits(color) | Cell::Block;
     updateCell(map, static_cast<unsigned>(cell.x()), static_cast<unsigned>(cell.y()));
 }

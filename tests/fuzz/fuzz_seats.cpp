@@ -61,14 +61,14 @@ class SeatedServer : public Server
 public:
     SeatedServer(unsigned seats, unsigned bots, qint64 rejoinWindow, unsigned watchers)
     {
-        port = GamePort;
-        discoveryEnabled = false;
-        maxPlayers = seats;
-        numBots = bots;
-        rounds = 1;
-        rejoinSeconds = static_cast<unsigned>(rejoinWindow / 1000);
+        settings.port = GamePort;
+        settings.discoveryEnabled = false;
+        settings.maxPlayers = seats;
+        settings.bots = bots;
+        settings.rounds = 1;
+        settings.rejoinSeconds = static_cast<unsigned>(rejoinWindow / 1000);
         rejoins.setWindow(rejoinWindow);
-        maxSpectators = watchers;
+        settings.maxSpectators = watchers;
         seed = 1;
         // A round in a strip of eight cells, which costs next to nothing.
         for (int x = 0; x < MapWidth; ++x) {
@@ -95,7 +95,7 @@ public:
     void check(const QVector<Machine> &machines) const
     {
         quint32 seats = 0;
-        for (unsigned seat = 0; seat < maxPlayers; ++seat)
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
             seats |= colorBits(playerColors[seat]);
         quint32 held = 0;
         for (auto seat = clients.cbegin(); seat != clients.cend(); ++seat) {
@@ -125,13 +125,11 @@ public:
                 broken("a colour is a bot and a player at once");
             bots |= bit;
         }
-        if (numBots != static_cast<unsigned>(botColors.size()))
-            broken("the bot count and the bot list disagree");
-        if (clients.size() + botColors.size() > static_cast<int>(maxPlayers))
+        if (clients.size() + botColors.size() > static_cast<int>(settings.maxPlayers))
             broken("more players and bots than seats");
-        if (began && clients.size() + botColors.size() != static_cast<int>(maxPlayers))
+        if (began && clients.size() + botColors.size() != static_cast<int>(settings.maxPlayers))
             broken("a seat of a running game is neither a player nor a bot");
-        if (spectators.size() > static_cast<int>(maxSpectators))
+        if (spectators.size() > static_cast<int>(settings.maxSpectators))
             broken("more spectators than places to watch");
         for (int i = 0; i < spectators.size(); ++i) {
             if (spectators.indexOf(spectators.at(i), i + 1) >= 0)
@@ -143,7 +141,7 @@ public:
         // player's token; once it runs, a bot keeps every such seat.
         if (began && rejoins.awaitsRejoin() && botColors.isEmpty())
             broken("a seat of a running game waits for its player to rejoin but no bot keeps it");
-        if (seatNames.names().size() != static_cast<int>(maxPlayers))
+        if (seatNames.names().size() != static_cast<int>(settings.maxPlayers))
             broken("the seat names do not match the seats");
 
         // What each machine was told agrees with the table.

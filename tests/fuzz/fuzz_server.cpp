@@ -82,14 +82,14 @@ class FuzzedServer : public Server
 public:
     FuzzedServer(unsigned seats, unsigned bots, unsigned roundCount, bool withColoredBlocks, uint8_t gameSeed)
     {
-        port = GamePort;
-        discoveryEnabled = false;
+        settings.port = GamePort;
+        settings.discoveryEnabled = false;
         seed = gameSeed;
         roundMaze = arena(gameSeed, seats);
-        maxPlayers = seats;
-        numBots = bots;
-        rounds = roundCount;
-        setProperty("coloredblocks", withColoredBlocks);
+        settings.maxPlayers = seats;
+        settings.bots = bots;
+        settings.rounds = roundCount;
+        settings.coloredBlocks = withColoredBlocks;
         tickTimer = new QTimer(this);
         setSeatOrder();
     }

@@ -18,7 +18,6 @@ public:
     using Server::addRandomPoint;
     using Server::blocks;
     using Server::botCalculate;
-    using Server::botLevel;
     using Server::botColors;
     using Server::calculateUpdates;
     using Server::clients;
@@ -29,15 +28,14 @@ public:
     using Server::beginGame;
     using Server::gameRandom;
     using Server::seed;
+    using Server::settings;
     using Server::seatNames;
     using Server::ticksRun;
     using Server::startGame;
     using Server::host;
-    using Server::maxPlayers;
     using Server::moveBots;
     using Server::numBots;
     using Server::processClientUpdate;
-    using Server::rounds;
     using Server::running;
     using Server::startRound;
     using Server::stopGame;

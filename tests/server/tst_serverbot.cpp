@@ -190,7 +190,7 @@ void TestServerBot::levels()
     QFETCH(bool, mayWait);
 
     TestServer server;
-    QVERIFY(botLevelFromName(level, &server.botLevel));
+    QVERIFY(botLevelFromName(level, &server.settings.botLevel));
     server.load(rows, RedEatsBlueGreenEatsRed, origin);
     Actor *red = server.figure(Color::Red);
     QVERIFY(red);
@@ -232,7 +232,7 @@ void TestServerBot::hunterThatMovesFirst()
     QFETCH(QString, level);
     QFETCH(QString, allowed);
     TestServer server;
-    QVERIFY(botLevelFromName(level, &server.botLevel));
+    QVERIFY(botLevelFromName(level, &server.settings.botLevel));
     server.load({"### ###", "  ry   ", "#######"}, {Color::Red, Color::Yellow}, QPoint(0, 5));
     Actor *yellow = server.figure(Color::Yellow);
     server.figure(Color::Red)->setDirection(Direction::Right);
@@ -256,7 +256,7 @@ void TestServerBot::hunterThatMovesFirst()
 void TestServerBot::easyLooksUpOnEveryOtherTick()
 {
     TestServer server;
-    server.botLevel = BotLevel::Easy;
+    server.settings.botLevel = BotLevel::Easy;
     server.load({"###", "#r ", "###"}, RedEatsBlueGreenEatsRed);
     Actor *red = server.figure(Color::Red);
     int looked = 0;
@@ -278,7 +278,7 @@ void TestServerBot::hardBotsOfATickShareTheirLook()
     TestServer together;
     TestServer alone;
     for (TestServer *server : {&together, &alone}) {
-        server->botLevel = BotLevel::Hard;
+        server->settings.botLevel = BotLevel::Hard;
         server->load(rows, order, QPoint(3, 4));
         server->botColors = order;
     }

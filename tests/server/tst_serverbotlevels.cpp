@@ -23,25 +23,24 @@ struct LevelGame : TestServer
     LevelGame(BotLevel level, const QString &directory)
     {
         seed = 11;
-        maxPlayers = 4;
-        rounds = 2;
-        botLevel = level;
-        setProperty("coloredblocks", true);
+        settings.maxPlayers = 4;
+        settings.rounds = 2;
+        settings.botLevel = level;
+        settings.coloredBlocks = true;
         tickTimer = new QTimer(this);
         setSeatOrder();
-        seatNames.reset(static_cast<int>(maxPlayers));
-        for (unsigned seat = 1; seat < maxPlayers; ++seat) {
+        seatNames.reset(static_cast<int>(settings.maxPlayers));
+        for (unsigned seat = 1; seat < settings.maxPlayers; ++seat) {
             botColors << playerColors[seat];
             seatNames.setBot(static_cast<int>(seat));
         }
-        numBots = 3;
         recordTo(directory);
     }
 
     void play()
     {
         beginGame();
-        while (currentRound < rounds) {
+        while (currentRound < settings.rounds) {
             for (int i = 0; i < OpeningTicks; ++i)
                 tick();
             startGame();

@@ -27,11 +27,11 @@ struct BotGame : TestServer
     explicit BotGame(quint64 gameSeed)
     {
         seed = gameSeed;
-        maxPlayers = 4;
-        setProperty("coloredblocks", true);
+        settings.maxPlayers = 4;
+        settings.coloredBlocks = true;
         tickTimer = new QTimer(this);
         setSeatOrder();
-        for (unsigned seat = 0; seat < maxPlayers; ++seat)
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
             botColors << playerColors[seat];
     }
 
@@ -63,24 +63,23 @@ struct ScriptedGame : TestServer
     ScriptedGame(quint64 gameSeed, const QString &directory)
     {
         seed = gameSeed;
-        maxPlayers = 4;
-        rounds = 2;
-        setProperty("coloredblocks", true);
+        settings.maxPlayers = 4;
+        settings.rounds = 2;
+        settings.coloredBlocks = true;
         tickTimer = new QTimer(this);
         setSeatOrder();
-        seatNames.reset(static_cast<int>(maxPlayers));
-        for (unsigned seat = 2; seat < maxPlayers; ++seat) {
+        seatNames.reset(static_cast<int>(settings.maxPlayers));
+        for (unsigned seat = 2; seat < settings.maxPlayers; ++seat) {
             botColors << playerColors[seat];
             seatNames.setBot(static_cast<int>(seat));
         }
-        numBots = 2;
         recordTo(directory);
     }
 
     void play()
     {
         beginGame();
-        while (currentRound < rounds) {
+        while (currentRound < settings.rounds) {
             for (int i = 0; i < OpeningTicks; ++i)
                 tick();
             startGame();
@@ -506,7 +505,7 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
     MessageLog log;
     ScriptedGame game(7, gone);
     game.play();
-    QCOMPARE(game.currentRound, game.rounds);
+    QCOMPARE(game.currentRound, game.settings.rounds);
     QCOMPARE(log.warnings().filter(QStringLiteral("[Record]")).size(), 1);
     QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
              qPrintable(log.warnings().join(QLatin1Char('\n'))));

@@ -27,7 +27,7 @@ struct RoundServer : TestServer
 {
     explicit RoundServer(unsigned seats)
     {
-        maxPlayers = seats;
+        settings.maxPlayers = seats;
         tickTimer = new QTimer(this);
         QList<Color> order;
         for (unsigned seat = 0; seat < seats; ++seat)
@@ -147,7 +147,7 @@ void TestServerRounds::roundEndMovesRoundPointsIntoGamePoints()
 void TestServerRounds::roundLifecycle()
 {
     RoundServer server(3);
-    server.rounds = 0;
+    server.settings.rounds = 0;
     QElapsedTimer clock;
     clock.start();
     server.startRound();
@@ -156,7 +156,7 @@ void TestServerRounds::roundLifecycle()
     QVERIFY(clock.elapsed() >= 4500);
 
     // A round end reported during a tick is acted on by the next one.
-    server.setProperty("coloredblocks", false);
+    server.settings.coloredBlocks = false;
     server.figure(Color::Red)->addRoundPoints(40);
     QMetaObject::invokeMethod(&server, "setFinishRound");
     QVERIFY(server.finishRoundPending);
@@ -178,7 +178,7 @@ void TestServerRounds::roundLifecycle()
 void TestServerRounds::lastRoundEndsTheGame()
 {
     RoundServer server(3);
-    server.rounds = 2;
+    server.settings.rounds = 2;
     server.currentRound = 1;
     server.startRound();
     const QList<Color> order = server.eatingOrder();
@@ -314,8 +314,7 @@ void TestServerRounds::tickBroadcastsWhatTheSceneApplied()
     address.port = 0;
     server.host = enet_host_create(&address, 1, 1, 0, 0);
     QVERIFY(server.host);
-    server.setProperty("coloredblocks", true);
-    server.numBots = 2;
+    server.settings.coloredBlocks = true;
     server.botColors = {Color::Blue, Color::Green};
     server.startRound();
     server.running = true;

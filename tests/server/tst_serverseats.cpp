@@ -177,8 +177,7 @@ void TestServerSeats::floodingPeerLosesItsSeat()
     QFETCH(int, perTenthOfASecond);
 
     TestServer server;
-    server.maxPlayers = 3;
-    server.numBots = 1;
+    server.settings.maxPlayers = 3;
     server.botColors = {Color::Green};
     server.clients[&redPeer] = Color::Red;
     server.clients[&strangerPeer] = Color::Blue;
@@ -196,7 +195,7 @@ void TestServerSeats::floodingPeerLosesItsSeat()
     QVERIFY(!server.clients.contains(&redPeer));
     QVERIFY(clock.elapsed() >= 2900);
     QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
-    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.numBots(), 2u);
     QCOMPARE(server.clients.value(&strangerPeer), Color::Blue);
 
     // Whatever it still sends, and its leaving, touch no seat.
@@ -204,14 +203,13 @@ void TestServerSeats::floodingPeerLosesItsSeat()
     server.processClientUpdate(&event);
     ENetEvent leave = disconnectEvent(&redPeer);
     server.processClientUpdate(&leave);
-    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.numBots(), 2u);
 }
 
 void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
 {
     TestServer server;
-    server.maxPlayers = 3;
-    server.numBots = 1;
+    server.settings.maxPlayers = 3;
     server.botColors = {Color::Green};
     server.clients[&redPeer] = Color::Red;
     server.actorMovements[Color::Red] = Direction::Left;
@@ -222,7 +220,7 @@ void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
 
     QVERIFY(server.clients.isEmpty());
     QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
-    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.numBots(), 2u);
     // The figure keeps the last wish of its player.
     QCOMPARE(server.actorMovements.value(Color::Red), Direction::Left);
 }
@@ -230,8 +228,7 @@ void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
 void TestServerSeats::seatlessPeerIsIgnored()
 {
     TestServer server;
-    server.maxPlayers = 3;
-    server.numBots = 2;
+    server.settings.maxPlayers = 3;
     server.botColors = {Color::Blue, Color::Green};
     server.clients[&redPeer] = Color::Red;
 
@@ -249,15 +246,14 @@ void TestServerSeats::seatlessPeerIsIgnored()
     QCOMPARE(server.clients.size(), 1);
     QVERIFY(!server.clients.contains(&strangerPeer));
     QVERIFY(server.actorMovements.isEmpty());
-    QCOMPARE(server.numBots, 2u);
+    QCOMPARE(server.numBots(), 2u);
     QCOMPARE(server.botColors.size(), 2);
 }
 
 void TestServerSeats::failedSendTurnsTheSeatIntoABot()
 {
     TestServer server;
-    server.maxPlayers = 3;
-    server.numBots = 2;
+    server.settings.maxPlayers = 3;
     server.botColors = {Color::Blue, Color::Green};
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
@@ -278,13 +274,13 @@ void TestServerSeats::failedSendTurnsTheSeatIntoABot()
 
     QVERIFY(server.clients.isEmpty());
     QCOMPARE(server.botColors, QList<Color>({Color::Blue, Color::Green, Color::Red}));
-    QCOMPARE(server.numBots, 3u);
+    QCOMPARE(server.numBots(), 3u);
 }
 
 void TestServerSeats::updateCarriesScoresOfEverySeat()
 {
     TestServer server;
-    server.maxPlayers = 3;
+    server.settings.maxPlayers = 3;
     server.load({"r b g"}, {Color::Green, Color::Red, Color::Blue});
     server.figure(Color::Red)->addRoundPoints(10);
     server.figure(Color::Blue)->addRoundPoints(100);

@@ -1,0 +1,40 @@
+#ifndef SERVERSETTINGS_H
+#define SERVERSETTINGS_H
+
+#include "bots/botlevel.h"
+#include "model/color.h"
+#include "net/discovery.h"
+#include "sharedfacts.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <optional>
+
+// What one game is set up with: the program's options, or what a recording
+// of a game says it was played with.
+struct ServerSettings
+{
+    QHostAddress bindAddress{QHostAddress::AnyIPv4};
+    unsigned port = SharedFacts::DefaultPort;
+    unsigned maxPlayers = static_cast<unsigned>(playerColorCount());
+    // The seats played by the computer from the start: the last ones.
+    unsigned bots = 0;
+    BotLevel botLevel = BotLevel::Normal;
+    // 0 plays until the last player leaves.
+    unsigned rounds = 3;
+    bool coloredBlocks = true;
+    unsigned discoveryPort = DefaultDiscoveryPort;
+    bool discoveryEnabled = true;
+    // Seconds a dropped player's seat is kept for its return; 0 keeps none.
+    unsigned rejoinSeconds = 60;
+    unsigned maxSpectators = 8;
+    // None: every game draws a new one.
+    std::optional<quint64> seed;
+    // Where the game is recorded; empty records nothing.
+    QString recordDirectory;
+    // The recording to check instead of playing; empty plays a live game.
+    QString verifyFile;
+};
+
+#endif // SERVERSETTINGS_H
