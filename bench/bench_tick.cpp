@@ -8,7 +8,7 @@
 // plays until at least N ticks of play (default 20000) and N rounds
 // (default 0) have passed, then prints the median and 99th percentile of
 // the processor time per tick of play, per tick of a pause and per round
-// start, a checksum of every update encoded (which no optimisation may
+// start, a checksum of the bytes of every update sent (which no optimisation may
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
 #include "model/actor.h"
@@ -207,6 +207,7 @@ public:
         host = enet_host_create(nullptr, 1, 1, 0, 0);
         tickTimer = new QTimer(this);
         connect(this, &SceneHolder::allPointsRemoved, this, &BotGame::setFinishRound);
+        connect(this, &Server::updateSent, this, [this](const QByteArray &bytes) { sentBytes = bytes; });
     }
 
     void beginRound() { startRound(); }
@@ -214,10 +215,18 @@ public:
     void cutRound() { setFinishRound(); }
     bool isPlaying() const { return running; }
 
-    // Out of line, so that a profiler can count these alone:
+    // Out of line, so that a profiler can count each kind alone:
     //   valgrind --tool=callgrind --toggle-collect='*BotGame::playTick*'
-    //            --toggle-collect='*BotGame::nextRound*' build/bin/bench_tick
+    //            build/bin/bench_tick --ticks 2000
+    // and the same with pauseTick or nextRound; the calls of the function
+    // divide its instructions into those of one tick.
     __attribute__((noinline)) void playTick()
+    {
+        tick();
+        runDeferredWork();
+    }
+
+    __attribute__((noinline)) void pauseTick()
     {
         tick();
         runDeferredWork();
@@ -231,24 +240,35 @@ public:
 
     Clock::duration timedTick()
     {
+        // A tick that begins in play and is not told to end the round moves
+        // the figures; every other one sends a pause.
+        const bool play = running && !finishRoundPending;
         const Clock::time_point start = Clock::now();
-        playTick();
+        if (play)
+            playTick();
+        else
+            pauseTick();
         return Clock::now() - start;
     }
 
-    const ProtoBuf::MapUpdate &lastUpdate() const { return updatePacket; }
-
-    void addToChecksum(QCryptographicHash *hash) const
+    // The last update as it went out, read back.
+    ProtoBuf::MapUpdate lastUpdate() const
     {
-        const std::string bytes = updatePacket.SerializeAsString();
-        hash->addData(bytes.data(), static_cast<int>(bytes.size()));
+        ProtoBuf::MapUpdate update;
+        update.ParseFromArray(sentBytes.constData(), sentBytes.size());
+        return update;
     }
+
+    void addToChecksum(QCryptographicHash *hash) const { hash->addData(sentBytes); }
 
     static void runDeferredWork()
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+private:
+    QByteArray sentBytes;
 };
 
 } // namespace
