@@ -215,24 +215,25 @@ public:
     void cutRound() { setFinishRound(); }
     bool isPlaying() const { return running; }
 
-    // Out of line, so that a profiler can count each kind alone:
+    // Out of line and never merged, so that a profiler can count each kind
+    // alone:
     //   valgrind --tool=callgrind --toggle-collect='*BotGame::playTick*'
     //            build/bin/bench_tick --ticks 2000
     // and the same with pauseTick or nextRound; the calls of the function
     // divide its instructions into those of one tick.
-    __attribute__((noinline)) void playTick()
+    __attribute__((noipa)) void playTick()
     {
         tick();
         runDeferredWork();
     }
 
-    __attribute__((noinline)) void pauseTick()
+    __attribute__((noipa)) void pauseTick()
     {
         tick();
         runDeferredWork();
     }
 
-    __attribute__((noinline)) void nextRound()
+    __attribute__((noipa)) void nextRound()
     {
         stopGame();
         runDeferredWork();
