@@ -1,6 +1,49 @@
 #include "net/mapcodec.h"
 
-#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The first byte of a field: its number and its wire type.
+constexpr char varintTag(int number)
+{
+    return static_cast<char>(number << 3);
+}
+
+constexpr char lengthTag(int number)
+{
+    return static_cast<char>(number << 3 | 2);
+}
+
+// A varint takes up to five bytes for 32 bits; a length up to ten for 64.
+constexpr int MaxVarint32 = 5;
+
+int varintLength(quint64 value)
+{
+    int length = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++length;
+    return length;
+}
+
+char *writeVarint(quint64 value, char *out)
+{
+    for (; value >= 0x80; value >>= 7)
+        *out++ = static_cast<char>(value | 0x80);
+    *out++ = static_cast<char>(value);
+    return out;
+}
+
+char *writeVarints(char tag, const google::protobuf::RepeatedField<quint32> &values, char *out)
+{
+    for (quint32 value : values) {
+        *out++ = tag;
+        out = writeVarint(value, out);
+    }
+    return out;
+}
+
+} // namespace
 
 void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
 {
@@ -8,7 +51,7 @@ void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
     // each of them.
     const QVector<quint32> &words = map.cells();
     update.mutable_field()->Resize(words.size(), 0);
-    std::copy(words.cbegin(), words.cend(), update.mutable_field()->mutable_data());
+    std::memcpy(update.mutable_field()->mutable_data(), words.constData(), sizeof(quint32) * words.size());
 }
 
 bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)
@@ -20,4 +63,56 @@ bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)
         for (int y = 0; y < MapHeight; ++y)
             map[x][y] = update.field(index++);
     return true;
+}
+
+QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
+{
+    if (!update.unknown_fields().empty())
+        return QByteArray::fromStdString(update.SerializeAsString());
+
+    // Written into room for the longest encoding, then cut to what was used.
+    const quint64 packedRoom = quint64(MaxVarint32) * static_cast<quint64>(update.field_size());
+    quint64 room = 1 + varintLength(packedRoom) + packedRoom;
+    room += (1 + MaxVarint32)
+            * quint64(update.round_points_size() + update.game_points_size() + update.eating_order_size());
+    for (const std::string &name : update.names())
+        room += 1 + varintLength(name.size()) + name.size();
+    room += 2 + 1 + MaxVarint32;
+    QByteArray bytes(static_cast<int>(room), Qt::Uninitialized);
+    char *out = bytes.data();
+
+    if (update.field_size() > 0) {
+        // The words go behind room for the longest length, which then moves
+        // them only if their own length is shorter: never for a whole grid.
+        *out++ = lengthTag(1);
+        const int lengthRoom = varintLength(packedRoom);
+        char *const packed = out + lengthRoom;
+        char *end = packed;
+        for (quint32 word : update.field())
+            end = writeVarint(word, end);
+        const quint64 length = static_cast<quint64>(end - packed);
+        out = writeVarint(length, out);
+        if (out != packed)
+            std::memmove(out, packed, length);
+        out += length;
+    }
+    out = writeVarints(varintTag(2), update.round_points(), out);
+    out = writeVarints(varintTag(3), update.game_points(), out);
+    out = writeVarints(varintTag(4), update.eating_order(), out);
+    for (const std::string &name : update.names()) {
+        *out++ = lengthTag(5);
+        out = writeVarint(name.size(), out);
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+    }
+    if (update.has_round_in_progress()) {
+        *out++ = varintTag(6);
+        *out++ = update.round_in_progress() ? 1 : 0;
+    }
+    if (update.has_opening_pause_left()) {
+        *out++ = varintTag(7);
+        out = writeVarint(update.opening_pause_left(), out);
+    }
+    bytes.resize(static_cast<int>(out - bytes.constData()));
+    return bytes;
 }
