@@ -12,6 +12,7 @@
 #include "model/sceneholder.h"
 #include "net/disconnectreason.h"
 #include "net/discovery.h"
+#include "net/transport.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
@@ -57,6 +58,8 @@ constexpr int GoodbyeWait = 3000;
 class Server : public SceneHolder
 {
     Q_OBJECT
+    // Whether plain blocks are coloured now and then.
+    Q_PROPERTY(bool coloredblocks MEMBER colorBlocks)
 
 public:
     explicit Server(QObject *parent = nullptr);
@@ -139,6 +142,8 @@ protected:
     // Seated peers that have not answered for a while are taken for gone.
     void dropSilentClients();
     void sendUpdate(const Map &map, bool firstPacket);
+    // The update of a tick outside play: an empty grid and the scores.
+    void sendPauseUpdate();
     // Gives the peer its place: the seat its token names, a free seat while
     // the seats are being filled, a spectator place, or none at all.
     void admit(ENetPeer *peer, const QByteArray &token, bool canWatch);
@@ -254,6 +259,10 @@ private:
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;
+    // Whether the update carries the scores as they stand.
+    bool holdsScores(const ProtoBuf::MapUpdate &update) const;
+    // Sends the bytes of an update to every player and spectator.
+    void broadcastUpdate(const SharedBytes &bytes);
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
 
@@ -264,6 +273,12 @@ private:
     bool lingering = false;
     // Runs during a round's opening pause.
     QElapsedTimer openingPause;
+
+    bool colorBlocks = false;
+    // The bytes of the last update sent, and of the last pause update while
+    // nothing but its scores could make the next one differ.
+    SharedBytes lastUpdateBytes;
+    SharedBytes pauseBytes;
 };
 
 #endif // SERVER_H

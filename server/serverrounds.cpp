@@ -19,7 +19,7 @@ void Server::tick()
     readClientUpdates();
     watchConnections();
     if (!running) {
-        sendUpdate(Map(), false);
+        sendPauseUpdate();
         return;
     }
 
@@ -33,7 +33,7 @@ void Server::tick()
     QPoint bonus;
     if (addRandomPoint(words, Cell::BonusPoint, &bonus))
         updateCell(words, static_cast<unsigned>(bonus.x()), static_cast<unsigned>(bonus.y()));
-    if (property("coloredblocks").toBool())
+    if (colorBlocks)
         colorizeBlocks(words);
     sendUpdate(words, false);
 }
