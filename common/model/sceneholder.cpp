@@ -46,11 +46,17 @@ SceneHolder::~SceneHolder()
 void SceneHolder::updateMap(const Map &map)
 {
     processPendingEffects();
-    for (unsigned x = 0; x < MapWidth; ++x) {
-        for (unsigned y = 0; y < MapHeight; ++y) {
-            if (map[x][y] != 0)
-                updateCell(map, x, y);
+    // Most words of a tick are 0: they are passed over four at a time, in
+    // the grid's column order.
+    const quint32 *const words = map.cells().constData();
+    constexpr int CellCount = MapWidth * MapHeight;
+    for (int index = 0; index < CellCount; ++index) {
+        if (index + 4 <= CellCount && (words[index] | words[index + 1] | words[index + 2] | words[index + 3]) == 0) {
+            index += 3;
+            continue;
         }
+        if (words[index] != 0)
+            updateCell(map, static_cast<unsigned>(index / MapHeight), static_cast<unsigned>(index % MapHeight));
     }
     if (points == 0)
         emit allPointsRemoved();
@@ -61,8 +67,8 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     const quint32 word = map[x][y];
     if (word == 0)
         return;
-    const QList<Color> colors = cellColors(word);
-    const Color cellColor = colors.value(0, Color::None);
+    const CellColors colors = cellColors(word);
+    const Color cellColor = colors.first();
 
     if (word & Cell::Eaten) {
         if (GameEntity *eaten = grid[x][y]) {
@@ -283,16 +289,18 @@ void SceneHolder::hideOverlay()
         removeItem(overlay);
 }
 
-QList<Color> SceneHolder::cellColors(quint32 word) const
+SceneHolder::CellColors SceneHolder::cellColors(quint32 word) const
 {
+    CellColors colors;
     const quint32 bits = word & ColorMask;
-    if (bits == 0)
-        return {Color::None};
-    QList<Color> colors;
+    if (bits == 0) {
+        colors.entries[colors.count++] = Color::None;
+        return colors;
+    }
     for (int seat = 0; seat < playerColorCount(); ++seat) {
         const Color color = playerColors[seat];
         if ((bits & colorBits(color)) && eatingCycle.contains(color))
-            colors.append(color);
+            colors.entries[colors.count++] = color;
     }
     return colors;
 }

@@ -71,7 +71,19 @@ protected:
     QList<Color> eatingCycle;
 
 private:
-    QList<Color> cellColors(quint32 word) const;
+    // The colours a word names, in seat order; None alone if it names none.
+    // A plain array: a word is read for every cell of every tick.
+    struct CellColors
+    {
+        Color entries[sizeof(playerColors) / sizeof(playerColors[0])];
+        int count = 0;
+
+        const Color *begin() const { return entries; }
+        const Color *end() const { return entries + count; }
+        Color first() const { return count > 0 ? entries[0] : Color::None; }
+    };
+
+    CellColors cellColors(quint32 word) const;
     int blockNeighbours(const Map &map, unsigned x, unsigned y) const;
     // A plain QGraphicsScene::clear() deletes items behind the scene's back;
     // these keep the grid, the actors and the count of points from pointing

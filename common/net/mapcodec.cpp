@@ -34,6 +34,28 @@ char *writeVarint(quint64 value, char *out)
     return out;
 }
 
+// Most cell words take one byte: four at a time are checked at once.
+char *writePackedVarints(const google::protobuf::RepeatedField<quint32> &values, char *out)
+{
+    const quint32 *word = values.data();
+    const quint32 *const end = word + values.size();
+    for (; end - word >= 4; word += 4) {
+        if ((word[0] | word[1] | word[2] | word[3]) < 0x80) {
+            out[0] = static_cast<char>(word[0]);
+            out[1] = static_cast<char>(word[1]);
+            out[2] = static_cast<char>(word[2]);
+            out[3] = static_cast<char>(word[3]);
+            out += 4;
+            continue;
+        }
+        for (int i = 0; i < 4; ++i)
+            out = writeVarint(word[i], out);
+    }
+    for (; word != end; ++word)
+        out = writeVarint(*word, out);
+    return out;
+}
+
 char *writeVarints(char tag, const google::protobuf::RepeatedField<quint32> &values, char *out)
 {
     for (quint32 value : values) {
@@ -47,11 +69,11 @@ char *writeVarints(char tag, const google::protobuf::RepeatedField<quint32> &val
 
 void writeMapToUpdate(const Map &map, ProtoBuf::MapUpdate &update)
 {
-    // Copied in place: adding the words one by one checks the room for
-    // each of them.
+    // Copied as one block: adding the words one by one checks the room for
+    // each of them, and resizing first fills the room with zeros.
     const QVector<quint32> &words = map.cells();
-    update.mutable_field()->Resize(words.size(), 0);
-    std::memcpy(update.mutable_field()->mutable_data(), words.constData(), sizeof(quint32) * words.size());
+    update.mutable_field()->Clear();
+    update.mutable_field()->Add(words.cbegin(), words.cend());
 }
 
 bool readMapFromUpdate(const ProtoBuf::MapUpdate &update, Map &map)
@@ -87,9 +109,7 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
         *out++ = lengthTag(1);
         const int lengthRoom = varintLength(packedRoom);
         char *const packed = out + lengthRoom;
-        char *end = packed;
-        for (quint32 word : update.field())
-            end = writeVarint(word, end);
+        char *const end = writePackedVarints(update.field(), packed);
         const quint64 length = static_cast<quint64>(end - packed);
         out = writeVarint(length, out);
         if (out != packed)
