@@ -41,7 +41,6 @@ void Server::tick()
 void Server::startRound()
 {
     printLine(QStringLiteral("[Game] New round starts..."));
-    clearMap();
 
     QList<Color> order = eatingOrder();
     order.removeLast();
@@ -60,7 +59,7 @@ void Server::startRound()
                 blocks << QPoint(x, y);
         }
     }
-    updateMap(maze);
+    renewMap(maze);
     sendUpdate(maze, true);
 
     actorMovements.clear();

@@ -177,6 +177,50 @@ void SceneHolder::clearMap()
         addItem(actor);
 }
 
+void SceneHolder::renewMap(const Map &maze)
+{
+    processPendingEffects();
+    hideOverlay();
+    for (Actor *actor : qAsConst(actors))
+        actor->reset();
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            GameEntity *item = grid[x][y];
+            if (!item || fitsWord(item, maze[x][y]))
+                continue;
+            grid[x][y] = nullptr;
+            removeItem(item);
+            delete item;
+        }
+    }
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            const quint32 word = maze[x][y];
+            Block *block = qgraphicsitem_cast<Block *>(grid[x][y]);
+            if (block) {
+                // Its neighbours as a new block would find them: from the
+                // maze alone.
+                block->recolor(cellColors(word).first(), gridNeighbours(maze, x, y));
+            } else if (!grid[x][y] && word != 0) {
+                updateCell(maze, x, y);
+            }
+        }
+    }
+    if (points == 0)
+        emit allPointsRemoved();
+}
+
+bool SceneHolder::fitsWord(const GameEntity *item, quint32 word)
+{
+    if (word & (Cell::Actor | Cell::Eaten | Cell::Death))
+        return false;
+    if (word & Cell::Block)
+        return item->type() == Block::Type;
+    if (word & Cell::BonusPoint)
+        return false;
+    return (word & Cell::Point) && item->type() == Point::Type;
+}
+
 Map SceneHolder::snapshot() const
 {
     Map map;
@@ -307,9 +351,15 @@ SceneHolder::CellColors SceneHolder::cellColors(quint32 word) const
 
 int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
 {
-    int mask = 0;
+    int mask = gridNeighbours(map, x, y);
     if (const Block *block = qgraphicsitem_cast<const Block *>(grid[x][y]))
-        mask = block->neighbours();
+        mask |= block->neighbours();
+    return mask;
+}
+
+int SceneHolder::gridNeighbours(const Map &map, unsigned x, unsigned y)
+{
+    int mask = 0;
     if (x > 0 && (map[x - 1][y] & Cell::Block))
         mask |= 1;
     if (x < MapWidth - 1 && (map[x + 1][y] & Cell::Block))

@@ -34,6 +34,12 @@ public:
     void processPendingEffects();
     // Empties the map for a new round; actors and their scores stay.
     void clearMap();
+    // A new round's map from its first grid: the same scene as clearMap
+    // followed by updateMap(maze), but the blocks and points that stand
+    // where the maze wants them are kept, recoloured, instead of being
+    // deleted and built again. Items outside the grid that are not actors
+    // are left alone.
+    void renewMap(const Map &maze);
     // A grid that, applied to an empty scene with the same eating order,
     // rebuilds every item and actor of this one where it stands now.
     Map snapshot() const;
@@ -85,6 +91,11 @@ private:
 
     CellColors cellColors(quint32 word) const;
     int blockNeighbours(const Map &map, unsigned x, unsigned y) const;
+    // The sides of a cell whose neighbours in the grid are blocks.
+    static int gridNeighbours(const Map &map, unsigned x, unsigned y);
+    // Whether the item of a cell can stand for the one a round's first
+    // word would build there.
+    static bool fitsWord(const GameEntity *item, quint32 word);
     // A plain QGraphicsScene::clear() deletes items behind the scene's back;
     // these keep the grid, the actors and the count of points from pointing
     // at them afterwards.
