@@ -40,16 +40,18 @@ char *writePackedVarints(const google::protobuf::RepeatedField<quint32> &values,
     const quint32 *word = values.data();
     const quint32 *const end = word + values.size();
     for (; end - word >= 4; word += 4) {
-        if ((word[0] | word[1] | word[2] | word[3]) < 0x80) {
-            out[0] = static_cast<char>(word[0]);
-            out[1] = static_cast<char>(word[1]);
-            out[2] = static_cast<char>(word[2]);
-            out[3] = static_cast<char>(word[3]);
+        // Read before writing: a write through a char pointer could alias them.
+        const quint32 a = word[0], b = word[1], c = word[2], d = word[3];
+        if ((a | b | c | d) < 0x80) {
+            out[0] = static_cast<char>(a);
+            out[1] = static_cast<char>(b);
+            out[2] = static_cast<char>(c);
+            out[3] = static_cast<char>(d);
             out += 4;
             continue;
         }
-        for (int i = 0; i < 4; ++i)
-            out = writeVarint(word[i], out);
+        for (quint32 value : {a, b, c, d})
+            out = writeVarint(value, out);
     }
     for (; word != end; ++word)
         out = writeVarint(*word, out);
