@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The first byte of a field: its number and its wire type.
@@ -34,11 +38,29 @@ char *writeVarint(quint64 value, char *out)
     return out;
 }
 
-// Most cell words take one byte: four at a time are checked at once.
+// Most cell words take one byte: eight (with SSE2) or four at a time are
+// checked at once and, all below 0x80, written as their low bytes.
 char *writePackedVarints(const google::protobuf::RepeatedField<quint32> &values, char *out)
 {
     const quint32 *word = values.data();
     const quint32 *const end = word + values.size();
+#ifdef __SSE2__
+    const __m128i highBits = _mm_set1_epi32(~0x7f);
+    for (; end - word >= 8; word += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(word));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(word + 4));
+        const __m128i above = _mm_and_si128(_mm_or_si128(low, high), highBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(above, _mm_setzero_si128())) == 0xffff) {
+            // Words below 0x80 pass both saturating packs unchanged.
+            const __m128i halves = _mm_packs_epi32(low, high);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(halves, halves));
+            out += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i)
+            out = writeVarint(word[i], out);
+    }
+#endif
     for (; end - word >= 4; word += 4) {
         // Read before writing: a write through a char pointer could alias them.
         const quint32 a = word[0], b = word[1], c = word[2], d = word[3];
