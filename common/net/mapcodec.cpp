@@ -1,5 +1,7 @@
 #include "net/mapcodec.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 #ifdef __SSE2__
@@ -116,7 +118,9 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
     if (!update.unknown_fields().empty())
         return QByteArray::fromStdString(update.SerializeAsString());
 
-    // Written into room for the longest encoding, then cut to what was used.
+    // Written into room for the longest encoding, on the stack for every
+    // update the server sends, then copied out at its size: a block as large
+    // as the room costs the allocator more than the copy.
     const quint64 packedRoom = quint64(MaxVarint32) * static_cast<quint64>(update.field_size());
     quint64 room = 1 + varintLength(packedRoom) + packedRoom;
     room += (1 + MaxVarint32)
@@ -124,7 +128,7 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
     for (const std::string &name : update.names())
         room += 1 + varintLength(name.size()) + name.size();
     room += 2 + 1 + MaxVarint32;
-    QByteArray bytes(static_cast<int>(room), Qt::Uninitialized);
+    QVarLengthArray<char, 4096> bytes(static_cast<int>(room));
     char *out = bytes.data();
 
     if (update.field_size() > 0) {
@@ -157,6 +161,5 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
         *out++ = varintTag(7);
         out = writeVarint(update.opening_pause_left(), out);
     }
-    bytes.resize(static_cast<int>(out - bytes.constData()));
-    return bytes;
+    return QByteArray(bytes.constData(), static_cast<int>(out - bytes.constData()));
 }
