@@ -207,7 +207,6 @@ public:
         host = enet_host_create(nullptr, 1, 1, 0, 0);
         tickTimer = new QTimer(this);
         connect(this, &SceneHolder::allPointsRemoved, this, &BotGame::setFinishRound);
-        connect(this, &Server::updateSent, this, [this](const QByteArray &bytes) { sentBytes = bytes; });
     }
 
     void beginRound() { startRound(); }
@@ -256,20 +255,17 @@ public:
     ProtoBuf::MapUpdate lastUpdate() const
     {
         ProtoBuf::MapUpdate update;
-        update.ParseFromArray(sentBytes.constData(), sentBytes.size());
+        update.ParseFromArray(lastUpdateBytes->constData(), lastUpdateBytes->size());
         return update;
     }
 
-    void addToChecksum(QCryptographicHash *hash) const { hash->addData(sentBytes); }
+    void addToChecksum(QCryptographicHash *hash) const { hash->addData(*lastUpdateBytes); }
 
     static void runDeferredWork()
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-private:
-    QByteArray sentBytes;
 };
 
 } // namespace

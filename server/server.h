@@ -218,6 +218,8 @@ protected:
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
+    // The bytes of the last update sent.
+    SharedBytes lastUpdateBytes;
 
 private:
     // Answers players looking for games, on the address the game listens on.
@@ -275,9 +277,8 @@ private:
     QElapsedTimer openingPause;
 
     bool colorBlocks = false;
-    // The bytes of the last update sent, and of the last pause update while
-    // nothing but its scores could make the next one differ.
-    SharedBytes lastUpdateBytes;
+    // The bytes of the last pause update while nothing but its scores could
+    // make the next one differ.
     SharedBytes pauseBytes;
 };
 
