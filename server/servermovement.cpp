@@ -60,8 +60,9 @@ Map Server::calculateUpdates()
 
     settleMeetings(steps, words);
 
-    // Hand the moves to the scene: it steps every figure from its old cell
-    // to the one its Actor word names.
+    // Hand the moves to the scene: every figure still stands where the tick
+    // began, snapped to its cell here, and the scene steps it to the cell
+    // its Actor word names.
     for (auto step = steps.constBegin(); step != steps.constEnd(); ++step)
         actors.value(step.key())->setPos(cellToPos(step.value().from.x(), step.value().from.y()));
 
