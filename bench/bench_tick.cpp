@@ -9,7 +9,7 @@
 // (default 0) have passed, with bots of the level (default normal), then
 // prints the median and 99th percentile of the processor time per tick of
 // play, per tick of a pause and per round start, the same and the longest
-// for the four bots' choice within a tick of play, a checksum of every update encoded (which no optimisation may
+// for the four bots' choice within a tick of play, a checksum of the bytes of every update sent (which no optimisation may
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
 #include "bots/botlevel.h"
@@ -220,16 +220,25 @@ public:
     void cutRound() { setFinishRound(); }
     bool isPlaying() const { return running; }
 
-    // Out of line, so that a profiler can count these alone:
+    // Out of line and never merged, so that a profiler can count each kind
+    // alone:
     //   valgrind --tool=callgrind --toggle-collect='*BotGame::playTick*'
-    //            --toggle-collect='*BotGame::nextRound*' build/bin/bench_tick
-    __attribute__((noinline)) void playTick()
+    //            build/bin/bench_tick --ticks 2000
+    // and the same with pauseTick or nextRound; the calls of the function
+    // divide its instructions into those of one tick.
+    __attribute__((noipa)) void playTick()
     {
         tick();
         runDeferredWork();
     }
 
-    __attribute__((noinline)) void nextRound()
+    __attribute__((noipa)) void pauseTick()
+    {
+        tick();
+        runDeferredWork();
+    }
+
+    __attribute__((noipa)) void nextRound()
     {
         stopGame();
         runDeferredWork();
@@ -237,8 +246,14 @@ public:
 
     Clock::duration timedTick()
     {
+        // A tick that begins in play and is not told to end the round moves
+        // the figures; every other one sends a pause.
+        const bool play = running && !finishRoundPending;
         const Clock::time_point start = Clock::now();
-        playTick();
+        if (play)
+            playTick();
+        else
+            pauseTick();
         return Clock::now() - start;
     }
 
@@ -258,13 +273,15 @@ public:
         return spent;
     }
 
-    const ProtoBuf::MapUpdate &lastUpdate() const { return updatePacket; }
-
-    void addToChecksum(QCryptographicHash *hash) const
+    // The last update as it went out, read back.
+    ProtoBuf::MapUpdate lastUpdate() const
     {
-        const std::string bytes = updatePacket.SerializeAsString();
-        hash->addData(bytes.data(), static_cast<int>(bytes.size()));
+        ProtoBuf::MapUpdate update;
+        update.ParseFromArray(lastUpdateBytes->constData(), lastUpdateBytes->size());
+        return update;
     }
+
+    void addToChecksum(QCryptographicHash *hash) const { hash->addData(*lastUpdateBytes); }
 
     static void runDeferredWork()
     {

@@ -86,6 +86,11 @@ bool SeatNames::takeChanged()
     return was;
 }
 
+bool SeatNames::hasChanged() const
+{
+    return changed;
+}
+
 QString SeatNames::uniqueName(int seat, const QString &name) const
 {
     QStringList others = seatNames;

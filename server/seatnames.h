@@ -31,6 +31,8 @@ public:
     bool isNamed(int seat) const;
     // True once after any name has changed.
     bool takeChanged();
+    // Whether takeChanged would be true, without taking it.
+    bool hasChanged() const;
 
 private:
     QString uniqueName(int seat, const QString &name) const;

@@ -15,6 +15,7 @@
 #include "model/sceneholder.h"
 #include "net/disconnectreason.h"
 #include "net/discovery.h"
+#include "net/transport.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
@@ -144,6 +145,8 @@ protected:
     // Seated peers that have not answered for a while are taken for gone.
     void dropSilentClients();
     void sendUpdate(const Map &map, bool firstPacket);
+    // The update of a tick outside play: an empty grid and the scores.
+    void sendPauseUpdate();
     // Gives the peer its place: the seat its token names, a free seat while
     // the seats are being filled, a spectator place, or none at all.
     // announced: the client sent a first message, so it can watch and rejoin.
@@ -217,6 +220,8 @@ protected:
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
+    // The bytes of the last update sent.
+    SharedBytes lastUpdateBytes;
 
 private:
     // Answers players looking for games, on the address the game listens on.
@@ -266,6 +271,10 @@ private:
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;
+    // Whether the update carries the scores as they stand.
+    bool holdsScores(const ProtoBuf::MapUpdate &update) const;
+    // Sends the bytes of an update to every player and spectator.
+    void broadcastUpdate(const SharedBytes &bytes);
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
 
@@ -276,6 +285,10 @@ private:
     bool lingering = false;
     // Runs during a round's opening pause.
     QElapsedTimer openingPause;
+
+    // The bytes of the last pause update while nothing but its scores could
+    // make the next one differ.
+    SharedBytes pauseBytes;
 };
 
 #endif // SERVER_H

@@ -13,12 +13,31 @@ QPoint clampedStep(const QPoint &cell, Direction direction)
 }
 
 // Figures are unrotated rectangles without children, so their shapes meet
-// exactly where their rectangles do; Qt's own test would build and
-// intersect two painter paths for the same answer.
-bool overlap(const Actor *a, const Actor *b)
+// exactly where their rectangles do, here at the places given for them;
+// Qt's own test would build and intersect two painter paths for the same
+// answer.
+bool overlap(const Actor *a, const QPointF &aPlace, const Actor *b, const QPointF &bPlace)
 {
-    return QRectF(a->pos(), a->boundingRect().size()).intersects(QRectF(b->pos(), b->boundingRect().size()));
+    return QRectF(aPlace, a->boundingRect().size()).intersects(QRectF(bPlace, b->boundingRect().size()));
 }
+
+// Where each figure stands while the meetings of a tick are settled, by
+// seat. The figures' items stay where they are: every move of an item in
+// the scene costs it the bookkeeping of a geometry change.
+class FigurePlaces
+{
+public:
+    explicit FigurePlaces(const QMap<Color, Actor *> &actors)
+    {
+        for (const Actor *actor : actors)
+            places[colorIndex(actor->color())] = actor->pos();
+    }
+
+    QPointF &operator[](const Actor *actor) { return places[colorIndex(actor->color())]; }
+
+private:
+    QPointF places[sizeof(playerColors) / sizeof(playerColors[0])];
+};
 
 } // namespace
 
@@ -41,8 +60,9 @@ Map Server::calculateUpdates()
 
     settleMeetings(steps, words);
 
-    // Hand the moves to the scene: it steps every figure from its old cell
-    // to the one its Actor word names.
+    // Hand the moves to the scene: every figure still stands where the tick
+    // began, snapped to its cell here, and the scene steps it to the cell
+    // its Actor word names.
     for (auto step = steps.constBegin(); step != steps.constEnd(); ++step)
         actors.value(step.key())->setPos(cellToPos(step.value().from.x(), step.value().from.y()));
 
@@ -101,18 +121,19 @@ void Server::enterItem(Actor *figure, GameEntity *item, const QPoint &cell, Map 
 void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
 {
     QList<Actor *> blocked;
+    FigurePlaces places(actors);
     for (auto step = steps.constBegin(); step != steps.constEnd(); ++step) {
         const Color color = step.key();
         const QPoint from = step.value().from;
         const QPoint to = step.value().to;
         Actor *figure = actors.value(color);
-        const QPointF before = figure->pos().toPoint();
-        figure->move(figure->direction());
+        const QPointF before = places[figure].toPoint();
+        places[figure] += directionVector(figure->direction()) * CellSize;
 
         Actor *eater = nullptr;
         Actor *eaten = nullptr;
         for (Actor *other : qAsConst(actors)) {
-            if (other == figure || !overlap(figure, other))
+            if (other == figure || !overlap(figure, places[figure], other, places[other]))
                 continue;
             if (figure->direction() == other->direction())
                 continue;
@@ -136,7 +157,7 @@ void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
             eaten->finishRound(true);
             finishRoundPending = true;
         } else if (blocked.contains(figure)) {
-            figure->setPos(before);
+            places[figure] = before;
             words[from.x()][from.y()] |= colorBits(color) | Cell::Actor;
         } else {
             words[to.x()][to.y()] |= colorBits(color) | Cell::Actor;

@@ -572,7 +572,13 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
             updatePacket.add_names(name.toStdString());
     }
 
-    const SharedBytes bytes = serializeMessage(updatePacket);
+    const SharedBytes bytes = SharedBytes::create(encodeMapUpdate(updatePacket));
+    lastUpdateBytes = bytes;
+    broadcastUpdate(bytes);
+}
+
+void Server::broadcastUpdate(const SharedBytes &bytes)
+{
     emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
         if (sendPacket(*bytes, seat.key(), host)) {

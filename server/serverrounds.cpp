@@ -20,7 +20,7 @@ void Server::tick()
     readClientUpdates();
     watchConnections();
     if (!running) {
-        sendUpdate(Map(), false);
+        sendPauseUpdate();
         return;
     }
 
@@ -39,7 +39,6 @@ void Server::tick()
 void Server::startRound()
 {
     printLine(QStringLiteral("[Game] New round starts..."));
-    clearMap();
 
     QList<Color> order = eatingOrder();
     order.removeLast();
@@ -61,7 +60,7 @@ void Server::startRound()
                 blocks << QPoint(x, y);
         }
     }
-    updateMap(maze);
+    renewMap(maze);
     sendUpdate(maze, true);
 
     actorMovements.clear();

@@ -46,11 +46,17 @@ SceneHolder::~SceneHolder()
 void SceneHolder::updateMap(const Map &map)
 {
     processPendingEffects();
-    for (unsigned x = 0; x < MapWidth; ++x) {
-        for (unsigned y = 0; y < MapHeight; ++y) {
-            if (map[x][y] != 0)
-                updateCell(map, x, y);
+    // Most words of a tick are 0: they are passed over four at a time, in
+    // the grid's column order.
+    const quint32 *const words = map.cells().constData();
+    constexpr int CellCount = MapWidth * MapHeight;
+    for (int index = 0; index < CellCount; ++index) {
+        if (index + 4 <= CellCount && (words[index] | words[index + 1] | words[index + 2] | words[index + 3]) == 0) {
+            index += 3;
+            continue;
         }
+        if (words[index] != 0)
+            updateCell(map, static_cast<unsigned>(index / MapHeight), static_cast<unsigned>(index % MapHeight));
     }
     if (points == 0)
         emit allPointsRemoved();
@@ -61,8 +67,8 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     const quint32 word = map[x][y];
     if (word == 0)
         return;
-    const QList<Color> colors = cellColors(word);
-    const Color cellColor = colors.value(0, Color::None);
+    const CellColors colors = cellColors(word);
+    const Color cellColor = colors.first();
 
     if (word & Cell::Eaten) {
         if (GameEntity *eaten = grid[x][y]) {
@@ -169,6 +175,50 @@ void SceneHolder::clearMap()
         column.fill(nullptr);
     for (Actor *actor : qAsConst(actors))
         addItem(actor);
+}
+
+void SceneHolder::renewMap(const Map &maze)
+{
+    processPendingEffects();
+    hideOverlay();
+    for (Actor *actor : qAsConst(actors))
+        actor->reset();
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            GameEntity *item = grid[x][y];
+            if (!item || fitsWord(item, maze[x][y]))
+                continue;
+            grid[x][y] = nullptr;
+            removeItem(item);
+            delete item;
+        }
+    }
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            const quint32 word = maze[x][y];
+            Block *block = qgraphicsitem_cast<Block *>(grid[x][y]);
+            if (block) {
+                // Its neighbours as a new block would find them: from the
+                // maze alone.
+                block->recolor(cellColors(word).first(), gridNeighbours(maze, x, y));
+            } else if (!grid[x][y] && word != 0) {
+                updateCell(maze, x, y);
+            }
+        }
+    }
+    if (points == 0)
+        emit allPointsRemoved();
+}
+
+bool SceneHolder::fitsWord(const GameEntity *item, quint32 word)
+{
+    if (word & (Cell::Actor | Cell::Eaten | Cell::Death))
+        return false;
+    if (word & Cell::Block)
+        return item->type() == Block::Type;
+    if (word & Cell::BonusPoint)
+        return false;
+    return (word & Cell::Point) && item->type() == Point::Type;
 }
 
 Map SceneHolder::snapshot() const
@@ -283,25 +333,33 @@ void SceneHolder::hideOverlay()
         removeItem(overlay);
 }
 
-QList<Color> SceneHolder::cellColors(quint32 word) const
+SceneHolder::CellColors SceneHolder::cellColors(quint32 word) const
 {
+    CellColors colors;
     const quint32 bits = word & ColorMask;
-    if (bits == 0)
-        return {Color::None};
-    QList<Color> colors;
+    if (bits == 0) {
+        colors.entries[colors.count++] = Color::None;
+        return colors;
+    }
     for (int seat = 0; seat < playerColorCount(); ++seat) {
         const Color color = playerColors[seat];
         if ((bits & colorBits(color)) && eatingCycle.contains(color))
-            colors.append(color);
+            colors.entries[colors.count++] = color;
     }
     return colors;
 }
 
 int SceneHolder::blockNeighbours(const Map &map, unsigned x, unsigned y) const
 {
-    int mask = 0;
+    int mask = gridNeighbours(map, x, y);
     if (const Block *block = qgraphicsitem_cast<const Block *>(grid[x][y]))
-        mask = block->neighbours();
+        mask |= block->neighbours();
+    return mask;
+}
+
+int SceneHolder::gridNeighbours(const Map &map, unsigned x, unsigned y)
+{
+    int mask = 0;
     if (x > 0 && (map[x - 1][y] & Cell::Block))
         mask |= 1;
     if (x < MapWidth - 1 && (map[x + 1][y] & Cell::Block))

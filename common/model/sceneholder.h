@@ -34,6 +34,12 @@ public:
     void processPendingEffects();
     // Empties the map for a new round; actors and their scores stay.
     void clearMap();
+    // A new round's map from its first grid: the same scene as clearMap
+    // followed by updateMap(maze), but the blocks and points that stand
+    // where the maze wants them are kept, recoloured, instead of being
+    // deleted and built again. Items outside the grid that are not actors
+    // are left alone.
+    void renewMap(const Map &maze);
     // A grid that, applied to an empty scene with the same eating order,
     // rebuilds every item and actor of this one where it stands now.
     Map snapshot() const;
@@ -71,8 +77,25 @@ protected:
     QList<Color> eatingCycle;
 
 private:
-    QList<Color> cellColors(quint32 word) const;
+    // The colours a word names, in seat order; None alone if it names none.
+    // A plain array: a word is read for every cell of every tick.
+    struct CellColors
+    {
+        Color entries[sizeof(playerColors) / sizeof(playerColors[0])];
+        int count = 0;
+
+        const Color *begin() const { return entries; }
+        const Color *end() const { return entries + count; }
+        Color first() const { return count > 0 ? entries[0] : Color::None; }
+    };
+
+    CellColors cellColors(quint32 word) const;
     int blockNeighbours(const Map &map, unsigned x, unsigned y) const;
+    // The sides of a cell whose neighbours in the grid are blocks.
+    static int gridNeighbours(const Map &map, unsigned x, unsigned y);
+    // Whether the item of a cell can stand for the one a round's first
+    // word would build there.
+    static bool fitsWord(const GameEntity *item, quint32 word);
     // A plain QGraphicsScene::clear() deletes items behind the scene's back;
     // these keep the grid, the actors and the count of points from pointing
     // at them afterwards.

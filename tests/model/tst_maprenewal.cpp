@@ -1,0 +1,131 @@
+#include "model/gamerandom.h"
+#include "scenefixture.h"
+#include "servermode.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// A round's map renewed on the items of the last round must be the scene a
+// cleared map gives: every item, colour, wall piece, figure and point count.
+class TestMapRenewal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void renewedMapEqualsClearedOne_data();
+    void renewedMapEqualsClearedOne();
+};
+
+namespace {
+
+const Color Seats[] = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
+
+Map roundMaze(quint64 seed)
+{
+    Map maze = Map::defaultMaze();
+    GameRandom random(seed);
+    placeActors(maze, 4, Seats, random);
+    fillEmptyCells(maze, Cell::Point);
+    return maze;
+}
+
+QPoint firstCell(const Map &map, quint32 word)
+{
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            if (map[x][y] == word)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// A point with a wall on its left.
+QPoint pointBesideWall(const Map &map)
+{
+    for (int x = 1; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            if (map[x][y] == Cell::Point && map[x - 1][y] == Cell::Block)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+void TestMapRenewal::initTestCase()
+{
+    serverMode = true;
+}
+
+void TestMapRenewal::renewedMapEqualsClearedOne_data()
+{
+    QTest::addColumn<QString>("lastRound");
+    QTest::newRow("untouched maze") << QString();
+    QTest::newRow("points eaten") << QStringLiteral("eat");
+    QTest::newRow("block coloured") << QStringLiteral("colour");
+    QTest::newRow("bonus point left") << QStringLiteral("bonus");
+    // A block of the last round beside a wall: the wall's piece joined it.
+    QTest::newRow("extra block gone") << QStringLiteral("block");
+    QTest::newRow("every point eaten") << QStringLiteral("all");
+}
+
+void TestMapRenewal::renewedMapEqualsClearedOne()
+{
+    QFETCH(QString, lastRound);
+    QList<Color> order(std::begin(Seats), std::end(Seats));
+    order << order.first();
+
+    TestScene renewed;
+    TestScene cleared;
+    Map first = roundMaze(1);
+    const QPoint point = firstCell(first, Cell::Point);
+    const QPoint wall = firstCell(first, Cell::Block);
+    if (lastRound == QLatin1String("block")) {
+        const QPoint beside = pointBesideWall(first);
+        QVERIFY(beside.x() > 0);
+        first[beside.x()][beside.y()] = Cell::Block;
+    }
+    for (TestScene *scene : {&renewed, &cleared}) {
+        scene->setEatingOrder(order);
+        scene->updateMap(first);
+    }
+
+    Map tick;
+    if (lastRound == QLatin1String("eat")) {
+        tick[point.x()][point.y()] = Cell::Eaten | bits(Color::Red);
+    } else if (lastRound == QLatin1String("colour")) {
+        tick[wall.x()][wall.y()] = Cell::Block | bits(Color::Blue);
+    } else if (lastRound == QLatin1String("bonus")) {
+        tick[point.x()][point.y()] = Cell::Eaten | bits(Color::Red);
+        renewed.updateMap(tick);
+        tick = Map();
+        tick[point.x()][point.y()] = Cell::BonusPoint;
+    } else if (lastRound == QLatin1String("all")) {
+        for (int x = 0; x < MapWidth; ++x) {
+            for (int y = 0; y < MapHeight; ++y) {
+                if (first[x][y] == Cell::Point)
+                    tick[x][y] = Cell::Eaten | bits(Color::Green);
+            }
+        }
+    }
+    renewed.updateMap(tick);
+
+    // The next round places the figures elsewhere.
+    const Map next = roundMaze(2);
+    cleared.clearMap();
+    QSignalSpy clearedEmpty(&cleared, &SceneHolder::allPointsRemoved);
+    cleared.updateMap(next);
+    QSignalSpy renewedEmpty(&renewed, &SceneHolder::allPointsRemoved);
+    renewed.renewMap(next);
+
+    const QString difference = firstDifference(describeScene(renewed), describeScene(cleared));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(renewed.snapshot(), cleared.snapshot());
+    QCOMPARE(renewedEmpty.count(), clearedEmpty.count());
+}
+
+QTEST_MAIN(TestMapRenewal)
+#include "tst_maprenewal.moc"
