@@ -17,10 +17,10 @@ void Server::sendPauseUpdate()
 
 bool Server::holdsScores(const ProtoBuf::MapUpdate &update) const
 {
-    if (update.round_points_size() != static_cast<int>(maxPlayers)
-        || update.game_points_size() != static_cast<int>(maxPlayers))
+    if (update.round_points_size() != static_cast<int>(settings.maxPlayers)
+        || update.game_points_size() != static_cast<int>(settings.maxPlayers))
         return false;
-    for (unsigned seat = 0; seat < maxPlayers; ++seat) {
+    for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
         const Actor *figure = actors.value(playerColors[seat]);
         const int index = static_cast<int>(seat);
         if (update.round_points(index) != (figure ? static_cast<quint32>(figure->roundPoints()) : 0)
