@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>&lt;h3&gt;Multiplayer Chompo %1&lt;/h3&gt;</source>
-        <translation>&lt;h3&gt;Chompo für mehrere Spieler %1&lt;/h3&gt;</translation>
+        <translation>&lt;h3&gt;Mehrspieler-Chompo %1&lt;/h3&gt;</translation>
     </message>
     <message>
         <source>A maze-chase game for one, three or four players over the network. Eat the points, and the figure your colour may eat, before the one that may eat you catches you.</source>
@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Chompo is free software: you may share and change it under the terms of the GNU General Public License, version 3 or (at your choice) any later version. It comes with no warranty.</source>
-        <translation>Chompo ist freie Software: Du darfst es unter den Bedingungen der GNU General Public License, Version 3 oder (nach deiner Wahl) jeder späteren Version, weitergeben und verändern. Es kommt ohne jede Gewährleistung.</translation>
+        <translation>Chompo ist freie Software: Du darfst es unter den Bedingungen der GNU General Public License, Version 3 oder (nach deiner Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.</translation>
     </message>
     <message>
         <source>Developed using Qt %2 (%3 bit)&lt;br/&gt;</source>
