@@ -3,10 +3,12 @@
 #include "programfolder.h"
 #include "servermode.h"
 #include "signalquit.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLocale>
 
 #include <enet/enet.h>
 #include <google/protobuf/stubs/common.h>
@@ -18,12 +20,19 @@ class CommandLine
 {
 public:
     CommandLine()
-        : serverOption(QStringLiteral("server"), QStringLiteral("Offer <address:port> in the connect dialog."),
-                       QStringLiteral("address:port"))
+        : serverOption(QStringLiteral("server"),
+                       QCoreApplication::translate("CommandLine", "Offer <address:port> in the connect dialog."),
+                       QCoreApplication::translate("CommandLine", "address:port"))
         , replayOption(QStringLiteral("replay"),
-                       QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."),
-                       QStringLiteral("file"))
-        , helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."))
+                       QCoreApplication::translate("CommandLine",
+                           "Play the recorded game <file> instead of showing the connect dialog."),
+                       QCoreApplication::translate("CommandLine", "file"))
+        , languageOption(QStringLiteral("language"),
+                         QCoreApplication::translate("CommandLine",
+                             "Show the game in the language <code> (de, en, es, fr) instead of the system's."),
+                         QCoreApplication::translate("CommandLine", "code"))
+        , helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                     QCoreApplication::translate("CommandLine", "Displays this help."))
         , versionOption(declare())
     {
     }
@@ -31,6 +40,7 @@ public:
     QCommandLineParser parser;
     const QCommandLineOption serverOption;
     const QCommandLineOption replayOption;
+    const QCommandLineOption languageOption;
     const QCommandLineOption helpOption;
     const QCommandLineOption versionOption;
 
@@ -40,9 +50,11 @@ private:
     {
         parser.addOption(serverOption);
         parser.addOption(replayOption);
+        parser.addOption(languageOption);
         // How a file manager opens a recording with the client.
-        parser.addPositionalArgument(QStringLiteral("file"),
-            QStringLiteral("A recorded game to play, as with --replay."), QStringLiteral("[file]"));
+        parser.addPositionalArgument(QCoreApplication::translate("CommandLine", "file"),
+            QCoreApplication::translate("CommandLine", "A recorded game to play, as with --replay."),
+            QCoreApplication::translate("CommandLine", "[file]"));
         parser.addOption(helpOption);
         return parser.addVersionOption();
     }
@@ -72,9 +84,13 @@ void answerConsoleRequests(int argc, char *argv[])
         return;
     QCoreApplication console(argc, argv);
     setApplicationNames();
-    if (help)
-        commandLine.parser.showHelp();
-    commandLine.parser.showVersion();
+    if (!help)
+        commandLine.parser.showVersion();
+    // The help in the player's language, from options declared anew once
+    // the translation is in.
+    installTranslations(commandLine.parser.value(commandLine.languageOption));
+    CommandLine translated;
+    translated.parser.showHelp();
 }
 
 } // namespace
@@ -105,6 +121,9 @@ int main(int argc, char *argv[])
     QCommandLineParser &parser = commandLine.parser;
     if (!parser.parse(QApplication::arguments()))
         qWarning("%s", qPrintable(parser.errorText()));
+    const QString language = parser.value(commandLine.languageOption);
+    if (!installTranslations(language) && !language.isEmpty() && QLocale(language).language() != QLocale::English)
+        qWarning("There is no translation of Chompo for the language %s", qPrintable(language));
     if (parser.isSet(commandLine.helpOption))
         parser.showHelp();
     if (parser.isSet(commandLine.versionOption))

@@ -13,6 +13,9 @@ packages=(
     # The audio plug-in mutes the game at the sound server and decodes the
     # loops' clips.
     libpulse-dev libvorbis-dev
+    # lupdate and lrelease for the client's translations, CMake's
+    # Qt5LinguistTools, and the toolkit's own translations it loads.
+    qttools5-dev-tools qttools5-dev qttranslations5-l10n
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(

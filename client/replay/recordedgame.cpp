@@ -18,14 +18,14 @@ bool RecordedGame::load(const QString &path)
     *this = RecordedGame();
     const QFileInfo info(path);
     if (info.exists() && info.size() > MaxRecordingBytes)
-        return fail(QStringLiteral("%1 is too large to be a Chompo recording").arg(path));
+        return fail(tr("%1 is too large to be a Chompo recording").arg(path));
 
     RecordingReader reader;
     if (!reader.open(path))
         return fail(reader.error());
     seatCount = reader.header().max_players();
     if (seatCount < 1 || seatCount > static_cast<quint32>(playerColorCount()))
-        return fail(QStringLiteral("%1: the recording's header names %2 seats").arg(path).arg(seatCount));
+        return fail(tr("%1: the recording's header names %2 seats").arg(path).arg(seatCount));
 
     quint64 tick = 0;
     ProtoBuf::RecordedEvent event;
@@ -34,14 +34,14 @@ bool RecordedGame::load(const QString &path)
         // A file that grows while it is read (a pipe, a game still being
         // recorded) is held to the same size as any other.
         if (reader.bytesRead() > MaxRecordingBytes)
-            return fail(QStringLiteral("%1 is too large to be a Chompo recording").arg(path));
+            return fail(tr("%1 is too large to be a Chompo recording").arg(path));
         switch (event.event_case()) {
         case ProtoBuf::RecordedEvent::kTick:
             // Every tick sends one update: a step without one before the next
             // tick is no game's, and a file of bare ticks would fill the
             // memory with steps that show nothing.
             if (!roundStarts.isEmpty() && gameSteps.last().updates.isEmpty())
-                return fail(QStringLiteral("%1: the recording holds no update of tick %2").arg(path).arg(tick));
+                return fail(tr("%1: the recording holds no update of tick %2").arg(path).arg(tick));
             tick = event.tick();
             // Nothing to see before the first round begins.
             if (!roundStarts.isEmpty())
@@ -51,14 +51,14 @@ bool RecordedGame::load(const QString &path)
             const QByteArray update = QByteArray::fromStdString(event.map_update());
             bool opensRound = false;
             if (!isShowable(update, &opensRound))
-                return fail(QStringLiteral("%1: the update of tick %2 is damaged").arg(path).arg(tick));
+                return fail(tr("%1: the update of tick %2 is damaged").arg(path).arg(tick));
             if (opensRound) {
                 ReplayStep opening;
                 opening.afterTick = false;
                 gameSteps.append(opening);
                 roundStarts.append(gameSteps.size() - 1);
             } else if (!roundStarts.isEmpty() && !gameSteps.last().updates.isEmpty()) {
-                return fail(QStringLiteral("%1: tick %2 holds more than one update").arg(path).arg(tick));
+                return fail(tr("%1: tick %2 holds more than one update").arg(path).arg(tick));
             }
             if (!roundStarts.isEmpty())
                 gameSteps.last().updates.append(update);
@@ -75,11 +75,11 @@ bool RecordedGame::load(const QString &path)
         }
     }
     if (result == RecordingReader::Result::Damaged)
-        return fail(QStringLiteral("%1: a record after tick %2 is damaged").arg(path).arg(tick));
+        return fail(tr("%1: a record after tick %2 is damaged").arg(path).arg(tick));
     cutOff = result == RecordingReader::Result::Cut;
     if (roundStarts.isEmpty())
-        return fail(cutOff ? QStringLiteral("%1 is cut off before its first round").arg(path)
-                           : QStringLiteral("%1 holds no round to play").arg(path));
+        return fail(cutOff ? tr("%1 is cut off before its first round").arg(path)
+                           : tr("%1 holds no round to play").arg(path));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #define RECORDEDGAME_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ struct ReplayStep {
 // updates.
 class RecordedGame
 {
+    Q_DECLARE_TR_FUNCTIONS(RecordedGame)
+
 public:
     // False, with error() naming the file and the reason, when the file is
     // no recording, of an unknown format, damaged, or holds no round. A file

@@ -19,12 +19,14 @@ private slots:
 private:
     // Runs the client where no window system can be reached. Should it get
     // as far as a connect dialog, that looks for games on this machine only.
-    void runWithoutDisplay(QProcess &client, const QStringList &arguments);
+    // The system's language is English, or the one given for LANGUAGE.
+    void runWithoutDisplay(QProcess &client, const QStringList &arguments, const QString &language = QString());
 
     QTemporaryDir home;
 };
 
-void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments)
+void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments,
+                                              const QString &language)
 {
     QVERIFY(home.isValid());
     QSettings settings(home.filePath(QStringLiteral("config/Kestrova/Chompo Client.conf")), QSettings::IniFormat);
@@ -36,6 +38,11 @@ void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringLis
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (language.isEmpty())
+        environment.remove(QStringLiteral("LANGUAGE"));
+    else
+        environment.insert(QStringLiteral("LANGUAGE"), language);
     client.setProcessEnvironment(environment);
     client.start(qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/client"), arguments);
 }
@@ -49,28 +56,50 @@ void TestClientCommandLine::answersWithoutADisplay_data()
         "  --server <address:port>  Offer <address:port> in the connect dialog.\n"
         "  --replay <file>          Play the recorded game <file> instead of showing the\n"
         "                           connect dialog.\n"
+        "  --language <code>        Show the game in the language <code> (de, en, es,\n"
+        "                           fr) instead of the system's.\n"
         "  -h, --help               Displays this help.\n"
         "  -v, --version            Displays version information.\n"
         "\n"
         "Arguments:\n"
         "  file                     A recorded game to play, as with --replay.\n";
+    const QByteArray germanHelp = "Aufruf: PROGRAM [Optionen] [Datei]\n"
+        "\n"
+        "Optionen:\n"
+        "  --server <Adresse:Port>  <Adresse:Port> im Verbindungsdialog anbieten.\n"
+        "  --replay <Datei>         Die aufgezeichnete Partie <Datei> abspielen, statt\n"
+        "                           den Verbindungsdialog zu zeigen.\n"
+        "  --language <Code>        Das Spiel in der Sprache <Code> (de, en, es, fr)\n"
+        "                           statt in der des Systems zeigen.\n"
+        "  -h, --help               Zeigt diese Hilfe an.\n"
+        "  -v, --version            Zeigt Versionsinformation an.\n"
+        "\n"
+        "Argumente:\n"
+        "  Datei                    Eine aufgezeichnete Partie zum Abspielen, wie mit\n"
+        "                           --replay.\n";
     const QByteArray version = "Chompo Client " CHOMPO_VERSION "\n";
 
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("output");
-    QTest::newRow("--help") << QStringList{"--help"} << help;
-    QTest::newRow("-h") << QStringList{"-h"} << help;
-    QTest::newRow("help beside a recording") << QStringList{"--replay", "game.chompo", "--help"} << help;
-    QTest::newRow("--version") << QStringList{"--version"} << version;
-    QTest::newRow("-v") << QStringList{"-v"} << version;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("--help") << QStringList{"--help"} << help << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << help << QString();
+    QTest::newRow("help beside a recording") << QStringList{"--replay", "game.chompo", "--help"} << help << QString();
+    QTest::newRow("German help") << QStringList{"--language", "de", "--help"} << germanHelp << QString();
+    QTest::newRow("German system") << QStringList{"--help"} << germanHelp << QStringLiteral("de_AT:fr");
+    QTest::newRow("English before German") << QStringList{"--help"} << help << QStringLiteral("en_GB:de");
+    QTest::newRow("English asked for") << QStringList{"--language", "en", "--help"} << help << QStringLiteral("de");
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << version << QString();
 }
 
 void TestClientCommandLine::answersWithoutADisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, output);
+    QFETCH(QString, language);
     QProcess client;
-    runWithoutDisplay(client, arguments);
+    runWithoutDisplay(client, arguments, language);
     QVERIFY(client.waitForFinished(10000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);

@@ -39,6 +39,9 @@ void TestManualPages::sameOptionsAsTheHelp_data()
     QTest::newRow("server") << QStringLiteral("server") << QStringLiteral("chompo-server.6.in");
     QTest::newRow("client") << QStringLiteral("client") << QStringLiteral("chompo.6.in");
     QTest::newRow("directory") << QStringLiteral("chompo-directory") << QStringLiteral("chompo-directory.6.in");
+    for (const char *language : {"de", "es", "fr"})
+        QTest::newRow(qPrintable(QStringLiteral("client, %1").arg(QLatin1String(language))))
+            << QStringLiteral("client") << QStringLiteral("%1/chompo.6.in").arg(QLatin1String(language));
 }
 
 void TestManualPages::sameOptionsAsTheHelp()

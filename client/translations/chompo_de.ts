@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Chompo</source>
+        <translation>Über Chompo</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Multiplayer Chompo %1&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Mehrspieler-Chompo %1&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>A maze-chase game for one, three or four players over the network. Eat the points, and the figure your colour may eat, before the one that may eat you catches you.</source>
+        <translation>Eine Jagd durchs Labyrinth für einen, drei oder vier Spieler über das Netzwerk. Friss die Punkte und die Figur, die deine Farbe fressen darf, bevor dich die Figur erwischt, die dich fressen darf.</translation>
+    </message>
+    <message>
+        <source>Chompo is free software: you may share and change it under the terms of the GNU General Public License, version 3 or (at your choice) any later version. It comes with no warranty.</source>
+        <translation>Chompo ist freie Software: Du darfst es unter den Bedingungen der GNU General Public License, Version 3 oder (nach deiner Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.</translation>
+    </message>
+    <message>
+        <source>Developed using Qt %2 (%3 bit)&lt;br/&gt;</source>
+        <translation>Entwickelt mit Qt %2 (%3 Bit)&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Client</name>
+    <message>
+        <source>%1 - Watching</source>
+        <translation>%1 - Zuschauer</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Toggle Sound</source>
+        <translation>Ton ein/aus</translation>
+    </message>
+    <message>
+        <source>&amp;Sound</source>
+        <translation>&amp;Ton</translation>
+    </message>
+    <message>
+        <source>&amp;Ambient Sound</source>
+        <translation>&amp;Hintergrundklang</translation>
+    </message>
+    <message>
+        <source>Toggle Ambient Sound</source>
+        <translation>Hintergrundklang ein/aus</translation>
+    </message>
+    <message>
+        <source>&amp;New Game…</source>
+        <translation>&amp;Neues Spiel…</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>Di&amp;sconnect</source>
+        <translation>Verbindung t&amp;rennen</translation>
+    </message>
+    <message>
+        <source>Open Recording…</source>
+        <translation>Aufzeichnung öffnen…</translation>
+    </message>
+    <message>
+        <source>Player &amp;Name…</source>
+        <translation>&amp;Spielername…</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Full Screen</source>
+        <translation>&amp;Vollbild</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Ab&amp;out</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Player Name</source>
+        <translation>Spielername</translation>
+    </message>
+    <message>
+        <source>The name the other players see:</source>
+        <translation>Der Name, den die anderen Spieler sehen:</translation>
+    </message>
+    <message>
+        <source>Open Recording</source>
+        <translation>Aufzeichnung öffnen</translation>
+    </message>
+    <message>
+        <source>Chompo recordings (*.chompo);;All files (*)</source>
+        <translation>Chompo-Aufzeichnungen (*.chompo);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Cannot play the recording.
+%1</source>
+        <translation>Die Aufzeichnung lässt sich nicht abspielen.
+%1</translation>
+    </message>
+    <message>
+        <source>round %1 of %2, ×%3</source>
+        <translation>Runde %1 von %2, ×%3</translation>
+    </message>
+    <message>
+        <source>%1, over</source>
+        <translation>%1, vorbei</translation>
+    </message>
+    <message>
+        <source>%1, paused</source>
+        <translation>%1, angehalten</translation>
+    </message>
+    <message>
+        <source>%1 - Replay of %2: %3</source>
+        <translation>%1 - Wiedergabe von %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
+        <translation>&lt;Adresse:Port&gt; im Verbindungsdialog anbieten.</translation>
+    </message>
+    <message>
+        <source>address:port</source>
+        <translation>Adresse:Port</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
+        <translation>Die aufgezeichnete Partie &lt;Datei&gt; abspielen, statt den Verbindungsdialog zu zeigen.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Show the game in the language &lt;code&gt; (de, en, es, fr) instead of the system&apos;s.</source>
+        <translation>Das Spiel in der Sprache &lt;Code&gt; (de, en, es, fr) statt in der des Systems zeigen.</translation>
+    </message>
+    <message>
+        <source>code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Zeigt diese Hilfe an.</translation>
+    </message>
+    <message>
+        <source>A recorded game to play, as with --replay.</source>
+        <translation>Eine aufgezeichnete Partie zum Abspielen, wie mit --replay.</translation>
+    </message>
+    <message>
+        <source>[file]</source>
+        <translation>[Datei]</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectDialog</name>
+    <message>
+        <source>endless</source>
+        <translation>endlos</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 Runden</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Serveradresse:</translation>
+    </message>
+    <message>
+        <source>Games on your network:</source>
+        <translation>Spiele in deinem Netzwerk:</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Runde</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Dein Name:</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 von %2, %3 Bots</translation>
+    </message>
+</context>
+<context>
+    <name>GameEnding</name>
+    <message>
+        <source>The server was shut down</source>
+        <translation>Der Server wurde beendet</translation>
+    </message>
+    <message>
+        <source>Connection to the server was lost</source>
+        <translation>Die Verbindung zum Server ist abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>GameSession</name>
+    <message>
+        <source>The game has no seat and no place to watch left.</source>
+        <translation>Im Spiel ist kein Platz mehr frei, weder zum Spielen noch zum Zuschauen.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalServer</name>
+    <message>
+        <source>The server program %1 is missing.</source>
+        <translation>Das Serverprogramm %1 fehlt.</translation>
+    </message>
+    <message>
+        <source>The server program %1 could not be started: %2</source>
+        <translation>Das Serverprogramm %1 ließ sich nicht starten: %2</translation>
+    </message>
+    <message>
+        <source>It ended with exit code %1.</source>
+        <translation>Es endete mit dem Exit-Code %1.</translation>
+    </message>
+    <message>
+        <source>It did not start a game within %1 seconds.</source>
+        <translation>Es hat binnen %1 Sekunden kein Spiel gestartet.</translation>
+    </message>
+    <message>
+        <source>The server program ended at once:
+%1</source>
+        <translation>Das Serverprogramm hat sich sofort beendet:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWidget</name>
+    <message>
+        <source>An error occurred while trying to create an ENet client host</source>
+        <translation>Beim Anlegen des ENet-Client-Hosts ist ein Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Failed to connect to server</source>
+        <translation>Verbindung zum Server fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Current:</source>
+        <translation>Runde:</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>Gesamt:</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>Connection interrupted…</source>
+        <translation>Verbindung unterbrochen…</translation>
+    </message>
+    <message>
+        <source>Rejoin</source>
+        <translation>Wieder beitreten</translation>
+    </message>
+    <message>
+        <source>The recording is cut off here.</source>
+        <translation>Die Aufzeichnung bricht hier ab.</translation>
+    </message>
+</context>
+<context>
+    <name>NewGameDialog</name>
+    <message>
+        <source>Coloured blocks</source>
+        <translation>Farbige Blöcke</translation>
+    </message>
+    <message>
+        <source>Let players on my network join</source>
+        <translation>Spieler aus meinem Netzwerk mitspielen lassen</translation>
+    </message>
+    <message>
+        <source>New Game</source>
+        <translation>Neues Spiel</translation>
+    </message>
+    <message>
+        <source>1 (alone)</source>
+        <translation>1 (allein)</translation>
+    </message>
+    <message>
+        <source>Endless</source>
+        <translation>Endlos</translation>
+    </message>
+    <message>
+        <source>Now and then a block takes a player&apos;s colour: any other figure that runs into it dies.</source>
+        <translation>Ab und zu nimmt ein Block die Farbe eines Spielers an: Jede andere Figur, die hineinläuft, stirbt.</translation>
+    </message>
+    <message>
+        <source>Others on your network find the game in their connect dialog. Otherwise only this computer can join.</source>
+        <translation>Andere in deinem Netzwerk finden das Spiel in ihrem Verbindungsdialog. Sonst kann nur dieser Computer mitspielen.</translation>
+    </message>
+    <message>
+        <source>Seats:</source>
+        <translation>Plätze:</translation>
+    </message>
+    <message>
+        <source>Bots:</source>
+        <translation>Bots:</translation>
+    </message>
+    <message>
+        <source>Rounds:</source>
+        <translation>Runden:</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Dein Name:</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerNameField</name>
+    <message>
+        <source>Your name</source>
+        <translation>Dein Name</translation>
+    </message>
+</context>
+<context>
+    <name>RecordedGame</name>
+    <message>
+        <source>%1 is too large to be a Chompo recording</source>
+        <translation>%1 ist zu groß für eine Chompo-Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>%1: the recording&apos;s header names %2 seats</source>
+        <translation>%1: Der Kopf der Aufzeichnung nennt %2 Plätze</translation>
+    </message>
+    <message>
+        <source>%1: the recording holds no update of tick %2</source>
+        <translation>%1: Die Aufzeichnung enthält keinen Stand für Takt %2</translation>
+    </message>
+    <message>
+        <source>%1: the update of tick %2 is damaged</source>
+        <translation>%1: Der Stand von Takt %2 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>%1: tick %2 holds more than one update</source>
+        <translation>%1: Takt %2 enthält mehr als einen Stand</translation>
+    </message>
+    <message>
+        <source>%1: a record after tick %2 is damaged</source>
+        <translation>%1: Ein Eintrag nach Takt %2 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>%1 is cut off before its first round</source>
+        <translation>%1 bricht vor der ersten Runde ab</translation>
+    </message>
+    <message>
+        <source>%1 holds no round to play</source>
+        <translation>%1 enthält keine Runde zum Abspielen</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayControls</name>
+    <message>
+        <source>Speed ×&amp;0.5</source>
+        <translation>Tempo ×&amp;0,5</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;1</source>
+        <translation>Tempo ×&amp;1</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;2</source>
+        <translation>Tempo ×&amp;2</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;4</source>
+        <translation>Tempo ×&amp;4</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Next Round</source>
+        <translation>&amp;Nächste Runde</translation>
+    </message>
+    <message>
+        <source>P&amp;revious Round</source>
+        <translation>&amp;Vorige Runde</translation>
+    </message>
+</context>
+<context>
+    <name>ScoreModel</name>
+    <message>
+        <source>You won!</source>
+        <translation>Du hast gewonnen!</translation>
+    </message>
+    <message>
+        <source>%1 won!</source>
+        <translation>Sieg für %1!</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAddress</name>
+    <message>
+        <source>Invalid Syntax.
+Use: &lt;address&gt;:&lt;port&gt;</source>
+        <translation>Ungültige Schreibweise.
+So geht es: &lt;Adresse&gt;:&lt;Port&gt;</translation>
+    </message>
+    <message>
+        <source>Invalid port number. Must be between 1 and 65535</source>
+        <translation>Ungültige Portnummer. Sie muss zwischen 1 und 65535 liegen</translation>
+    </message>
+</context>
+<context>
+    <name>StartPanel</name>
+    <message>
+        <source>Chompo</source>
+        <translation>Chompo</translation>
+    </message>
+    <message>
+        <source>Start a game of your own, or join one on your network.</source>
+        <translation>Starte ein eigenes Spiel oder spiel bei einem in deinem Netzwerk mit.</translation>
+    </message>
+    <message>
+        <source>New Game…</source>
+        <translation>Neues Spiel…</translation>
+    </message>
+    <message>
+        <source>Connect…</source>
+        <translation>Verbinden…</translation>
+    </message>
+</context>
+</TS>

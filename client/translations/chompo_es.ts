@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Chompo</source>
+        <translation>Acerca de Chompo</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Multiplayer Chompo %1&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Chompo multijugador %1&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>A maze-chase game for one, three or four players over the network. Eat the points, and the figure your colour may eat, before the one that may eat you catches you.</source>
+        <translation>Un juego de persecución en un laberinto para uno, tres o cuatro jugadores en red. Cómete los puntos, y la figura que tu color puede comerse, antes de que te atrape la que puede comerte a ti.</translation>
+    </message>
+    <message>
+        <source>Chompo is free software: you may share and change it under the terms of the GNU General Public License, version 3 or (at your choice) any later version. It comes with no warranty.</source>
+        <translation>Chompo es software libre: puedes compartirlo y modificarlo según los términos de la Licencia Pública General de GNU, versión 3 o (a tu elección) cualquier versión posterior. Se ofrece sin ninguna garantía.</translation>
+    </message>
+    <message>
+        <source>Developed using Qt %2 (%3 bit)&lt;br/&gt;</source>
+        <translation>Desarrollado con Qt %2 (%3 bits)&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Client</name>
+    <message>
+        <source>%1 - Watching</source>
+        <translation>%1 - Espectador</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Archivo</translation>
+    </message>
+    <message>
+        <source>Toggle Sound</source>
+        <translation>Activar o desactivar el sonido</translation>
+    </message>
+    <message>
+        <source>&amp;Sound</source>
+        <translation>&amp;Sonido</translation>
+    </message>
+    <message>
+        <source>&amp;Ambient Sound</source>
+        <translation>Sonido &amp;ambiente</translation>
+    </message>
+    <message>
+        <source>Toggle Ambient Sound</source>
+        <translation>Activar o desactivar el sonido ambiente</translation>
+    </message>
+    <message>
+        <source>&amp;New Game…</source>
+        <translation>&amp;Nueva partida…</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>&amp;Conectar</translation>
+    </message>
+    <message>
+        <source>Di&amp;sconnect</source>
+        <translation>&amp;Desconectar</translation>
+    </message>
+    <message>
+        <source>Open Recording…</source>
+        <translation>Abrir grabación…</translation>
+    </message>
+    <message>
+        <source>Player &amp;Name…</source>
+        <translation>Nombre del &amp;jugador…</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Sa&amp;lir</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ver</translation>
+    </message>
+    <message>
+        <source>&amp;Full Screen</source>
+        <translation>&amp;Pantalla completa</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Repetición</translation>
+    </message>
+    <message>
+        <source>Ab&amp;out</source>
+        <translation>Acerca &amp;de</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Player Name</source>
+        <translation>Nombre del jugador</translation>
+    </message>
+    <message>
+        <source>The name the other players see:</source>
+        <translation>El nombre que ven los demás jugadores:</translation>
+    </message>
+    <message>
+        <source>Open Recording</source>
+        <translation>Abrir grabación</translation>
+    </message>
+    <message>
+        <source>Chompo recordings (*.chompo);;All files (*)</source>
+        <translation>Grabaciones de Chompo (*.chompo);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Cannot play the recording.
+%1</source>
+        <translation>No se puede reproducir la grabación.
+%1</translation>
+    </message>
+    <message>
+        <source>round %1 of %2, ×%3</source>
+        <translation>ronda %1 de %2, ×%3</translation>
+    </message>
+    <message>
+        <source>%1, over</source>
+        <translation>%1, terminada</translation>
+    </message>
+    <message>
+        <source>%1, paused</source>
+        <translation>%1, en pausa</translation>
+    </message>
+    <message>
+        <source>%1 - Replay of %2: %3</source>
+        <translation>%1 - Repetición de %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
+        <translation>Ofrecer &lt;dirección:puerto&gt; en el diálogo de conexión.</translation>
+    </message>
+    <message>
+        <source>address:port</source>
+        <translation>dirección:puerto</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
+        <translation>Reproducir la partida grabada &lt;archivo&gt; en lugar de mostrar el diálogo de conexión.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>archivo</translation>
+    </message>
+    <message>
+        <source>Show the game in the language &lt;code&gt; (de, en, es, fr) instead of the system&apos;s.</source>
+        <translation>Mostrar el juego en el idioma &lt;código&gt; (de, en, es, fr) en lugar del idioma del sistema.</translation>
+    </message>
+    <message>
+        <source>code</source>
+        <translation>código</translation>
+    </message>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Muestra esta ayuda.</translation>
+    </message>
+    <message>
+        <source>A recorded game to play, as with --replay.</source>
+        <translation>Una partida grabada para reproducir, como con --replay.</translation>
+    </message>
+    <message>
+        <source>[file]</source>
+        <translation>[archivo]</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectDialog</name>
+    <message>
+        <source>endless</source>
+        <translation>sin fin</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 rondas</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Llena</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En espera</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Dirección del servidor:</translation>
+    </message>
+    <message>
+        <source>Games on your network:</source>
+        <translation>Partidas en tu red:</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Jugadores</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Ronda</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Tu nombre:</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 de %2, %3 bots</translation>
+    </message>
+</context>
+<context>
+    <name>GameEnding</name>
+    <message>
+        <source>The server was shut down</source>
+        <translation>El servidor se ha cerrado</translation>
+    </message>
+    <message>
+        <source>Connection to the server was lost</source>
+        <translation>Se ha perdido la conexión con el servidor</translation>
+    </message>
+</context>
+<context>
+    <name>GameSession</name>
+    <message>
+        <source>The game has no seat and no place to watch left.</source>
+        <translation>La partida no tiene sitio libre, ni para jugar ni para mirar.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalServer</name>
+    <message>
+        <source>The server program %1 is missing.</source>
+        <translation>Falta el programa servidor %1.</translation>
+    </message>
+    <message>
+        <source>The server program %1 could not be started: %2</source>
+        <translation>No se pudo iniciar el programa servidor %1: %2</translation>
+    </message>
+    <message>
+        <source>It ended with exit code %1.</source>
+        <translation>Terminó con el código de salida %1.</translation>
+    </message>
+    <message>
+        <source>It did not start a game within %1 seconds.</source>
+        <translation>No inició ninguna partida en %1 segundos.</translation>
+    </message>
+    <message>
+        <source>The server program ended at once:
+%1</source>
+        <translation>El programa servidor terminó enseguida:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWidget</name>
+    <message>
+        <source>An error occurred while trying to create an ENet client host</source>
+        <translation>Se produjo un error al crear el host cliente de ENet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Failed to connect to server</source>
+        <translation>No se pudo conectar con el servidor</translation>
+    </message>
+    <message>
+        <source>Current:</source>
+        <translation>Ronda:</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>Total:</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Espectador</translation>
+    </message>
+    <message>
+        <source>Connection interrupted…</source>
+        <translation>Conexión interrumpida…</translation>
+    </message>
+    <message>
+        <source>Rejoin</source>
+        <translation>Volver a unirse</translation>
+    </message>
+    <message>
+        <source>The recording is cut off here.</source>
+        <translation>La grabación se corta aquí.</translation>
+    </message>
+</context>
+<context>
+    <name>NewGameDialog</name>
+    <message>
+        <source>Coloured blocks</source>
+        <translation>Bloques de colores</translation>
+    </message>
+    <message>
+        <source>Let players on my network join</source>
+        <translation>Dejar que se unan jugadores de mi red</translation>
+    </message>
+    <message>
+        <source>New Game</source>
+        <translation>Nueva partida</translation>
+    </message>
+    <message>
+        <source>1 (alone)</source>
+        <translation>1 (solo)</translation>
+    </message>
+    <message>
+        <source>Endless</source>
+        <translation>Sin fin</translation>
+    </message>
+    <message>
+        <source>Now and then a block takes a player&apos;s colour: any other figure that runs into it dies.</source>
+        <translation>De vez en cuando un bloque toma el color de un jugador: cualquier otra figura que choque con él muere.</translation>
+    </message>
+    <message>
+        <source>Others on your network find the game in their connect dialog. Otherwise only this computer can join.</source>
+        <translation>Los demás en tu red encuentran la partida en su diálogo de conexión. Si no, solo este ordenador puede unirse.</translation>
+    </message>
+    <message>
+        <source>Seats:</source>
+        <translation>Plazas:</translation>
+    </message>
+    <message>
+        <source>Bots:</source>
+        <translation>Bots:</translation>
+    </message>
+    <message>
+        <source>Rounds:</source>
+        <translation>Rondas:</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Tu nombre:</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerNameField</name>
+    <message>
+        <source>Your name</source>
+        <translation>Tu nombre</translation>
+    </message>
+</context>
+<context>
+    <name>RecordedGame</name>
+    <message>
+        <source>%1 is too large to be a Chompo recording</source>
+        <translation>%1 es demasiado grande para ser una grabación de Chompo</translation>
+    </message>
+    <message>
+        <source>%1: the recording&apos;s header names %2 seats</source>
+        <translation>%1: la cabecera de la grabación indica %2 plazas</translation>
+    </message>
+    <message>
+        <source>%1: the recording holds no update of tick %2</source>
+        <translation>%1: la grabación no contiene ninguna actualización del tick %2</translation>
+    </message>
+    <message>
+        <source>%1: the update of tick %2 is damaged</source>
+        <translation>%1: la actualización del tick %2 está dañada</translation>
+    </message>
+    <message>
+        <source>%1: tick %2 holds more than one update</source>
+        <translation>%1: el tick %2 contiene más de una actualización</translation>
+    </message>
+    <message>
+        <source>%1: a record after tick %2 is damaged</source>
+        <translation>%1: un registro posterior al tick %2 está dañado</translation>
+    </message>
+    <message>
+        <source>%1 is cut off before its first round</source>
+        <translation>%1 se corta antes de su primera ronda</translation>
+    </message>
+    <message>
+        <source>%1 holds no round to play</source>
+        <translation>%1 no contiene ninguna ronda que reproducir</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayControls</name>
+    <message>
+        <source>Speed ×&amp;0.5</source>
+        <translation>Velocidad ×&amp;0,5</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;1</source>
+        <translation>Velocidad ×&amp;1</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;2</source>
+        <translation>Velocidad ×&amp;2</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;4</source>
+        <translation>Velocidad ×&amp;4</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pausa</translation>
+    </message>
+    <message>
+        <source>&amp;Next Round</source>
+        <translation>Ronda &amp;siguiente</translation>
+    </message>
+    <message>
+        <source>P&amp;revious Round</source>
+        <translation>Ronda &amp;anterior</translation>
+    </message>
+</context>
+<context>
+    <name>ScoreModel</name>
+    <message>
+        <source>You won!</source>
+        <translation>¡Has ganado!</translation>
+    </message>
+    <message>
+        <source>%1 won!</source>
+        <translation>¡Victoria para %1!</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> y </translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Jugador %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAddress</name>
+    <message>
+        <source>Invalid Syntax.
+Use: &lt;address&gt;:&lt;port&gt;</source>
+        <translation>Sintaxis no válida.
+Uso: &lt;dirección&gt;:&lt;puerto&gt;</translation>
+    </message>
+    <message>
+        <source>Invalid port number. Must be between 1 and 65535</source>
+        <translation>Número de puerto no válido. Debe estar entre 1 y 65535</translation>
+    </message>
+</context>
+<context>
+    <name>StartPanel</name>
+    <message>
+        <source>Chompo</source>
+        <translation>Chompo</translation>
+    </message>
+    <message>
+        <source>Start a game of your own, or join one on your network.</source>
+        <translation>Empieza una partida propia o únete a una en tu red.</translation>
+    </message>
+    <message>
+        <source>New Game…</source>
+        <translation>Nueva partida…</translation>
+    </message>
+    <message>
+        <source>Connect…</source>
+        <translation>Conectar…</translation>
+    </message>
+</context>
+</TS>

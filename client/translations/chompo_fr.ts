@@ -1,0 +1,491 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Chompo</source>
+        <translation>À propos de Chompo</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Multiplayer Chompo %1&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Chompo multijoueur %1&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>A maze-chase game for one, three or four players over the network. Eat the points, and the figure your colour may eat, before the one that may eat you catches you.</source>
+        <translation>Un jeu de poursuite dans un labyrinthe pour un, trois ou quatre joueurs en réseau. Mangez les pastilles, et le personnage que votre couleur peut manger, avant que celui qui peut vous manger ne vous attrape.</translation>
+    </message>
+    <message>
+        <source>Chompo is free software: you may share and change it under the terms of the GNU General Public License, version 3 or (at your choice) any later version. It comes with no warranty.</source>
+        <translation>Chompo est un logiciel libre&#xa0;: vous pouvez le redistribuer et le modifier selon les termes de la Licence publique générale GNU, version 3 ou (à votre choix) toute version ultérieure. Il est fourni sans aucune garantie.</translation>
+    </message>
+    <message>
+        <source>Developed using Qt %2 (%3 bit)&lt;br/&gt;</source>
+        <translation>Développé avec Qt %2 (%3 bits)&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Client</name>
+    <message>
+        <source>%1 - Watching</source>
+        <translation>%1 - Spectateur</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>Toggle Sound</source>
+        <translation>Activer/couper le son</translation>
+    </message>
+    <message>
+        <source>&amp;Sound</source>
+        <translation>&amp;Son</translation>
+    </message>
+    <message>
+        <source>&amp;Ambient Sound</source>
+        <translation>Son d&apos;&amp;ambiance</translation>
+    </message>
+    <message>
+        <source>Toggle Ambient Sound</source>
+        <translation>Activer/couper le son d&apos;ambiance</translation>
+    </message>
+    <message>
+        <source>&amp;New Game…</source>
+        <translation>&amp;Nouvelle partie…</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>Se &amp;connecter</translation>
+    </message>
+    <message>
+        <source>Di&amp;sconnect</source>
+        <translation>Se &amp;déconnecter</translation>
+    </message>
+    <message>
+        <source>Open Recording…</source>
+        <translation>Ouvrir un enregistrement…</translation>
+    </message>
+    <message>
+        <source>Player &amp;Name…</source>
+        <translation>Nom du &amp;joueur…</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <source>&amp;Full Screen</source>
+        <translation>&amp;Plein écran</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Relecture</translation>
+    </message>
+    <message>
+        <source>Ab&amp;out</source>
+        <translation>À &amp;propos</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Player Name</source>
+        <translation>Nom du joueur</translation>
+    </message>
+    <message>
+        <source>The name the other players see:</source>
+        <translation>Le nom que voient les autres joueurs&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Open Recording</source>
+        <translation>Ouvrir un enregistrement</translation>
+    </message>
+    <message>
+        <source>Chompo recordings (*.chompo);;All files (*)</source>
+        <translation>Enregistrements Chompo (*.chompo);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Cannot play the recording.
+%1</source>
+        <translation>Impossible de lire l&apos;enregistrement.
+%1</translation>
+    </message>
+    <message>
+        <source>round %1 of %2, ×%3</source>
+        <translation>manche %1 sur %2, ×%3</translation>
+    </message>
+    <message>
+        <source>%1, over</source>
+        <translation>%1, terminée</translation>
+    </message>
+    <message>
+        <source>%1, paused</source>
+        <translation>%1, en pause</translation>
+    </message>
+    <message>
+        <source>%1 - Replay of %2: %3</source>
+        <translation>%1 - Relecture de %2&#xa0;: %3</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
+        <translation>Proposer &lt;adresse:port&gt; dans la fenêtre de connexion.</translation>
+    </message>
+    <message>
+        <source>address:port</source>
+        <translation>adresse:port</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
+        <translation>Rejouer la partie enregistrée &lt;fichier&gt; au lieu d&apos;afficher la fenêtre de connexion.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>fichier</translation>
+    </message>
+    <message>
+        <source>Show the game in the language &lt;code&gt; (de, en, es, fr) instead of the system&apos;s.</source>
+        <translation>Afficher le jeu dans la langue &lt;code&gt; (de, en, es, fr) au lieu de celle du système.</translation>
+    </message>
+    <message>
+        <source>code</source>
+        <translation>code</translation>
+    </message>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Afficher cette aide.</translation>
+    </message>
+    <message>
+        <source>A recorded game to play, as with --replay.</source>
+        <translation>Une partie enregistrée à rejouer, comme avec --replay.</translation>
+    </message>
+    <message>
+        <source>[file]</source>
+        <translation>[fichier]</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectDialog</name>
+    <message>
+        <source>endless</source>
+        <translation>sans fin</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 manches</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Complète</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Adresse du serveur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Games on your network:</source>
+        <translation>Parties sur votre réseau&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Serveur</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Joueurs</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Manche</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Votre nom&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 sur %2, %3 bots</translation>
+    </message>
+</context>
+<context>
+    <name>GameEnding</name>
+    <message>
+        <source>The server was shut down</source>
+        <translation>Le serveur a été arrêté</translation>
+    </message>
+    <message>
+        <source>Connection to the server was lost</source>
+        <translation>La connexion au serveur a été perdue</translation>
+    </message>
+</context>
+<context>
+    <name>GameSession</name>
+    <message>
+        <source>The game has no seat and no place to watch left.</source>
+        <translation>La partie n&apos;a plus de place, ni pour jouer ni pour regarder.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalServer</name>
+    <message>
+        <source>The server program %1 is missing.</source>
+        <translation>Le programme serveur %1 est introuvable.</translation>
+    </message>
+    <message>
+        <source>The server program %1 could not be started: %2</source>
+        <translation>Le programme serveur %1 n&apos;a pas pu être lancé&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>It ended with exit code %1.</source>
+        <translation>Il s&apos;est terminé avec le code de sortie %1.</translation>
+    </message>
+    <message>
+        <source>It did not start a game within %1 seconds.</source>
+        <translation>Il n&apos;a lancé aucune partie en %1 secondes.</translation>
+    </message>
+    <message>
+        <source>The server program ended at once:
+%1</source>
+        <translation>Le programme serveur s&apos;est arrêté aussitôt&#xa0;:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWidget</name>
+    <message>
+        <source>An error occurred while trying to create an ENet client host</source>
+        <translation>Une erreur s&apos;est produite lors de la création de l&apos;hôte client ENet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Failed to connect to server</source>
+        <translation>Échec de la connexion au serveur</translation>
+    </message>
+    <message>
+        <source>Current:</source>
+        <translation>Manche&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>Total&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Spectateur</translation>
+    </message>
+    <message>
+        <source>Connection interrupted…</source>
+        <translation>Connexion interrompue…</translation>
+    </message>
+    <message>
+        <source>Rejoin</source>
+        <translation>Rejoindre</translation>
+    </message>
+    <message>
+        <source>The recording is cut off here.</source>
+        <translation>L&apos;enregistrement s&apos;arrête ici.</translation>
+    </message>
+</context>
+<context>
+    <name>NewGameDialog</name>
+    <message>
+        <source>Coloured blocks</source>
+        <translation>Blocs colorés</translation>
+    </message>
+    <message>
+        <source>Let players on my network join</source>
+        <translation>Laisser les joueurs de mon réseau participer</translation>
+    </message>
+    <message>
+        <source>New Game</source>
+        <translation>Nouvelle partie</translation>
+    </message>
+    <message>
+        <source>1 (alone)</source>
+        <translation>1 (seul)</translation>
+    </message>
+    <message>
+        <source>Endless</source>
+        <translation>Sans fin</translation>
+    </message>
+    <message>
+        <source>Now and then a block takes a player&apos;s colour: any other figure that runs into it dies.</source>
+        <translation>De temps en temps, un bloc prend la couleur d&apos;un joueur&#xa0;: tout autre personnage qui le heurte meurt.</translation>
+    </message>
+    <message>
+        <source>Others on your network find the game in their connect dialog. Otherwise only this computer can join.</source>
+        <translation>Les autres joueurs de votre réseau trouvent la partie dans leur fenêtre de connexion. Sinon, seul cet ordinateur peut la rejoindre.</translation>
+    </message>
+    <message>
+        <source>Seats:</source>
+        <translation>Places&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Bots:</source>
+        <translation>Bots&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Rounds:</source>
+        <translation>Manches&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Votre nom&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerNameField</name>
+    <message>
+        <source>Your name</source>
+        <translation>Votre nom</translation>
+    </message>
+</context>
+<context>
+    <name>RecordedGame</name>
+    <message>
+        <source>%1 is too large to be a Chompo recording</source>
+        <translation>%1 est trop volumineux pour être un enregistrement Chompo</translation>
+    </message>
+    <message>
+        <source>%1: the recording&apos;s header names %2 seats</source>
+        <translation>%1&#xa0;: l&apos;en-tête de l&apos;enregistrement indique %2 places</translation>
+    </message>
+    <message>
+        <source>%1: the recording holds no update of tick %2</source>
+        <translation>%1&#xa0;: l&apos;enregistrement ne contient aucune mise à jour pour le tic %2</translation>
+    </message>
+    <message>
+        <source>%1: the update of tick %2 is damaged</source>
+        <translation>%1&#xa0;: la mise à jour du tic %2 est endommagée</translation>
+    </message>
+    <message>
+        <source>%1: tick %2 holds more than one update</source>
+        <translation>%1&#xa0;: le tic %2 contient plus d&apos;une mise à jour</translation>
+    </message>
+    <message>
+        <source>%1: a record after tick %2 is damaged</source>
+        <translation>%1&#xa0;: un enregistrement après le tic %2 est endommagé</translation>
+    </message>
+    <message>
+        <source>%1 is cut off before its first round</source>
+        <translation>%1 s&apos;arrête avant sa première manche</translation>
+    </message>
+    <message>
+        <source>%1 holds no round to play</source>
+        <translation>%1 ne contient aucune manche à rejouer</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayControls</name>
+    <message>
+        <source>Speed ×&amp;0.5</source>
+        <translation>Vitesse ×&amp;0,5</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;1</source>
+        <translation>Vitesse ×&amp;1</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;2</source>
+        <translation>Vitesse ×&amp;2</translation>
+    </message>
+    <message>
+        <source>Speed ×&amp;4</source>
+        <translation>Vitesse ×&amp;4</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Next Round</source>
+        <translation>Manche &amp;suivante</translation>
+    </message>
+    <message>
+        <source>P&amp;revious Round</source>
+        <translation>Manche p&amp;récédente</translation>
+    </message>
+</context>
+<context>
+    <name>ScoreModel</name>
+    <message>
+        <source>You won!</source>
+        <translation>Vous avez gagné&#xa0;!</translation>
+    </message>
+    <message>
+        <source>%1 won!</source>
+        <translation>Victoire de %1&#xa0;!</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Joueur %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAddress</name>
+    <message>
+        <source>Invalid Syntax.
+Use: &lt;address&gt;:&lt;port&gt;</source>
+        <translation>Syntaxe invalide.
+Utilisation&#xa0;: &lt;adresse&gt;:&lt;port&gt;</translation>
+    </message>
+    <message>
+        <source>Invalid port number. Must be between 1 and 65535</source>
+        <translation>Numéro de port invalide. Il doit être compris entre 1 et 65535</translation>
+    </message>
+</context>
+<context>
+    <name>StartPanel</name>
+    <message>
+        <source>Chompo</source>
+        <translation>Chompo</translation>
+    </message>
+    <message>
+        <source>Start a game of your own, or join one on your network.</source>
+        <translation>Lancez votre propre partie ou rejoignez-en une sur votre réseau.</translation>
+    </message>
+    <message>
+        <source>New Game…</source>
+        <translation>Nouvelle partie…</translation>
+    </message>
+    <message>
+        <source>Connect…</source>
+        <translation>Se connecter…</translation>
+    </message>
+</context>
+</TS>
