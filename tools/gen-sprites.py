@@ -178,7 +178,12 @@ def body(base, x, y, cx, cy, rx, ry):
 
 
 FACE_INK = (250, 250, 255)
-FACE_OUTLINE = (24, 24, 34)
+
+
+def face_outline(base):
+    """The rim of the shape on a face: a deep tone of the body, so that the
+    figure keeps as much of its colour as it can."""
+    return scale(base, 0.55)
 
 
 def chomper(base, kind, facing, mouth):
@@ -198,9 +203,9 @@ def chomper(base, kind, facing, mouth):
     hx, hy = cx - fx * 1.2, cy - fy * 1.2
     # Behind the hinge, so no mouth opening ever cuts into it.
     if facing in ("left", "right"):
-        mark = shape_mark(kind, cx - fx * 3.0, cy + 2.6, 3.2, FACE_INK, FACE_OUTLINE)
+        mark = shape_mark(kind, cx - fx * 3.0, cy + 2.6, 3.2, FACE_INK, face_outline(base))
     else:
-        mark = shape_mark(kind, cx + 2.6, cy - fy * 3.0, 3.2, FACE_INK, FACE_OUTLINE)
+        mark = shape_mark(kind, cx + 2.6, cy - fy * 3.0, 3.2, FACE_INK, face_outline(base))
 
     def shade(x, y):
         # The eye stays whole even when the mouth opens wide beneath it.
@@ -228,7 +233,7 @@ def chomper(base, kind, facing, mouth):
 
 def idle_face(base, kind, cx=8.0, cy=8.0, r=7.4):
     """Front view: two eyes over the colour's shape in a smile."""
-    mark = shape_mark(kind, cx, cy + r * 0.32, r * 0.4, FACE_INK, FACE_OUTLINE)
+    mark = shape_mark(kind, cx, cy + r * 0.34, r * 0.46, FACE_INK, face_outline(base))
 
     def shade(x, y):
         for ex in (cx - 2.6, cx + 2.6):
