@@ -18,10 +18,10 @@ class CommandLine
 {
 public:
     CommandLine()
-        : serverOption(QStringLiteral("server"), QStringLiteral("Offer <address:port> in the connect dialog."),
+        : serverOption(QStringLiteral("server"), QStringLiteral("Open the connect dialog, offering <address:port>."),
                        QStringLiteral("address:port"))
         , replayOption(QStringLiteral("replay"),
-                       QStringLiteral("Play the recorded game <file> instead of showing the connect dialog."),
+                       QStringLiteral("Play the recorded game <file>."),
                        QStringLiteral("file"))
         , helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."))
         , versionOption(declare())
