@@ -52,7 +52,7 @@ HowToPlayDialog::HowToPlayDialog(QWidget *parent)
     auto *page = new QTextBrowser;
     addPictures(page);
     page->setHtml(pageText());
-    page->setMinimumSize(560, 520);
+    page->setMinimumSize(420, 320);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -60,6 +60,8 @@ HowToPlayDialog::HowToPlayDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(page);
     layout->addWidget(buttons);
+    // Room for the whole page on an ordinary screen; it scrolls on a small one.
+    resize(620, 790);
 }
 
 QStringList HowToPlayDialog::pictureNames()
