@@ -17,6 +17,8 @@ constexpr int PictureZoom = 3;
 constexpr int FramePitch = 20;
 constexpr int FrameMargin = 2;
 constexpr int JoinedLeftAndRight = 3;
+// The bonus point sheet holds four fruits.
+constexpr int FruitCount = 4;
 // Frame (1, 2) of a figure's sheet: walking right, mouth half open.
 const QRect WalkingRight(FramePitch + FrameMargin, 2 * FramePitch + FrameMargin, 16, 16);
 
@@ -71,7 +73,7 @@ QStringList HowToPlayDialog::pictureNames()
         const int number = colorIndex(playerColors[seat]) + 1;
         names << figureName(number) << blockName(number);
     }
-    for (int picture = 0; picture < 4; ++picture)
+    for (int picture = 0; picture < FruitCount; ++picture)
         names << fruitName(picture);
     return names;
 }
@@ -92,7 +94,7 @@ void HowToPlayDialog::addPictures(QTextBrowser *page) const
         add(blockName(number), QPixmap(QStringLiteral(":/block%1").arg(number)).copy(piece));
     }
     const QPixmap fruits(QStringLiteral(":/bonuspoints"));
-    for (int picture = 0; picture < 4; ++picture)
+    for (int picture = 0; picture < FruitCount; ++picture)
         add(fruitName(picture), fruits.copy(picture * FramePitch + FrameMargin, FrameMargin, 16, 16));
 }
 
@@ -106,7 +108,7 @@ QString HowToPlayDialog::pageText()
         blocks += image(blockName(number)) + QStringLiteral(" ");
     }
     QString fruits;
-    for (int picture = 0; picture < 4; ++picture)
+    for (int picture = 0; picture < FruitCount; ++picture)
         fruits += image(fruitName(picture)) + QStringLiteral(" ");
 
     return tr("<h2>How to Play</h2>"

@@ -2,6 +2,7 @@
 #define HOWTOPLAYDIALOG_H
 
 #include <QDialog>
+#include <QStringList>
 
 class QTextBrowser;
 

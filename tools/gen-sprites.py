@@ -8,6 +8,8 @@
 # (16 x 14), block0..4.png (320 x 16 wall pieces, one per neighbour mask),
 # points.png (16 x 16), bonuspoints.png (80 x 20), appicon.ico (one 32 x 32
 # two-colour image), soundon.xpm and soundoff.xpm (12 x 10, two colours).
+# Each player colour's figures, icon and blocks also carry its shape
+# (PLAYER_SHAPES), so that they differ without colour vision too.
 # With --preview it also writes every picture enlarged four times onto one
 # contact sheet.
 #
