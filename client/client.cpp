@@ -5,6 +5,7 @@
 #include "clicklabel.h"
 #include "connectdialog.h"
 #include "discoverybrowser.h"
+#include "howtoplaydialog.h"
 #include "localserver.h"
 #include "mainwidget/mainwidget.h"
 #include "net/playername.h"
@@ -79,10 +80,12 @@ Client::Client(const QString &offered, const QString &recording)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
     setWindowTitle(QCoreApplication::applicationName());
     setAcceptDrops(true);
-    if (recording.isEmpty())
-        showConnectDialog();
-    else
+    // A new window shows the start panel; the Connect dialog opens by
+    // itself only for a server named on the command line.
+    if (!recording.isEmpty())
         openRecording(recording);
+    else if (!offeredServer.isEmpty())
+        showConnectDialog();
 }
 
 Client::~Client()
@@ -218,6 +221,7 @@ void Client::createMenu()
 
     fileMenu->addSeparator();
     QAction *newGameAction = fileMenu->addAction(tr("&New Game…"));
+    newGameAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(newGameAction, &QAction::triggered, this, &Client::showNewGameDialog);
     connect(mainWidget, &MainWidget::connected, newGameAction, &QAction::setDisabled);
 
@@ -242,6 +246,7 @@ void Client::createMenu()
 
     fileMenu->addSeparator();
     QAction *exitAction = fileMenu->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("E&xit"));
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
@@ -249,8 +254,20 @@ void Client::createMenu()
     fullScreenAction->setCheckable(true);
     fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreenAction, &QAction::toggled, this, &Client::setFullScreen);
+    // Esc leaves full screen; outside it the key stays free for others.
+    auto *leaveFullScreenAction = new QAction(tr("Leave Full Screen"), this);
+    leaveFullScreenAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    leaveFullScreenAction->setEnabled(false);
+    addAction(leaveFullScreenAction);
+    connect(fullScreenAction, &QAction::toggled, leaveFullScreenAction, &QAction::setEnabled);
+    connect(leaveFullScreenAction, &QAction::triggered, fullScreenAction, [this] { fullScreenAction->setChecked(false); });
 
     replayControls = new ReplayControls(menuBar()->addMenu(tr("&Replay")));
+
+    QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
+    QAction *howToPlayAction = helpMenu->addAction(tr("How to &Play"));
+    howToPlayAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(howToPlayAction, &QAction::triggered, this, &Client::showHowToPlay);
 
     QAction *aboutAction = menuBar()->addAction(tr("Ab&out"));
     connect(aboutAction, &QAction::triggered, this, &Client::showAbout);
@@ -405,6 +422,13 @@ void Client::showAbout()
 {
     delete dialog;
     dialog = new AboutDialog(this);
+    dialog->show();
+}
+
+void Client::showHowToPlay()
+{
+    delete dialog;
+    dialog = new HowToPlayDialog(this);
     dialog->show();
 }
 

@@ -23,9 +23,9 @@ class Client : public QMainWindow
     Q_OBJECT
 
 public:
-    // offeredServer ("<address>:<port>"), when given, is what the first
-    // connect dialog proposes; it enters the history only once accepted.
-    // A recording, when given, is played instead of the first dialog.
+    // The window opens on its start panel. offeredServer ("<address>:<port>"),
+    // when given, opens the connect dialog at once, proposing it; it enters
+    // the history only once accepted. A recording, when given, is played.
     explicit Client(const QString &offered = QString(), const QString &recording = QString());
     ~Client() override;
 
@@ -52,6 +52,7 @@ private slots:
     void mutedChanged(bool muted);
     void enableAmbientSound(bool enabled);
     void showAbout();
+    void showHowToPlay();
     void showConnectDialog();
     void onAcceptConnectDialog();
     void showNewGameDialog();

@@ -21,11 +21,10 @@ class CommandLine
 public:
     CommandLine()
         : serverOption(QStringLiteral("server"),
-                       QCoreApplication::translate("CommandLine", "Offer <address:port> in the connect dialog."),
+                       QCoreApplication::translate("CommandLine", "Open the connect dialog, offering <address:port>."),
                        QCoreApplication::translate("CommandLine", "address:port"))
         , replayOption(QStringLiteral("replay"),
-                       QCoreApplication::translate("CommandLine",
-                           "Play the recorded game <file> instead of showing the connect dialog."),
+                       QCoreApplication::translate("CommandLine", "Play the recorded game <file>."),
                        QCoreApplication::translate("CommandLine", "file"))
         , languageOption(QStringLiteral("language"),
                          QCoreApplication::translate("CommandLine",

@@ -8,6 +8,8 @@
 # (16 x 14), block0..4.png (320 x 16 wall pieces, one per neighbour mask),
 # points.png (16 x 16), bonuspoints.png (80 x 20), appicon.ico (one 32 x 32
 # two-colour image), soundon.xpm and soundoff.xpm (12 x 10, two colours).
+# Each player colour's figures, icon and blocks also carry its shape
+# (PLAYER_SHAPES), so that they differ without colour vision too.
 # With --preview it also writes every picture enlarged four times onto one
 # contact sheet.
 #
@@ -32,6 +34,11 @@ PLAYER_COLOURS = {
     4: (246, 212, 30),
 }
 WALL_COLOUR = (122, 128, 146)
+
+# Each player colour also has a shape, drawn on the figure's face and on the
+# colour's blocks, so that no player needs to tell the colours apart:
+# red a disc, blue a triangle, green a square, yellow a star.
+PLAYER_SHAPES = {1: "disc", 2: "triangle", 3: "square", 4: "star"}
 
 LIGHT = (-0.45, -0.62, 0.64)
 _ll = math.sqrt(sum(c * c for c in LIGHT))
@@ -93,6 +100,39 @@ def sphere(base, cx, cy, r, x, y, **kw):
     return lit(base, nx, ny, math.sqrt(1.0 - q), **kw) + (1.0,)
 
 
+# --- colour shapes ---------------------------------------------------------
+
+def inside_shape(kind, x, y, cx, cy, r):
+    """Whether (x, y) lies in the shape of that kind with centre (cx, cy) and
+    outer radius r. The triangle points up, the star has five points."""
+    dx, dy = (x - cx) / r, (y - cy) / r
+    if kind == "disc":
+        return dx * dx + dy * dy <= 0.64
+    if kind == "square":
+        return abs(dx) <= 0.88 and abs(dy) <= 0.88
+    if kind == "triangle":
+        dy -= 0.2
+        return dy <= 0.62 and dy >= -1.0 + 1.62 * abs(dx) / 1.1
+    ang = math.atan2(dy, dx) + math.pi / 2.0
+    sector = 2.0 * math.pi / 5.0
+    a = (ang % sector) - sector / 2.0
+    # Between a point (radius 1) and a notch (radius 0.42) the edge is straight.
+    t = abs(a) / (sector / 2.0)
+    edge = 1.0 / (1.0 + t * (1.0 / 0.42 - 1.0))
+    return math.hypot(dx, dy) <= edge * 1.3
+
+
+def shape_mark(kind, cx, cy, r, ink, outline):
+    """The colour's shape in ink with a thin outline, or None outside it."""
+    def shade(x, y):
+        if inside_shape(kind, x, y, cx, cy, r):
+            return ink + (1.0,)
+        if inside_shape(kind, x, y, cx, cy, r + 0.75):
+            return outline + (1.0,)
+        return None
+    return shade
+
+
 # --- figures ---------------------------------------------------------------
 
 FACING = {  # unit vector of the mouth for Left, Right, Up, Down
@@ -139,9 +179,18 @@ def body(base, x, y, cx, cy, rx, ry):
     return col + (1.0,)
 
 
-def chomper(base, facing, mouth):
+FACE_INK = (250, 250, 255)
+
+
+def face_outline(base):
+    """The rim of the shape on a face: a deep tone of the body, so that the
+    figure keeps as much of its colour as it can."""
+    return scale(base, 0.55)
+
+
+def chomper(base, kind, facing, mouth):
     """A figure facing a direction with its mouth open by half-angle mouth
-    (degrees)."""
+    (degrees), its colour's shape on the back of its head."""
     cx, cy, r = 8.0, 8.0, 7.4
     fx, fy = FACING[facing]
     half = math.radians(mouth)
@@ -154,6 +203,11 @@ def chomper(base, facing, mouth):
     # The hinge of the jaw sits a little behind the centre, so a nearly shut
     # mouth is still a visible slit.
     hx, hy = cx - fx * 1.2, cy - fy * 1.2
+    # Behind the hinge, so no mouth opening ever cuts into it.
+    if facing in ("left", "right"):
+        mark = shape_mark(kind, cx - fx * 3.0, cy + 2.6, 3.2, FACE_INK, face_outline(base))
+    else:
+        mark = shape_mark(kind, cx + 2.6, cy - fy * 3.0, 3.2, FACE_INK, face_outline(base))
 
     def shade(x, y):
         # The eye stays whole even when the mouth opens wide beneath it.
@@ -161,6 +215,9 @@ def chomper(base, facing, mouth):
             e = eye(x, y, ex, ey, (fx, fy))
             if e:
                 return e
+        m = mark(x, y)
+        if m:
+            return m
         dx, dy = x - hx, y - hy
         dist = math.hypot(dx, dy)
         if dist > 0.0:
@@ -176,13 +233,18 @@ def chomper(base, facing, mouth):
     return shade
 
 
-def idle_face(base, cx=8.0, cy=8.0, r=7.4):
-    """Front view: two eyes and a smile."""
+def idle_face(base, kind, cx=8.0, cy=8.0, r=7.4):
+    """Front view: two eyes over the colour's shape in a smile."""
+    mark = shape_mark(kind, cx, cy + r * 0.34, r * 0.46, FACE_INK, face_outline(base))
+
     def shade(x, y):
         for ex in (cx - 2.6, cx + 2.6):
             e = eye(x, y, ex, cy - 2.0, (0.0, 0.3), r=r * 0.25, pr=r * 0.13)
             if e:
                 return e
+        m = mark(x, y)
+        if m:
+            return m
         dx, dy = x - cx, y - (cy + 0.2)
         d = math.hypot(dx, dy)
         if dy > 0.0 and abs(d - r * 0.5) < 0.7 and abs(dx) < r * 0.46:
@@ -250,24 +312,24 @@ WALK_MOUTH = [4.0, 24.0, 46.0, 24.0]
 STAND_MOUTH = 28.0
 
 
-def actor_sheet(base):
+def actor_sheet(base, kind):
     sheet = Image.new("RGBA", (220, 120), (0, 0, 0, 0))
 
     def put(col, row, shade):
         sheet.paste(render(16, 16, shade), (2 + 20 * col, 2 + 20 * row))
 
-    put(0, 0, idle_face(base))
+    put(0, 0, idle_face(base, kind))
     for d, facing in enumerate(["left", "right", "up", "down"], start=1):
-        put(d, 0, chomper(base, facing, STAND_MOUTH))
+        put(d, 0, chomper(base, kind, facing, STAND_MOUTH))
         for k, m in enumerate(WALK_MOUTH):
-            put(k, d, chomper(base, facing, m))
+            put(k, d, chomper(base, kind, facing, m))
     for i in range(11):
         put(i, 5, death_frame(base, i))
     return sheet
 
 
-def actor_icon(base):
-    return render(16, 14, idle_face(base, 8.0, 7.0, 6.6))
+def actor_icon(base, kind):
+    return render(16, 14, idle_face(base, kind, 8.0, 7.0, 6.6))
 
 
 # --- walls -----------------------------------------------------------------
@@ -303,13 +365,26 @@ def wall_distance(mask, x, y):
     return along * (1 - h) + across * h - k * h * (1 - h)
 
 
-def wall_piece(mask, base, coloured):
+BLOCK_INK = (20, 20, 28)
+BLOCK_OUTLINE = (250, 250, 255)
+
+
+def wall_piece(mask, base, kind):
+    """A wall piece, or with a kind of shape a block of a player's colour:
+    that shape sits on the node in the middle of every piece."""
+    coloured = kind is not None
+    mark = shape_mark(kind, 8.0, 8.0, 3.4, BLOCK_INK, BLOCK_OUTLINE) if coloured else None
+
     def height(x, y):
         d = wall_distance(mask, x, y)
         q = clamp(d / TUBE_R)
         return math.sqrt(max(0.0, 1.0 - q * q)) * TUBE_R * 0.75, d
 
     def shade(x, y):
+        if mark:
+            m = mark(x, y)
+            if m:
+                return m
         h, d = height(x, y)
         if d > TUBE_R:
             return None
@@ -331,10 +406,10 @@ def wall_piece(mask, base, coloured):
     return shade
 
 
-def block_sheet(base, coloured):
+def block_sheet(base, kind):
     sheet = Image.new("RGBA", (320, 16), (0, 0, 0, 0))
     for m in range(16):
-        sheet.paste(render(16, 16, wall_piece(m, base, coloured)), (20 * m, 0))
+        sheet.paste(render(16, 16, wall_piece(m, base, kind)), (20 * m, 0))
     return sheet
 
 
@@ -571,12 +646,12 @@ def main():
         images.append((name, im))
 
     for n, base in PLAYER_COLOURS.items():
-        save("actor%d.png" % n, actor_sheet(base))
+        save("actor%d.png" % n, actor_sheet(base, PLAYER_SHAPES[n]))
     for n, base in PLAYER_COLOURS.items():
-        save("actor%dicon.png" % n, actor_icon(base))
-    save("block0.png", block_sheet(WALL_COLOUR, False))
+        save("actor%dicon.png" % n, actor_icon(base, PLAYER_SHAPES[n]))
+    save("block0.png", block_sheet(WALL_COLOUR, None))
     for n, base in PLAYER_COLOURS.items():
-        save("block%d.png" % n, block_sheet(base, True))
+        save("block%d.png" % n, block_sheet(base, PLAYER_SHAPES[n]))
     save("points.png", point_picture())
     save("bonuspoints.png", bonus_sheet())
 

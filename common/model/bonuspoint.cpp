@@ -3,8 +3,6 @@
 #include "model/actor.h"
 #include "servermode.h"
 
-#include <QRandomGenerator>
-
 namespace {
 
 constexpr int BonusValue = 100;
@@ -15,8 +13,8 @@ constexpr int FrameMargin = 2;
 
 }
 
-BonusPoint::BonusPoint(QGraphicsItem *parent)
-    : GameEntity(parent)
+BonusPoint::BonusPoint(int picture, QGraphicsItem *parent)
+    : GameEntity(parent), shownPicture(picture)
 {
     setType(Type);
     if (serverMode)
@@ -24,9 +22,28 @@ BonusPoint::BonusPoint(QGraphicsItem *parent)
     // Shared by all bonus points for the life of the process.
     static const QPixmap *const pictures = new QPixmap(QStringLiteral(":/bonuspoints"));
     setPixmap(*pictures);
-    // Only the look of the item: not part of the game, so not from its generator.
-    const int picture = QRandomGenerator::global()->bounded(PictureCount);
     setSourceRect(picture * FramePitch + FrameMargin, FrameMargin, CellSize, CellSize);
+}
+
+int BonusPoint::pictureFor(unsigned x, unsigned y, const QList<Color> &eatingOrder)
+{
+    // Only the look of the item, so not drawn from the game's generator: a
+    // fixed mix of the cell and the round's order, the same in every process.
+    quint32 hash = x * 73856093u ^ y * 19349663u;
+    for (Color color : eatingOrder)
+        hash = hash * 31u + colorBits(color);
+    // The final mix of MurmurHash3, so that neighbouring cells differ.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
+    return static_cast<int>(hash % PictureCount);
+}
+
+int BonusPoint::picture() const
+{
+    return shownPicture;
 }
 
 EnterResult BonusPoint::enter(Actor *actor)

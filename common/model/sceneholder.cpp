@@ -88,7 +88,7 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     } else if (word & Cell::Block) {
         created = new Block(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::BonusPoint) {
-        created = new BonusPoint;
+        created = new BonusPoint(BonusPoint::pictureFor(x, y, eatingCycle));
     } else if (word & Cell::Point) {
         created = new Point;
         ++points;

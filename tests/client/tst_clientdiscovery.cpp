@@ -118,7 +118,7 @@ void TestClientDiscovery::gamesAreListedAndJoined()
     MessageBoxCatcher catcher;
     Client client;
     client.show();
-    ConnectDialog *dialog = connectDialog(&client);
+    ConnectDialog *dialog = openConnectDialog(&client);
     auto *list = dialog->findChild<QTreeWidget *>();
     QVERIFY(list);
 
@@ -165,7 +165,7 @@ void TestClientDiscovery::broadcastFindsGamesOnTheLocalNetwork()
     QSettings().remove(TestSettings::DiscoveryAddressesKey);
     Client client;
     client.show();
-    auto *list = connectDialog(&client)->findChild<QTreeWidget *>();
+    auto *list = openConnectDialog(&client)->findChild<QTreeWidget *>();
     const QString game = QStringLiteral("10.9.0.1:%1").arg(server.port());
     QTRY_COMPARE(row(listed(list, game)), QStringLiteral("0 of 3, 2 bots | 3 rounds | Waiting"));
 }

@@ -55,7 +55,6 @@ void TestClientNewGame::init()
     catcher = new MessageBoxCatcher(this);
     client = new Client;
     client->show();
-    connectDialog(client)->reject();
 }
 
 void TestClientNewGame::cleanup()

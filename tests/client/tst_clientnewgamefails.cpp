@@ -34,7 +34,6 @@ void TestClientNewGameFails::serverEndingAtOnceGivesItsFirstErrorLine()
     MessageBoxCatcher catcher;
     Client client;
     client.show();
-    WindowProbe::connectDialog(&client)->reject();
     QSignalSpy connected(client.findChild<MainWidget *>(), &MainWidget::connected);
 
     NewGameProbe::startGame(&client, 4, 3, 3);

@@ -47,9 +47,16 @@ bool isFigureBlue(QRgb pixel) { return hasHue(pixel, 200, 250); }
 bool isFigureGreen(QRgb pixel) { return hasHue(pixel, 95, 150); }
 bool isFigureYellow(QRgb pixel) { return hasHue(pixel, 42, 65); }
 
+// The white of a figure's eye and of the shape on its face.
+bool isFaceWhite(QRgb pixel)
+{
+    return qRed(pixel) >= 200 && qGreen(pixel) >= 200 && qBlue(pixel) >= 200;
+}
+
 // The centres of the spots of one colour in an image (pixels closer than 3
-// apart belong to one spot) of at least the size of a figure, the largest
-// first: the bonus points that share a figure's colour are smaller.
+// apart belong to one spot, with the white on a figure's face) of at least
+// the size of a figure, the largest first: the bonus points that share a
+// figure's colour are smaller.
 QList<QPointF> figureSpots(const QImage &image, bool (*isFigure)(QRgb))
 {
     QVector<QVector<bool>> seen(image.width(), QVector<bool>(image.height(), false));
@@ -71,7 +78,7 @@ QList<QPointF> figureSpots(const QImage &image, bool (*isFigure)(QRgb))
                         const int nx = p.x() + dx, ny = p.y() + dy;
                         if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height() || seen[nx][ny])
                             continue;
-                        if (isFigure(image.pixel(nx, ny))) {
+                        if (isFigure(image.pixel(nx, ny)) || isFaceWhite(image.pixel(nx, ny))) {
                             seen[nx][ny] = true;
                             todo.append(QPoint(nx, ny));
                         }

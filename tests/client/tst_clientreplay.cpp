@@ -382,7 +382,7 @@ void TestClientReplay::recordingReplacesALiveGame()
     server.setInit(FakeServer::init(1, 3));
     QVERIFY(server.open());
     createClient();
-    submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    submit(openConnectDialog(client), QStringLiteral("127.0.0.1:%1").arg(server.port()));
     QTRY_VERIFY(server.hasClient());
 
     client->openRecording(saved(RecordingBuilder(4).opening(300).tick(1, 301)));

@@ -6,6 +6,7 @@
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
+#include "howtoplaydialog.h"
 #include "mainwidget/mainwidget.h"
 #include "mainwidget/mazeview.h"
 #include "model/color.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +80,7 @@ private slots:
     void fittingScale();
     void mazeScalesWithTheWindow();
     void geometryIsRemembered();
+    void keysAndHowToPlay();
     void missingServerGivesAMessageBox();
     void nameIsAskedOnce();
 
@@ -146,7 +149,9 @@ void TestClientWindow::firstStart()
 {
     createClient();
 
-    ConnectDialog *dialog = connectDialog(client);
+    // A new window shows its start panel; the dialog opens when asked.
+    QVERIFY(!connectDialog(client));
+    ConnectDialog *dialog = openConnectDialog(client);
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(dialog->isModal());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Connect"));
@@ -184,7 +189,7 @@ void TestClientWindow::badAddressKeepsDialogOpen()
     QFETCH(QString, text);
     QFETCH(QString, error);
     createClient();
-    ConnectDialog *dialog = connectDialog(client);
+    ConnectDialog *dialog = openConnectDialog(client);
 
     QSignalSpy connected(client->findChild<MainWidget *>(), &MainWidget::connected);
     submit(dialog, text);
@@ -216,7 +221,7 @@ void TestClientWindow::acceptedAddressIsRemembered()
     if (!stored.isEmpty())
         seed("srvlist", stored);
     createClient();
-    ConnectDialog *dialog = connectDialog(client);
+    ConnectDialog *dialog = openConnectDialog(client);
     if (!stored.isEmpty())
         QCOMPARE(serverBox(dialog)->count(), stored.size());
 
@@ -241,7 +246,7 @@ void TestClientWindow::addressWithTwoColons()
 {
     createClient();
     const QString text = QStringLiteral("127.0.0.1:%1:%1").arg(server->port());
-    submit(connectDialog(client), text);
+    submit(openConnectDialog(client), text);
 
     // Everything before the last colon is the address: no such host.
     QTRY_COMPARE_WITH_TIMEOUT(catcher->boxes, QStringList{"Error|Failed to connect to server|critical"}, 8000);
@@ -269,7 +274,7 @@ void TestClientWindow::menuFollowsConnection()
     QAction *disconnectAction = action(client, "Di&sconnect");
     MainWidget *game = client->findChild<MainWidget *>();
 
-    submit(connectDialog(client), fakeAddress());
+    submit(openConnectDialog(client), fakeAddress());
     QTRY_VERIFY(!connectAction->isEnabled());
     QVERIFY(disconnectAction->isEnabled());
     QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
@@ -288,7 +293,7 @@ void TestClientWindow::serverEndingTheGameKeepsItShown()
 {
     createClient();
     MainWidget *game = client->findChild<MainWidget *>();
-    submit(connectDialog(client), fakeAddress());
+    submit(openConnectDialog(client), fakeAddress());
     QTRY_VERIFY(isConnected(client));
 
     server->disconnectClient();
@@ -308,7 +313,7 @@ void TestClientWindow::titleSaysWhenWatching()
     server->setInit(FakeServer::encode(spectator));
     createClient();
     const QString name = QCoreApplication::applicationName();
-    submit(connectDialog(client), fakeAddress());
+    submit(openConnectDialog(client), fakeAddress());
     QTRY_COMPARE(client->windowTitle(), name + QStringLiteral(" - Watching"));
 
     // Seated in the next game: the title is plain again.
@@ -321,7 +326,7 @@ void TestClientWindow::titleSaysWhenWatching()
 void TestClientWindow::aboutAndConnectDialogReplaceEachOther()
 {
     createClient();
-    QPointer<ConnectDialog> connecting = connectDialog(client);
+    QPointer<ConnectDialog> connecting = openConnectDialog(client);
     QVERIFY(connecting);
 
     action(client, "Ab&out")->trigger();
@@ -386,7 +391,7 @@ void TestClientWindow::startPanelUntilAGameIsOn()
         buttons << button->text();
     QCOMPARE(buttons, (QStringList{QStringLiteral("New Game…"), QStringLiteral("Connect…")}));
 
-    connectDialog(client)->reject();
+    QVERIFY(!connectDialog(client));
     client->grab().save(QStringLiteral("start-panel.png"));
     startPanelButton(client, 1)->click();
     submit(connectDialog(client), fakeAddress());
@@ -427,7 +432,7 @@ void TestClientWindow::fittingScale()
 void TestClientWindow::mazeScalesWithTheWindow()
 {
     createClient();
-    submit(connectDialog(client), fakeAddress());
+    submit(openConnectDialog(client), fakeAddress());
     QTRY_VERIFY(isConnected(client));
     ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
     Map map = Map::defaultMaze();
@@ -478,11 +483,60 @@ void TestClientWindow::geometryIsRemembered()
     QTRY_VERIFY(!fullScreen->isChecked());
 }
 
+void TestClientWindow::keysAndHowToPlay()
+{
+    createClient();
+    client->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(client));
+    QCOMPARE(action(client, "E&xit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    // F1: How to Play, with the game's own pictures three times enlarged.
+    QTest::keyClick(client, Qt::Key_F1);
+    auto *help = client->findChild<HowToPlayDialog *>();
+    QVERIFY(help && help->isVisible());
+    QVERIFY(!help->isModal());
+    QCOMPARE(help->windowTitle(), QStringLiteral("How to Play"));
+    QTextDocument *page = help->findChild<QTextBrowser *>()->document();
+    const QString text = page->toPlainText();
+    for (const char *topic : {"The food chain", "Points and bonus points", "Coloured blocks", "Keys", "Esc"})
+        QVERIFY2(text.contains(QLatin1String(topic)), topic);
+    const QString html = page->toHtml();
+    QCOMPARE(HowToPlayDialog::pictureNames().size(), 14);
+    for (const QString &name : HowToPlayDialog::pictureNames()) {
+        QVERIFY2(html.contains(QStringLiteral("src=\"%1\"").arg(name)), qPrintable(name));
+        const QImage picture = page->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        QVERIFY2(picture.width() == 48 && picture.height() == 48, qPrintable(name));
+    }
+    const QImage figure = page->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("figure1"))).value<QImage>();
+    const QImage frame = QImage(QStringLiteral(":/actor1")).copy(22, 42, 16, 16);
+    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(47, 47), frame.convertToFormat(QImage::Format_ARGB32).pixel(15, 15));
+    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(24, 30), frame.convertToFormat(QImage::Format_ARGB32).pixel(8, 10));
+    help->grab().save(QStringLiteral("how-to-play.png"));
+    help->close();
+    client->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(client));
+
+    // Esc leaves full screen, and outside it is nobody's shortcut.
+    QAction *leave = action(client, "Leave Full Screen");
+    QVERIFY(!leave->isEnabled());
+    QTest::keyClick(client, Qt::Key_F11);
+    QTRY_VERIFY(client->isFullScreen());
+    QVERIFY(leave->isEnabled());
+    QTest::keyClick(client, Qt::Key_Escape);
+    QTRY_VERIFY(!client->isFullScreen());
+    QVERIFY(!action(client, "&Full Screen")->isChecked());
+    QVERIFY(!leave->isEnabled());
+
+    // Ctrl+N: the New Game dialog.
+    QTest::keyClick(client, Qt::Key_N, Qt::ControlModifier);
+    auto *newGame = client->findChild<NewGameDialog *>();
+    QVERIFY(newGame && newGame->isVisible());
+}
+
 void TestClientWindow::missingServerGivesAMessageBox()
 {
     // No server program lies beside this suite.
     createClient();
-    connectDialog(client)->reject();
     startPanelButton(client, 0)->click();
     auto *dialog = client->findChild<NewGameDialog *>();
     QVERIFY(dialog && dialog->isVisible());
@@ -496,7 +550,7 @@ void TestClientWindow::missingServerGivesAMessageBox()
 void TestClientWindow::nameIsAskedOnce()
 {
     createClient();
-    auto *field = connectDialog(client)->findChild<PlayerNameField *>();
+    auto *field = openConnectDialog(client)->findChild<PlayerNameField *>();
     QVERIFY(field);
     QVERIFY(!field->text().isEmpty());
     QCOMPARE(field->maxLength(), 16);

@@ -5,6 +5,7 @@
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
+#include "model/gamerandom.h"
 #include "model/point.h"
 #include "scenefixture.h"
 #include "servermode.h"
@@ -135,6 +136,7 @@ private slots:
     void blockPictures();
     void pointPictures();
     void bonusPointsShowOneOfFourPictures();
+    void scenesFedTheSameUpdatesShowTheSameFruit();
     void pixmapItemDrawsItsSourceRectangle();
 
     void actorFrames();
@@ -216,14 +218,69 @@ void TestClientModel::bonusPointsShowOneOfFourPictures()
 {
     const QList<QRect> pictures = {QRect(2, 2, 16, 16), QRect(22, 2, 16, 16), QRect(42, 2, 16, 16), QRect(62, 2, 16, 16)};
     QVector<int> seen(pictures.size(), 0);
-    for (int i = 0; i < 200; ++i) {
-        BonusPoint bonus;
-        QCOMPARE(bonus.pixmap().size(), QSize(80, 20));
-        const int picture = pictures.indexOf(bonus.sourceRect());
-        QVERIFY(picture >= 0);
-        ++seen[picture];
+    for (unsigned x = 0; x < MapWidth; ++x) {
+        for (unsigned y = 0; y < MapHeight; ++y) {
+            BonusPoint bonus(BonusPoint::pictureFor(x, y, FourPlayers));
+            QCOMPARE(bonus.pixmap().size(), QSize(80, 20));
+            const int picture = pictures.indexOf(bonus.sourceRect());
+            QCOMPARE(picture, bonus.picture());
+            ++seen[picture];
+        }
     }
-    QVERIFY(!seen.contains(0));
+    // Each picture shows about as often as the others.
+    for (int count : seen)
+        QVERIFY2(count > MapWidth * MapHeight / 8, qPrintable(QString::number(count)));
+}
+
+void TestClientModel::scenesFedTheSameUpdatesShowTheSameFruit()
+{
+    GameRandom random(7);
+    Map opening = Map::defaultMaze();
+    placeActors(opening, 4, playerColors, random);
+    fillEmptyCells(opening, Cell::Point);
+    // Bonus points come on cells of points, a few per update, as the server adds them.
+    QList<Map> updates;
+    QList<QPoint> bonusCells;
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            if (!(opening[x][y] & Cell::Point) || (3 * x + y) % 11)
+                continue;
+            if (bonusCells.size() % 3 == 0)
+                updates.append(Map());
+            updates.last()[x][y] = Cell::BonusPoint;
+            bonusCells.append(QPoint(x, y));
+        }
+    }
+    QVERIFY(bonusCells.size() >= 12);
+
+    const QList<QList<Color>> rounds = {FourPlayers, {Color::Green, Color::Red, Color::Yellow, Color::Blue, Color::Green}};
+    QSet<int> shown;
+    for (const QList<Color> &order : rounds) {
+        TestScene first;
+        TestScene second;
+        for (TestScene *scene : {&first, &second}) {
+            scene->setEatingOrder(order);
+            scene->updateMap(opening);
+            for (const Map &update : updates)
+                scene->updateMap(update);
+        }
+        // A client that joins late builds its scene from a snapshot.
+        TestScene joined;
+        joined.setEatingOrder(order);
+        joined.updateMap(first.snapshot());
+        for (const QPoint &cell : bonusCells) {
+            const QString where = QStringLiteral("%1,%2").arg(cell.x()).arg(cell.y());
+            auto *bonus = qgraphicsitem_cast<BonusPoint *>(first.itemAt(cell.x(), cell.y()));
+            QVERIFY2(bonus, qPrintable(where));
+            for (TestScene *other : {&second, &joined}) {
+                auto *same = qgraphicsitem_cast<BonusPoint *>(other->itemAt(cell.x(), cell.y()));
+                QVERIFY2(same, qPrintable(where));
+                QVERIFY2(same->sourceRect() == bonus->sourceRect(), qPrintable(where));
+            }
+            shown.insert(bonus->picture());
+        }
+    }
+    QCOMPARE(shown.size(), 4);
 }
 
 void TestClientModel::pixmapItemDrawsItsSourceRectangle()
