@@ -41,6 +41,16 @@ QLabel *scoreLabel(const QGroupBox *box, int row)
     return static_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget());
 }
 
+// The look of the score boxes, read once: the resource never changes.
+const QString &applicationStyleSheet()
+{
+    static const QString sheet = [] {
+        QFile file(QStringLiteral(":/stylesheet"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }();
+    return sheet;
+}
+
 // The box has room for the longest name of ordinary letters; characters
 // that draw wider are cut short instead of widening the row of boxes.
 void showName(QGroupBox *box, const QString &name)
@@ -230,9 +240,11 @@ void MainWidget::createGUI()
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
     mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
 
-    QFile styleSheet(QStringLiteral(":/stylesheet"));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+    // Setting a sheet styles every widget of the application anew, which
+    // costs more than building the rest: the sheet it has already is kept.
+    const QString &sheet = applicationStyleSheet();
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
 
     setLayout(mainLayout);
 }
