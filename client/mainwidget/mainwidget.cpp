@@ -41,6 +41,16 @@ QLabel *scoreLabel(const QGroupBox *box, int row)
     return static_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget());
 }
 
+// The look of the score boxes, read once: the resource never changes.
+const QString &applicationStyleSheet()
+{
+    static const QString sheet = [] {
+        QFile file(QStringLiteral(":/stylesheet"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }();
+    return sheet;
+}
+
 // The box has room for the longest name of ordinary letters; characters
 // that draw wider are cut short instead of widening the row of boxes.
 void showName(QGroupBox *box, const QString &name)
@@ -181,60 +191,74 @@ void MainWidget::createGUI()
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
 
-    auto *mainLayout = new QVBoxLayout;
+    // Before the widgets exist, so that each is styled once. Setting a
+    // sheet styles every widget of the application anew, which costs more
+    // than building the rest: the sheet it has already is kept.
+    const QString &sheet = applicationStyleSheet();
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
+
+    // Every widget is made on this one: one that changes its parent is
+    // styled again.
+    auto *mainLayout = new QVBoxLayout(this);
     auto *playerRow = new QHBoxLayout;
-
-    for (quint32 seat = 0; seat < maxPlayers; ++seat) {
-        auto *grid = new QGridLayout;
-        grid->addWidget(new QLabel(tr("Current:")), RoundRow, 0);
-        grid->addWidget(new QLabel(tr("Total:")), GameRow, 0);
-        grid->addWidget(new QLabel(QStringLiteral("0")), RoundRow, 1, Qt::AlignLeft);
-        grid->addWidget(new QLabel(QStringLiteral("0")), GameRow, 1, Qt::AlignLeft);
-        grid->setColumnStretch(1, 10);
-        grid->setSizeConstraint(QLayout::SetMinimumSize);
-
-        auto *box = new QGroupBox(scores.name(static_cast<int>(seat)));
-        box->setObjectName(QStringLiteral("actor%1").arg(seat + 1));
-        box->setCheckable(true);
-        connect(box, &QGroupBox::clicked, this, &MainWidget::playerScoreClicked);
-        box->setLayout(grid);
-        scoreBoxes.append(box);
-
-        if (playerColors[seat] == scene->ownColor())
-            playerRow->insertWidget(0, box);
-        else
-            playerRow->addWidget(box);
-    }
-    // Where the own score box would be.
-    if (watching)
-        playerRow->insertWidget(0, new QLabel(tr("Watching")));
     mainLayout->addLayout(playerRow, 0);
 
-    auto *view = new MazeView(scene);
+    // Where the own score box would be.
+    if (watching)
+        playerRow->addWidget(new QLabel(tr("Watching"), this));
+    // In the order of the row, the own box first, which is the order of
+    // the tab chain.
+    QList<quint32> rowOrder;
+    for (quint32 seat = 0; seat < maxPlayers; ++seat) {
+        if (playerColors[seat] == scene->ownColor())
+            rowOrder.prepend(seat);
+        else
+            rowOrder.append(seat);
+    }
+    scoreBoxes.fill(nullptr, rowOrder.size());
+    for (quint32 seat : qAsConst(rowOrder)) {
+        QGroupBox *box = createScoreBox(seat);
+        scoreBoxes[static_cast<int>(seat)] = box;
+        playerRow->addWidget(box);
+    }
+
+    auto *view = new MazeView(scene, this);
     // Key presses belong to this widget, which steers the figure.
     view->setFocusPolicy(Qt::NoFocus);
     // The notice shares the view's cell: it lies over the maze, whatever
     // the scene shows.
     auto *mazeCell = new QGridLayout;
+    mainLayout->addLayout(mazeCell, 1);
     mazeCell->addWidget(view, 0, 0);
-    interruptionNotice = new QLabel(tr("Connection interrupted…"));
+    interruptionNotice = new QLabel(tr("Connection interrupted…"), this);
     interruptionNotice->setObjectName(QStringLiteral("interruptionNotice"));
     interruptionNotice->setStyleSheet(
         QStringLiteral("background: rgba(255, 255, 255, 220); color: black; padding: 12px; font-weight: bold;"));
     interruptionNotice->hide();
     mazeCell->addWidget(interruptionNotice, 0, 0, Qt::AlignCenter);
-    mainLayout->addLayout(mazeCell, 1);
 
-    rejoinButton = new QPushButton(tr("Rejoin"));
+    rejoinButton = new QPushButton(tr("Rejoin"), this);
     rejoinButton->hide();
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
     mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
+}
 
-    QFile styleSheet(QStringLiteral(":/stylesheet"));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+QGroupBox *MainWidget::createScoreBox(quint32 seat)
+{
+    auto *box = new QGroupBox(scores.name(static_cast<int>(seat)), this);
+    box->setObjectName(QStringLiteral("actor%1").arg(seat + 1));
+    box->setCheckable(true);
+    connect(box, &QGroupBox::clicked, this, &MainWidget::playerScoreClicked);
 
-    setLayout(mainLayout);
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(tr("Current:"), box), RoundRow, 0);
+    grid->addWidget(new QLabel(tr("Total:"), box), GameRow, 0);
+    grid->addWidget(new QLabel(QStringLiteral("0"), box), RoundRow, 1, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("0"), box), GameRow, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 10);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    return box;
 }
 
 void MainWidget::readServerUpdates()

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class GameSession;
@@ -96,6 +97,7 @@ private:
     void pauseSounds();
     void setEatingOrder(const ProtoBuf::MapUpdate &update);
     void createGUI();
+    QGroupBox *createScoreBox(quint32 seat);
     void updateScore(const ProtoBuf::MapUpdate &update);
     void sendPlayerName();
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
@@ -104,7 +106,7 @@ private:
     static void deleteLayout(QLayout *layout);
 
     // One box per seat, seat 0 first, whatever the order on screen.
-    QList<QGroupBox *> scoreBoxes;
+    QVector<QGroupBox *> scoreBoxes;
     // Direction code of the held direction key, 0 for none.
     quint32 currentKey = 0;
     GaplessAudioPlayer *ambientPlayer = nullptr;
