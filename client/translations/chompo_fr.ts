@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>&lt;h3&gt;Points and bonus points&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;A point is worth 10, a bonus point 100. Bonus points come up now and then during a round. When no point is left, the round ends and everybody keeps the points of the round.&lt;/p&gt;</source>
-        <translation>&lt;h3&gt;Points et points bonus&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Un point vaut 10, un point bonus 100. Des points bonus apparaissent de temps en temps pendant une manche. Quand il ne reste plus aucun point, la manche se termine et chacun garde ses points de la manche.&lt;/p&gt;</translation>
+        <translation>&lt;h3&gt;Pastilles et bonus&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Une pastille vaut 10, un bonus 100. Des bonus apparaissent de temps en temps pendant une manche. Quand il ne reste plus aucune pastille, la manche se termine et chacun garde ses points de la manche.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;h3&gt;Coloured blocks&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Now and then a wall block takes a player&apos;s colour for a while. That player&apos;s figure may pass through it; any other figure that enters it dies, and its points of the round go to the block&apos;s colour. A figure that dies or is eaten loses the points of that round.&lt;/p&gt;</source>
