@@ -132,20 +132,24 @@
         <source>%1 - Replay of %2: %3</source>
         <translation>%1 - Wiedergabe von %2: %3</translation>
     </message>
+    <message>
+        <source>Leave Full Screen</source>
+        <translation>Vollbild verlassen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>How to &amp;Play</source>
+        <translation>&amp;Spielanleitung</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
-        <translation>&lt;Adresse:Port&gt; im Verbindungsdialog anbieten.</translation>
-    </message>
-    <message>
         <source>address:port</source>
         <translation>Adresse:Port</translation>
-    </message>
-    <message>
-        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
-        <translation>Die aufgezeichnete Partie &lt;Datei&gt; abspielen, statt den Verbindungsdialog zu zeigen.</translation>
     </message>
     <message>
         <source>file</source>
@@ -170,6 +174,14 @@
     <message>
         <source>[file]</source>
         <translation>[Datei]</translation>
+    </message>
+    <message>
+        <source>Open the connect dialog, offering &lt;address:port&gt;.</source>
+        <translation>Den Verbindungsdialog mit &lt;Adresse:Port&gt; öffnen.</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt;.</source>
+        <translation>Die aufgezeichnete Partie &lt;Datei&gt; abspielen.</translation>
     </message>
 </context>
 <context>
@@ -251,6 +263,33 @@
     <message>
         <source>The game has no seat and no place to watch left.</source>
         <translation>Im Spiel ist kein Platz mehr frei, weder zum Spielen noch zum Zuschauen.</translation>
+    </message>
+</context>
+<context>
+    <name>HowToPlayDialog</name>
+    <message>
+        <source>How to Play</source>
+        <translation>Spielanleitung</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;How to Play&lt;/h2&gt;&lt;p&gt;Every player steers a figure through the maze. Each colour also has its shape, on its figure and on its blocks: red a disc, blue a triangle, green a square, yellow a star.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Spielanleitung&lt;/h2&gt;&lt;p&gt;Jeder Spieler steuert eine Figur durch das Labyrinth. Jede Farbe hat außerdem ihre Form, auf ihrer Figur und auf ihren Blöcken: Rot einen Kreis, Blau ein Dreieck, Grün ein Quadrat, Gelb einen Stern.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The food chain&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;At the start of every round the figures are put in a new order, shown over the maze: each figure may eat the one after it, and the last one eats the first. So you hunt one figure and another one hunts you. Eat your prey and its points of the round are yours; the round ends there.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Die Nahrungskette&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;Zu Beginn jeder Runde bekommen die Figuren eine neue Reihenfolge, die über dem Labyrinth angezeigt wird: Jede Figur darf die nach ihr fressen, und die letzte frisst die erste. Du jagst also eine Figur, und eine andere jagt dich. Friss deine Beute, und ihre Punkte der Runde gehören dir; damit endet die Runde.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Points and bonus points&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;A point is worth 10, a bonus point 100. Bonus points come up now and then during a round. When no point is left, the round ends and everybody keeps the points of the round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Punkte und Bonuspunkte&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Ein Punkt zählt 10, ein Bonuspunkt 100. Bonuspunkte tauchen während einer Runde ab und zu auf. Ist kein Punkt mehr übrig, endet die Runde, und alle behalten ihre Punkte der Runde.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Coloured blocks&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Now and then a wall block takes a player&apos;s colour for a while. That player&apos;s figure may pass through it; any other figure that enters it dies, and its points of the round go to the block&apos;s colour. A figure that dies or is eaten loses the points of that round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Farbige Blöcke&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Ab und zu nimmt ein Mauerblock für eine Weile die Farbe eines Spielers an. Die Figur dieses Spielers darf hindurchlaufen; jede andere Figur, die hineinläuft, stirbt, und ihre Punkte der Runde gehen an die Farbe des Blocks. Eine Figur, die stirbt oder gefressen wird, verliert ihre Punkte dieser Runde.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
+        <translation>&lt;h3&gt;Tasten&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Pfeiltasten&lt;/b&gt; oder &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;deine Figur steuern&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;ein neues Spiel starten&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Vollbild; &lt;b&gt;Esc&lt;/b&gt; beendet es&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diese Seite&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;beenden&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
     </message>
 </context>
 <context>

@@ -132,20 +132,24 @@
         <source>%1 - Replay of %2: %3</source>
         <translation>%1 - Repetición de %2: %3</translation>
     </message>
+    <message>
+        <source>Leave Full Screen</source>
+        <translation>Salir de pantalla completa</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>Ay&amp;uda</translation>
+    </message>
+    <message>
+        <source>How to &amp;Play</source>
+        <translation>&amp;Cómo se juega</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
-        <translation>Ofrecer &lt;dirección:puerto&gt; en el diálogo de conexión.</translation>
-    </message>
-    <message>
         <source>address:port</source>
         <translation>dirección:puerto</translation>
-    </message>
-    <message>
-        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
-        <translation>Reproducir la partida grabada &lt;archivo&gt; en lugar de mostrar el diálogo de conexión.</translation>
     </message>
     <message>
         <source>file</source>
@@ -170,6 +174,14 @@
     <message>
         <source>[file]</source>
         <translation>[archivo]</translation>
+    </message>
+    <message>
+        <source>Open the connect dialog, offering &lt;address:port&gt;.</source>
+        <translation>Abrir el diálogo de conexión, ofreciendo &lt;dirección:puerto&gt;.</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt;.</source>
+        <translation>Reproducir la partida grabada &lt;archivo&gt;.</translation>
     </message>
 </context>
 <context>
@@ -251,6 +263,33 @@
     <message>
         <source>The game has no seat and no place to watch left.</source>
         <translation>La partida no tiene sitio libre, ni para jugar ni para mirar.</translation>
+    </message>
+</context>
+<context>
+    <name>HowToPlayDialog</name>
+    <message>
+        <source>How to Play</source>
+        <translation>Cómo se juega</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;How to Play&lt;/h2&gt;&lt;p&gt;Every player steers a figure through the maze. Each colour also has its shape, on its figure and on its blocks: red a disc, blue a triangle, green a square, yellow a star.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Cómo se juega&lt;/h2&gt;&lt;p&gt;Cada jugador guía una figura por el laberinto. Cada color tiene además su forma, en su figura y en sus bloques: el rojo un círculo, el azul un triángulo, el verde un cuadrado y el amarillo una estrella.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The food chain&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;At the start of every round the figures are put in a new order, shown over the maze: each figure may eat the one after it, and the last one eats the first. So you hunt one figure and another one hunts you. Eat your prey and its points of the round are yours; the round ends there.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;La cadena alimentaria&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;Al empezar cada ronda, las figuras se colocan en un nuevo orden, que se muestra sobre el laberinto: cada figura puede comerse a la que la sigue, y la última se come a la primera. Así que tú cazas a una figura y otra te caza a ti. Cómete a tu presa y sus puntos de la ronda serán tuyos; ahí termina la ronda.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Points and bonus points&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;A point is worth 10, a bonus point 100. Bonus points come up now and then during a round. When no point is left, the round ends and everybody keeps the points of the round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Puntos y puntos extra&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Un punto vale 10 y un punto extra, 100. Los puntos extra aparecen de vez en cuando durante una ronda. Cuando no queda ningún punto, la ronda termina y todos conservan sus puntos de la ronda.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Coloured blocks&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Now and then a wall block takes a player&apos;s colour for a while. That player&apos;s figure may pass through it; any other figure that enters it dies, and its points of the round go to the block&apos;s colour. A figure that dies or is eaten loses the points of that round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Bloques de colores&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;De vez en cuando, un bloque del muro toma durante un rato el color de un jugador. La figura de ese jugador puede atravesarlo; cualquier otra figura que entre en él muere, y sus puntos de la ronda pasan al color del bloque. Una figura que muere o a la que se comen pierde sus puntos de esa ronda.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
+        <translation>&lt;h3&gt;Teclas&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flechas&lt;/b&gt; o &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;guiar tu figura&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;empezar una partida nueva&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;pantalla completa; &lt;b&gt;Esc&lt;/b&gt; sale de ella&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;esta página&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;salir&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
     </message>
 </context>
 <context>

@@ -132,20 +132,24 @@
         <source>%1 - Replay of %2: %3</source>
         <translation>%1 - Relecture de %2&#xa0;: %3</translation>
     </message>
+    <message>
+        <source>Leave Full Screen</source>
+        <translation>Quitter le plein écran</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>Ai&amp;de</translation>
+    </message>
+    <message>
+        <source>How to &amp;Play</source>
+        <translation>&amp;Comment jouer</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Offer &lt;address:port&gt; in the connect dialog.</source>
-        <translation>Proposer &lt;adresse:port&gt; dans la fenêtre de connexion.</translation>
-    </message>
-    <message>
         <source>address:port</source>
         <translation>adresse:port</translation>
-    </message>
-    <message>
-        <source>Play the recorded game &lt;file&gt; instead of showing the connect dialog.</source>
-        <translation>Rejouer la partie enregistrée &lt;fichier&gt; au lieu d&apos;afficher la fenêtre de connexion.</translation>
     </message>
     <message>
         <source>file</source>
@@ -170,6 +174,14 @@
     <message>
         <source>[file]</source>
         <translation>[fichier]</translation>
+    </message>
+    <message>
+        <source>Open the connect dialog, offering &lt;address:port&gt;.</source>
+        <translation>Ouvrir la fenêtre de connexion en proposant &lt;adresse:port&gt;.</translation>
+    </message>
+    <message>
+        <source>Play the recorded game &lt;file&gt;.</source>
+        <translation>Rejouer la partie enregistrée &lt;fichier&gt;.</translation>
     </message>
 </context>
 <context>
@@ -251,6 +263,33 @@
     <message>
         <source>The game has no seat and no place to watch left.</source>
         <translation>La partie n&apos;a plus de place, ni pour jouer ni pour regarder.</translation>
+    </message>
+</context>
+<context>
+    <name>HowToPlayDialog</name>
+    <message>
+        <source>How to Play</source>
+        <translation>Comment jouer</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;How to Play&lt;/h2&gt;&lt;p&gt;Every player steers a figure through the maze. Each colour also has its shape, on its figure and on its blocks: red a disc, blue a triangle, green a square, yellow a star.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Comment jouer&lt;/h2&gt;&lt;p&gt;Chaque joueur dirige un personnage dans le labyrinthe. Chaque couleur a aussi sa forme, sur son personnage et sur ses blocs&#xa0;: le rouge un disque, le bleu un triangle, le vert un carré, le jaune une étoile.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The food chain&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;At the start of every round the figures are put in a new order, shown over the maze: each figure may eat the one after it, and the last one eats the first. So you hunt one figure and another one hunts you. Eat your prey and its points of the round are yours; the round ends there.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;La chaîne alimentaire&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;p&gt;Au début de chaque manche, les personnages sont placés dans un nouvel ordre, affiché au-dessus du labyrinthe&#xa0;: chaque personnage peut manger celui qui le suit, et le dernier mange le premier. Vous chassez donc un personnage pendant qu&apos;un autre vous chasse. Mangez votre proie et ses points de la manche sont à vous&#xa0;; la manche s&apos;arrête là.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Points and bonus points&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;A point is worth 10, a bonus point 100. Bonus points come up now and then during a round. When no point is left, the round ends and everybody keeps the points of the round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Pastilles et bonus&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Une pastille vaut 10, un bonus 100. Des bonus apparaissent de temps en temps pendant une manche. Quand il ne reste plus aucune pastille, la manche se termine et chacun garde ses points de la manche.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Coloured blocks&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;Now and then a wall block takes a player&apos;s colour for a while. That player&apos;s figure may pass through it; any other figure that enters it dies, and its points of the round go to the block&apos;s colour. A figure that dies or is eaten loses the points of that round.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Blocs colorés&lt;/h3&gt;&lt;p&gt;%1 &amp;nbsp; %2&lt;/p&gt;&lt;p&gt;De temps en temps, un bloc de mur prend pour un moment la couleur d&apos;un joueur. Le personnage de ce joueur peut le traverser&#xa0;; tout autre personnage qui y entre meurt, et ses points de la manche vont à la couleur du bloc. Un personnage qui meurt ou se fait manger perd ses points de cette manche.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
+        <translation>&lt;h3&gt;Touches&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flèches&lt;/b&gt; ou &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diriger votre personnage&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;lancer une nouvelle partie&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;plein écran&#xa0;; &lt;b&gt;Échap&lt;/b&gt; le quitte&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;cette page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quitter&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
     </message>
 </context>
 <context>

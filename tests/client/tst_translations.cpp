@@ -179,7 +179,7 @@ void TestTranslations::windowInGerman()
     QStringList menus;
     for (const QAction *action : client.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&Datei", "&Ansicht", "&Wiedergabe", "Ü&ber"}));
+    QCOMPARE(menus, (QStringList{"&Datei", "&Ansicht", "&Wiedergabe", "&Hilfe", "Ü&ber"}));
     const auto buttons = client.findChild<StartPanel *>()->findChildren<QPushButton *>();
     QVERIFY(!buttons.isEmpty());
     QCOMPARE(buttons.first()->text(), QStringLiteral("Neues Spiel…"));
