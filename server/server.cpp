@@ -64,12 +64,16 @@ Server::Server(QObject *parent)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
+    connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(rejoinSeconds) * 1000);
 }
 
 Server::~Server()
 {
     closeConnections();
+    // The last counts stay for the collector, with the file's time.
+    if (!metricsPath.isEmpty())
+        writeMetrics();
 }
 
 bool Server::parseCommandline()
@@ -147,6 +151,10 @@ bool Server::parseCommandline()
     parser.addValue("record");
     help << QStringLiteral("  --record <directory>")
          << QStringLiteral("  Records the game as it is played to a new file in the directory")
+         << QString();
+    parser.addValue("metrics-file");
+    help << QStringLiteral("  --metrics-file <file>")
+         << QStringLiteral("  Writes the server's counts as OpenMetrics text to the file every 10 seconds")
          << QString();
     parser.addValue("verify");
     help << QStringLiteral("  --verify <file>")
@@ -272,6 +280,15 @@ bool Server::parseCommandline()
             return false;
         }
         recordTo(directory);
+    }
+    if (const char *value = parser.value("metrics-file")) {
+        metricsPath = QString::fromLocal8Bit(value);
+        const QFileInfo folder(QFileInfo(metricsPath).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            reportInvalidOption(QStringLiteral("Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ")
+                                    .arg(metricsPath));
+            return false;
+        }
     }
     if (const char *value = parser.value("verify"))
         verifyPath = QString::fromLocal8Bit(value);
@@ -447,6 +464,45 @@ void Server::scheduleNextTick()
 void Server::readArrivals()
 {
     enet_host_service(host, nullptr, 0);
+}
+
+void Server::noteTick()
+{
+    metrics.tickRan(uptime.elapsed());
+    if (host)
+        metrics.sampleHost(host);
+    reportToService();
+}
+
+void Server::reportToService()
+{
+    service.setStatus(statusLine());
+    service.feedWatchdog();
+}
+
+QString Server::statusLine() const
+{
+    const unsigned humans = static_cast<unsigned>(clients.size());
+    if (seatsOpen)
+        return QStringLiteral("Waiting for players: %1 of %2 seats").arg(humans).arg(maxPlayers - numBots);
+    const QString round = rounds == 0 ? QStringLiteral("round %1").arg(currentRound + 1)
+                                      : QStringLiteral("round %1 of %2").arg(currentRound + 1).arg(rounds);
+    return QStringLiteral("%1 of %2 seats, %3").arg(humans).arg(maxPlayers).arg(round);
+}
+
+void Server::writeMetrics()
+{
+    ServerMetrics::Seats seats;
+    seats.seats = maxPlayers;
+    seats.humans = static_cast<unsigned>(clients.size());
+    seats.bots = numBots;
+    seats.watchers = static_cast<unsigned>(spectators.size());
+    seats.round = seatsOpen ? 0 : currentRound + 1;
+    if (rounds != 0)
+        seats.round = qMin(seats.round, rounds);
+    seats.rounds = rounds;
+    if (!ServerMetrics::write(metricsPath, metrics.text(seats, uptime.elapsed())))
+        qWarning("[Server] Could not write the metrics file %s", qPrintable(metricsPath));
 }
 
 void Server::startGame()

@@ -17,6 +17,8 @@
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
+#include "servermetrics.h"
+#include "servicenotifier.h"
 #include "sharedfacts.h"
 
 #include <QElapsedTimer>
@@ -126,6 +128,9 @@ private slots:
     // Reads what has arrived, so that acknowledgements count at once; the
     // events it queues wait for the tick.
     void readArrivals();
+    // What a tick tells the service manager and the metrics.
+    void noteTick();
+    void writeMetrics();
 
 protected:
     bool waitForClients();
@@ -279,6 +284,11 @@ private:
     void addScores(ProtoBuf::MapUpdate &update) const;
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
+    // The status line and the watchdog's ping, while waiting and while playing.
+    void reportToService();
+    QString statusLine() const;
+    // Where the bind of the host failed and why.
+    QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
     qint64 ticksScheduled = 0;
@@ -287,6 +297,10 @@ private:
     bool lingering = false;
     // Runs during a round's opening pause.
     QElapsedTimer openingPause;
+
+    ServiceNotifier service;
+    ServerMetrics metrics;
+    QString metricsPath;
 };
 
 #endif // SERVER_H
