@@ -146,6 +146,8 @@ bool Server::waitForClients()
 
     openDiscovery();
     printLine(QStringLiteral("[Server] Waiting for clients"));
+
+    seatsOpen = true;
     service.ready();
     if (!metricsPath.isEmpty()) {
         writeMetrics();
@@ -153,8 +155,6 @@ bool Server::waitForClients()
         connect(metricsTimer, &QTimer::timeout, this, &Server::writeMetrics);
         metricsTimer->start(MetricsInterval);
     }
-
-    seatsOpen = true;
     while (!shuttingDown && static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
