@@ -156,12 +156,12 @@ bool Server::waitForClients()
         metricsTimer->start(MetricsInterval);
     }
     while (!shuttingDown && static_cast<unsigned>(clients.size()) < maxPlayers - numBots) {
+        reportToService();
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
         dropSilentClients();
         watchConnections();
-        reportToService();
         // A termination signal arrives through the event loop.
         QCoreApplication::processEvents();
     }
