@@ -90,6 +90,8 @@ private slots:
     void cleanup();
     void reportsAndWatchdog_data();
     void reportsAndWatchdog();
+    void journalPriorities_data();
+    void journalPriorities();
 
 private:
     // Reads the socket, serving the client too, until the report came.
@@ -185,6 +187,39 @@ void TestServiceNotify::reportsAndWatchdog()
     QVERIFY(::kill(static_cast<pid_t>(server.processId()), SIGCONT) == 0);
     const qint64 resumed = notify.now();
     QTRY_VERIFY_WITH_TIMEOUT((notify.read(), !notify.pingsSince(resumed).isEmpty()), 1000);
+}
+
+void TestServiceNotify::journalPriorities_data()
+{
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QByteArray>("errors");
+    // The shell names its standard error, the server's, as systemd does.
+    const QString journal = QStringLiteral("$(stat -L -c %d:%i /proc/self/fd/2)");
+    QTest::newRow("an error") << journal << "--maxplayers 2"
+                              << QByteArray("<3>2 player game is not supported (who wins if a player gets eaten?) \n");
+    QTest::newRow("every line of an error") << journal << "--port 0"
+                                            << QByteArray("<3>Invalid port-option: 0 \n<3>Port must be between 1 and 65535 \n");
+    QTest::newRow("stderr elsewhere") << "1:1" << "--maxplayers 2"
+                                      << QByteArray("2 player game is not supported (who wins if a player gets eaten?) \n");
+}
+
+void TestServiceNotify::journalPriorities()
+{
+    QFETCH(QString, stream);
+    QFETCH(QString, arguments);
+    QFETCH(QByteArray, errors);
+    QProcess server;
+    server.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("JOURNAL_STREAM=%1 exec \"$0\" %2").arg(stream, arguments),
+                  qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/server")});
+    QVERIFY(server.waitForFinished(5000));
+    QCOMPARE(server.exitCode(), 1);
+    QByteArray written = server.readAllStandardError();
+    // The toolkit's own word about a missing runtime folder is no concern here.
+    written.replace(QByteArray("<4>QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'\n"), "");
+    written.replace(QByteArray("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'\n"), "");
+    QCOMPARE(written, errors);
 }
 
 QTEST_MAIN(TestServiceNotify)
