@@ -32,7 +32,8 @@ QMap<QString, double> samples(const QString &path)
 } // namespace
 
 // The metrics file follows a game: the seats as players come and go, the
-// ticks at their pace, the bytes sent, and the last counts as the server ends.
+// ticks at their pace, the bytes sent, a burst the rate limit drops, and the
+// last counts as the server ends.
 class TestServerMetrics : public QObject
 {
     Q_OBJECT
@@ -76,6 +77,9 @@ void TestServerMetrics::followsAGame()
     QVERIFY(player.connectTo(server.port()));
     ProtoBuf::Init init;
     QVERIFY(player.receiveInit(&init));
+    // One burst beyond the rate limit: the limit's second holds 40.
+    for (int message = 0; message < 100; ++message)
+        QVERIFY(player.sendDirection(1));
     const QDateTime written = QFileInfo(path).lastModified();
     QElapsedTimer playing;
     playing.start();
@@ -95,6 +99,7 @@ void TestServerMetrics::followsAGame()
     QVERIFY(qAbs(values.value("chompo_tick_interval_seconds{quantile=\"0.5\"}") - 0.25) < 0.01);
     QVERIFY(values.value("chompo_tick_interval_seconds{quantile=\"0.99\"}") >= 0.25);
     QVERIFY(values.value("chompo_sent_bytes_total") > 0);
+    QCOMPARE(values.value("chompo_dropped_messages_total"), 60.0);
     QCOMPARE(values.value("chompo_cut_off_peers_total", -1), 0.0);
     QCOMPARE(values.value("chompo_handshake_timeouts_total", -1), 0.0);
 
