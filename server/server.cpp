@@ -501,8 +501,9 @@ void Server::writeMetrics()
     if (rounds != 0)
         seats.round = qMin(seats.round, rounds);
     seats.rounds = rounds;
-    if (!ServerMetrics::write(metricsPath, metrics.text(seats, uptime.elapsed())))
-        qWarning("[Server] Could not write the metrics file %s", qPrintable(metricsPath));
+    const QString failure = ServerMetrics::write(metricsPath, metrics.text(seats, uptime.elapsed()));
+    if (!failure.isEmpty())
+        qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(metricsPath), qPrintable(failure));
 }
 
 void Server::startGame()

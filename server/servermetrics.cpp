@@ -105,15 +105,15 @@ QByteArray ServerMetrics::text(const Seats &seats, qint64 now) const
     return text;
 }
 
-bool ServerMetrics::write(const QString &path, const QByteArray &text)
+QString ServerMetrics::write(const QString &path, const QByteArray &text)
 {
     // A temporary file in the same folder, renamed over the old one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     // The collector runs as a user of its own; the counts are no secret.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
     file.write(text);
-    return file.commit();
+    return file.commit() ? QString() : file.errorString();
 }

@@ -33,7 +33,8 @@ public:
 
     QByteArray text(const Seats &seats, qint64 now) const;
     // Replaces the file at once: a reader sees the old text or the new one.
-    static bool write(const QString &path, const QByteArray &text);
+    // The reason when it could not; empty when it did.
+    static QString write(const QString &path, const QByteArray &text);
 
 private:
     struct Interval

@@ -12,8 +12,8 @@
 #include <QHash>
 #include <QTimer>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
