@@ -721,9 +721,12 @@ void Server::closeConnections()
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.
+    service.stopping();
     ENetEvent event;
     QElapsedTimer clock;
     for (clock.start(); sayGoodbyes() && clock.elapsed() < goodbyeWait;) {
+        // The goodbyes may take longer than the watchdog waits.
+        service.feedWatchdog();
         if (enet_host_service(host, &event, GoodbyeSlice) <= 0)
             continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {

@@ -34,6 +34,11 @@ void ServiceNotifier::ready()
     send("READY=1");
 }
 
+void ServiceNotifier::stopping()
+{
+    send("STOPPING=1");
+}
+
 void ServiceNotifier::setStatus(const QString &status)
 {
     if (status == lastStatus)

@@ -19,6 +19,8 @@ public:
 
     // The server listens and takes players.
     void ready();
+    // The game is over and the server says its goodbyes.
+    void stopping();
     // The status line the manager shows; sent only when it has changed.
     void setStatus(const QString &status);
     // Proves that the server still runs: a ping goes out at most every

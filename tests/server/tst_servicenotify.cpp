@@ -187,6 +187,11 @@ void TestServiceNotify::reportsAndWatchdog()
     QVERIFY(::kill(static_cast<pid_t>(server.processId()), SIGCONT) == 0);
     const qint64 resumed = notify.now();
     QTRY_VERIFY_WITH_TIMEOUT((notify.read(), !notify.pingsSince(resumed).isEmpty()), 1000);
+
+    // The end of the game is announced before the goodbyes, which may take
+    // longer than the watchdog waits.
+    QVERIFY(::kill(static_cast<pid_t>(server.processId()), SIGTERM) == 0);
+    QVERIFY(waitFor(notify, nullptr, "STOPPING=1", 5000));
 }
 
 void TestServiceNotify::journalPriorities_data()
