@@ -1,4 +1,5 @@
 #include "gameverifier.h"
+#include "journalpriorities.h"
 #include "server.h"
 #include "servermode.h"
 #include "terminationsignals.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    installJournalPriorities();
     if (enet_initialize() != 0) {
         qCritical("An error occurred while initializing ENet");
         return 1;

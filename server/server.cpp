@@ -27,12 +27,16 @@ Server::Server(QObject *parent)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
+    connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
 }
 
 Server::~Server()
 {
     closeConnections();
+    // The last counts stay for the collector, with the file's time.
+    if (!settings.metricsFile.isEmpty())
+        writeMetrics();
 }
 
 bool Server::parseCommandline()
@@ -216,6 +220,46 @@ void Server::scheduleNextTick()
 void Server::readArrivals()
 {
     enet_host_service(host, nullptr, 0);
+}
+
+void Server::noteTick()
+{
+    metrics.tickRan(uptime.elapsed());
+    if (host)
+        metrics.sampleHost(host);
+    reportToService();
+}
+
+void Server::reportToService()
+{
+    service.setStatus(statusLine());
+    service.feedWatchdog();
+}
+
+QString Server::statusLine() const
+{
+    const unsigned humans = static_cast<unsigned>(clients.size());
+    if (seatsOpen)
+        return QStringLiteral("Waiting for players: %1 of %2 seats").arg(humans).arg(settings.maxPlayers - numBots());
+    const QString round = settings.rounds == 0 ? QStringLiteral("round %1").arg(currentRound + 1)
+                                      : QStringLiteral("round %1 of %2").arg(currentRound + 1).arg(settings.rounds);
+    return QStringLiteral("%1 of %2 seats, %3").arg(humans).arg(settings.maxPlayers).arg(round);
+}
+
+void Server::writeMetrics()
+{
+    ServerMetrics::Seats seats;
+    seats.seats = settings.maxPlayers;
+    seats.humans = static_cast<unsigned>(clients.size());
+    seats.bots = numBots();
+    seats.watchers = static_cast<unsigned>(spectators.size());
+    seats.round = seatsOpen ? 0 : currentRound + 1;
+    if (settings.rounds != 0)
+        seats.round = qMin(seats.round, settings.rounds);
+    seats.rounds = settings.rounds;
+    const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, uptime.elapsed()));
+    if (!failure.isEmpty())
+        qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(settings.metricsFile), qPrintable(failure));
 }
 
 void Server::startGame()

@@ -19,6 +19,8 @@
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
 #include "seatnames.h"
+#include "servermetrics.h"
+#include "servicenotifier.h"
 #include "settings/serversettings.h"
 #include "sharedfacts.h"
 
@@ -123,6 +125,9 @@ private slots:
     // Reads what has arrived, so that acknowledgements count at once; the
     // events it queues wait for the tick.
     void readArrivals();
+    // What a tick tells the service manager and the metrics.
+    void noteTick();
+    void writeMetrics();
 
 protected:
     bool waitForClients();
@@ -277,6 +282,11 @@ private:
     void broadcastUpdate(const SharedBytes &bytes);
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
+    // The status line and the watchdog's ping, while waiting and while playing.
+    void reportToService();
+    QString statusLine() const;
+    // Where the bind of the host failed and why.
+    QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
     qint64 ticksScheduled = 0;
@@ -289,6 +299,8 @@ private:
     // The bytes of the last pause update while nothing but its scores could
     // make the next one differ.
     SharedBytes pauseBytes;
+    ServiceNotifier service;
+    ServerMetrics metrics;
 };
 
 #endif // SERVER_H

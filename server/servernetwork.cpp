@@ -10,6 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <enet/time.h>
 
@@ -47,6 +55,8 @@ constexpr enet_uint32 LossyLinkTimeout = 30000;
 // Connections in the making beyond one per seat and spectator place, for a
 // burst of clients that connect at once.
 constexpr size_t SpareHandshakeSlots = 32;
+// How often the metrics file is written, in ms.
+constexpr int MetricsInterval = 10000;
 // How long the goodbye at the end waits for its peers at a time, in ms.
 constexpr enet_uint32 GoodbyeSlice = 10;
 // A peer that still lacks an update and has sent nothing for this long
@@ -114,7 +124,8 @@ bool Server::waitForClients()
     if (addressUsable)
         host = enet_host_create(&address, peerSlots, 1, 0, 0);
     if (!host) {
-        qCritical("An error occurred while trying to create an ENet server host");
+        qCritical("An error occurred while trying to create an ENet server host on %s port %u: %s",
+                  qPrintable(settings.bindAddress.toString()), settings.port, qPrintable(hostFailure(addressUsable)));
         return false;
     }
 
@@ -137,7 +148,15 @@ bool Server::waitForClients()
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
+    service.ready();
+    if (!settings.metricsFile.isEmpty()) {
+        writeMetrics();
+        auto *metricsTimer = new QTimer(this);
+        connect(metricsTimer, &QTimer::timeout, this, &Server::writeMetrics);
+        metricsTimer->start(MetricsInterval);
+    }
     while (!shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots()) {
+        reportToService();
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
@@ -148,6 +167,26 @@ bool Server::waitForClients()
     }
     seatsOpen = false;
     return true;
+}
+
+QString Server::hostFailure(bool addressUsable) const
+{
+    if (!addressUsable) {
+        return settings.bindAddress.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("ENet listens on IPv4 addresses only")
+                                                                      : QStringLiteral("the address is not usable");
+    }
+    // ENet keeps the reason to itself: the same bind, tried once more, tells it.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<quint16>(settings.port));
+    local.sin_addr.s_addr = htonl(settings.bindAddress.toIPv4Address());
+    const bool bound = ::bind(probe, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0;
+    const int reason = errno;
+    close(probe);
+    return bound ? QStringLiteral("ENet could not set its socket up") : QString::fromLocal8Bit(std::strerror(reason));
 }
 
 void Server::openDiscovery()
@@ -396,6 +435,7 @@ void Server::watchConnections()
     const qint64 now = uptime.elapsed();
     const auto hasAnswered = [this](const ENetPeer *peer) { return connectGate.isAnswering(peer); };
     for (ENetPeer *peer : handshakes.overdue(host, now, hasAnswered)) {
+        metrics.handshakeTimedOut();
         printLine(QStringLiteral("[Connect] Dropped: handshake not finished in time, address=%1")
                       .arg(peerAddress(peer->address)));
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
@@ -439,6 +479,7 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
     case PeerRateLimiter::Verdict::Handle:
         break;
     case PeerRateLimiter::Verdict::Drop:
+        metrics.messageDropped();
         return;
     case PeerRateLimiter::Verdict::CutOff:
         cutOff(peer);
@@ -524,6 +565,7 @@ void Server::freeUnplayedSeat(Color color)
 
 void Server::cutOff(ENetPeer *peer)
 {
+    metrics.peerCutOff();
     PeerTraffic peerTraffic = traffic.take(peer);
     peerTraffic.log.finish(uptime.elapsed());
     const bool garbage = peerTraffic.limiter.abuse() == PeerRateLimiter::Abuse::Garbage;
@@ -685,9 +727,12 @@ void Server::closeConnections()
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.
+    service.stopping();
     ENetEvent event;
     QElapsedTimer clock;
     for (clock.start(); sayGoodbyes() && clock.elapsed() < goodbyeWait;) {
+        // The goodbyes may take longer than the watchdog waits.
+        service.feedWatchdog();
         if (enet_host_service(host, &event, GoodbyeSlice) <= 0)
             continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {

@@ -140,6 +140,19 @@ bool readRecordDirectory(const ServerOption &option, const QByteArray &value, Se
     return true;
 }
 
+bool readMetricsFile(const ServerOption &option, const QByteArray &value, ServerSettings *settings,
+                     QString *complaint)
+{
+    const QString file = QString::fromLocal8Bit(value);
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        *complaint = QString::fromLatin1(option.complaint).arg(file);
+        return false;
+    }
+    settings->metricsFile = file;
+    return true;
+}
+
 bool readVerifyFile(const ServerOption &, const QByteArray &value, ServerSettings *settings, QString *)
 {
     settings->verifyFile = QString::fromLocal8Bit(value);
@@ -233,9 +246,13 @@ const QVector<ServerOption> &serverOptions()
         value("record", '\0', "<directory>", "Records the game as it is played to a new file in the directory",
               nullptr, readRecordDirectory,
               "Invalid record-option: %1 \nRecord needs a directory the server may write to ", 11),
+        value("metrics-file", '\0', "<file>",
+              "Writes the server's counts as OpenMetrics text to the file every 10 seconds", nullptr,
+              readMetricsFile, "Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ",
+              12),
         value("verify", '\0', "<file>",
               "Plays a recorded game again, checks every update and prints the final scores", nullptr,
-              readVerifyFile, nullptr, 12),
+              readVerifyFile, nullptr, 13),
     };
     return options;
 }

@@ -33,6 +33,8 @@ struct ServerSettings
     std::optional<quint64> seed;
     // Where the game is recorded; empty records nothing.
     QString recordDirectory;
+    // Where the server's counts are written every 10 s; empty writes none.
+    QString metricsFile;
     // The recording to check instead of playing; empty plays a live game.
     QString verifyFile;
 };

@@ -8,9 +8,12 @@
 
 #include <enet/enet.h>
 
+#include <csignal>
+
 namespace {
-// The REST side of the Agones SDK sidecar: answers every POST with an empty
-// JSON object and keeps the paths in the order they came.
+// The REST side of the Agones SDK sidecar: answers GET /gameserver with the
+// game server in its state, every other call with an empty JSON object, and
+// keeps the paths and bodies in the order they came.
 class FakeSdk : public QObject
 {
 public:
@@ -27,6 +30,8 @@ public:
     quint16 port() const { return server.serverPort(); }
 
     QStringList calls;
+    QStringList bodies;
+    QByteArray state = "Ready";
 
 private:
     void answer(QTcpSocket *socket)
@@ -40,10 +45,14 @@ private:
         const int length = lengthHeader.match(QString::fromLatin1(request.left(headerEnd))).captured(1).toInt();
         if (request.size() < headerEnd + 4 + length)
             return;
-        calls.append(QString::fromLatin1(request.split(' ').value(1)));
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        calls.append(path);
+        bodies.append(QString::fromUtf8(request.mid(headerEnd + 4, length)));
         pending.remove(socket);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                      "Connection: close\r\n\r\n{}");
+        const QByteArray body = path == QLatin1String("/gameserver") ? "{\"status\": {\"state\": \"" + state + "\"}}"
+                                                                     : QByteArray("{}");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -53,8 +62,10 @@ private:
 }
 
 // The adapter between one game server and the Agones SDK: Ready once the
-// server listens, Allocated with the first player, Healthy while it runs,
-// Shutdown when the game is over, whatever way it ended.
+// server reports ready, Allocated with the first player, Healthy while the
+// server's watchdog pings come, the players seated as a label, an allocated
+// game that nobody reaches ended, and Shutdown when the game is over,
+// whatever way it ended.
 class TestAgonesAdapter : public QObject
 {
     Q_OBJECT
@@ -63,10 +74,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void wholeGame();
+    void stoppedServerIsNotHealthy();
+    void allocatedGameThatNobodyReaches();
     void serverThatCannotStart();
 
 private:
-    void startAdapter(QProcess &adapter, quint16 port, const QStringList &arguments);
+    void startAdapter(QProcess &adapter, quint16 port, const QStringList &arguments,
+                      const QString &allocatedSeconds = QStringLiteral("120"));
+    // The server's process, as the adapter names it.
+    static pid_t serverProcess(QProcess &adapter, QString *output);
 
     FakeSdk sdk;
 };
@@ -82,14 +98,17 @@ void TestAgonesAdapter::cleanupTestCase()
     enet_deinitialize();
 }
 
-void TestAgonesAdapter::startAdapter(QProcess &adapter, quint16 port, const QStringList &arguments)
+void TestAgonesAdapter::startAdapter(QProcess &adapter, quint16 port, const QStringList &arguments,
+                                     const QString &allocatedSeconds)
 {
     sdk.calls.clear();
+    sdk.bodies.clear();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("AGONES_SDK_HTTP_PORT"), QString::number(sdk.port()));
     environment.insert(QStringLiteral("CHOMPO_SERVER"), qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/server"));
     environment.insert(QStringLiteral("CHOMPO_PORT"), QString::number(port));
     environment.insert(QStringLiteral("CHOMPO_HEALTH_SECONDS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("CHOMPO_ALLOCATED_SECONDS"), allocatedSeconds);
     adapter.setProcessEnvironment(environment);
     adapter.setProcessChannelMode(QProcess::MergedChannels);
     adapter.start(qEnvironmentVariable("CHOMPO_SOURCE_DIR") + QStringLiteral("/deploy/agones/chompo-agones"), arguments);
@@ -110,6 +129,9 @@ void TestAgonesAdapter::wholeGame()
     QVERIFY(player.receiveInit(&init));
     QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.contains(QStringLiteral("/allocate")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.count(QStringLiteral("/health")) >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sdk.bodies.contains(QStringLiteral("{\"key\": \"players\", \"value\": \"1\"}")), 5000);
+    QCOMPARE(sdk.calls.at(sdk.bodies.indexOf(QStringLiteral("{\"key\": \"players\", \"value\": \"0\"}"))),
+             QStringLiteral("/metadata/label"));
 
     // The last player leaving ends the game.
     player.disconnect();
@@ -121,6 +143,61 @@ void TestAgonesAdapter::wholeGame()
     QCOMPARE(sdk.calls.count(QStringLiteral("/allocate")), 1);
     QCOMPARE(sdk.calls.last(), QStringLiteral("/shutdown"));
     QVERIFY(sdk.calls.indexOf(QStringLiteral("/ready")) < sdk.calls.indexOf(QStringLiteral("/allocate")));
+}
+
+pid_t TestAgonesAdapter::serverProcess(QProcess &adapter, QString *output)
+{
+    const QRegularExpression named(QStringLiteral("chompo-server runs as process (\\d+)"));
+    QElapsedTimer clock;
+    for (clock.start(); clock.elapsed() < 10000; QTest::qWait(50)) {
+        *output += QString::fromLocal8Bit(adapter.readAll());
+        const QRegularExpressionMatch match = named.match(*output);
+        if (match.hasMatch())
+            return static_cast<pid_t>(match.captured(1).toInt());
+    }
+    return 0;
+}
+
+void TestAgonesAdapter::stoppedServerIsNotHealthy()
+{
+    QProcess adapter;
+    startAdapter(adapter, freeUdpPort(), {"--maxplayers", "1", "--rounds", "0"});
+    QString output;
+    const pid_t server = serverProcess(adapter, &output);
+    QVERIFY2(server > 0, qPrintable(output));
+    QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.count(QStringLiteral("/health")) >= 2, 10000);
+
+    // A live process that no longer ticks is no longer healthy.
+    QCOMPARE(::kill(server, SIGSTOP), 0);
+    QTest::qWait(2500);
+    const int healthCalls = sdk.calls.count(QStringLiteral("/health"));
+    QTest::qWait(3000);
+    QCOMPARE(sdk.calls.count(QStringLiteral("/health")), healthCalls);
+    QCOMPARE(::kill(server, SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.count(QStringLiteral("/health")) > healthCalls, 5000);
+
+    adapter.terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(adapter.exitCode(), 0);
+    QCOMPARE(sdk.calls.last(), QStringLiteral("/shutdown"));
+}
+
+void TestAgonesAdapter::allocatedGameThatNobodyReaches()
+{
+    QProcess adapter;
+    sdk.state = "Allocated";
+    startAdapter(adapter, freeUdpPort(), {"--maxplayers", "1", "--rounds", "0"}, QStringLiteral("3"));
+    QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.contains(QStringLiteral("/ready")), 15000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.state(), QProcess::NotRunning, 15000);
+    sdk.state = "Ready";
+    const QString output = QString::fromLocal8Bit(adapter.readAll());
+    QVERIFY2(output.contains(QStringLiteral("[Agones] Allocated, but no player came in 3 seconds: ending the game")),
+             qPrintable(output));
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(adapter.exitCode(), 0);
+    QCOMPARE(sdk.calls.last(), QStringLiteral("/shutdown"));
 }
 
 void TestAgonesAdapter::serverThatCannotStart()

@@ -125,6 +125,9 @@ const char *const helpText =
     "  --record <directory>\n"
     "  Records the game as it is played to a new file in the directory\n"
     "\n"
+    "  --metrics-file <file>\n"
+    "  Writes the server's counts as OpenMetrics text to the file every 10 seconds\n"
+    "\n"
     "  --verify <file>\n"
     "  Plays a recorded game again, checks every update and prints the final scores\n"
     "\n"
@@ -312,14 +315,23 @@ void TestServerStartup::unusableHost_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<bool>("portTaken");
-    QTest::newRow("IPv6 address") << "--bind ::1" << false;
-    QTest::newRow("port in use") << "" << true;
+    QTest::addColumn<QString>("error");
+    QTest::newRow("IPv6 address") << "--bind ::1" << false
+                                  << "An error occurred while trying to create an ENet server host on ::1 port {port}: "
+                                     "ENet listens on IPv4 addresses only\n";
+    QTest::newRow("port in use") << "" << true
+                                 << "An error occurred while trying to create an ENet server host on 0.0.0.0 port {port}: "
+                                    "Address already in use\n";
+    QTest::newRow("port in use on one address") << "--bind 127.0.0.1" << true
+                                                << "An error occurred while trying to create an ENet server host on "
+                                                   "127.0.0.1 port {port}: Address already in use\n";
 }
 
 void TestServerStartup::unusableHost()
 {
     QFETCH(QString, arguments);
     QFETCH(bool, portTaken);
+    QFETCH(QString, error);
     ServerProcess first;
     quint16 port = freeUdpPort();
     if (portTaken) {
@@ -330,7 +342,7 @@ void TestServerStartup::unusableHost()
     server.run(QStringList{"--port", QString::number(port)} + words(arguments));
     QVERIFY(server.waitForExit(5000));
     QCOMPARE(server.exitCode(), 1);
-    QCOMPARE(server.errorOutput(), QStringLiteral("An error occurred while trying to create an ENet server host\n"));
+    QCOMPARE(server.errorOutput(), error.replace(QLatin1String("{port}"), QString::number(port)));
     QCOMPARE(server.linesStartingWith("[Server] Listening"), QStringList());
     QCOMPARE(server.linesStartingWith("[Server]").size(), 4);
 }
