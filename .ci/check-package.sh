@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI, after the test suites: builds the packages chompo and chompo-server
 # from the source package with tools/package.sh (lintian --pedantic finds
 # nothing), builds them again from a second clone and compares them byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bot levels against each other: seeded four-seat games played by bots
 // alone, two seats of one level against two of the other, through the
 // server's own tick (bots, movement and meetings, the scene, bonus points,
@@ -139,8 +140,7 @@ private:
     const std::array<BotLevel, 4> seatLevels;
 };
 
-struct Tally
-{
+struct Tally {
     int wins[2] = {};
     int draws = 0;
     qint64 points[2] = {};
@@ -206,7 +206,8 @@ int main(int argc, char *argv[])
         {BotLevel::Hard, BotLevel::Easy},
     };
     std::fprintf(results, "bench_bots: %d games of %u rounds per pairing, two bots of each level, seeds %llu to %llu\n",
-                 games, rounds, static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed + games - 1));
+                 games, rounds, static_cast<unsigned long long>(seed),
+                 static_cast<unsigned long long>(seed + games - 1));
     bool met = true;
     for (const auto &pairing : pairings) {
         const Tally tally = playPairing(pairing.first, pairing.second, games, rounds, seed);
@@ -214,13 +215,13 @@ int main(int argc, char *argv[])
         const QString weaker = botLevelName(pairing.second);
         const bool reached = tally.share(0) >= TargetShare;
         met = met && reached;
-        std::fprintf(results,
-                     "%-6s against %-6s  wins %d : %d, draws %d  win share %.1f %% : %.1f %%  mean game points %.0f : %.0f"
-                     "  (%d rounds cut)  %s\n",
-                     qPrintable(stronger), qPrintable(weaker), tally.wins[0], tally.wins[1], tally.draws,
-                     100 * tally.share(0), 100 * tally.share(1), tally.points[0] / (2.0 * games),
-                     tally.points[1] / (2.0 * games), tally.roundsCut,
-                     reached ? "reaches 70 %" : "misses 70 %");
+        std::fprintf(
+            results,
+            "%-6s against %-6s  wins %d : %d, draws %d  win share %.1f %% : %.1f %%  mean game points %.0f : %.0f"
+            "  (%d rounds cut)  %s\n",
+            qPrintable(stronger), qPrintable(weaker), tally.wins[0], tally.wins[1], tally.draws, 100 * tally.share(0),
+            100 * tally.share(1), tally.points[0] / (2.0 * games), tally.points[1] / (2.0 * games), tally.roundsCut,
+            reached ? "reaches 70 %" : "misses 70 %");
         std::fprintf(results, "               ate %d : %d, were eaten %d : %d, died in a block %d : %d\n", tally.ate[0],
                      tally.ate[1], tally.eaten[0], tally.eaten[1], tally.blockDeaths[0], tally.blockDeaths[1]);
         std::fflush(results);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game directory on this machine at many registered games: the real
 // chompo-directory program on a loopback port, and this process playing every
 // game and then many clients. Each game registers from an address of its own
@@ -46,7 +47,7 @@ namespace {
 using SteadyTime = std::chrono::steady_clock;
 
 constexpr int GamesPerAddress = 8;
-constexpr quint32 GameNetwork = 0x7f010000;   // 127.1.0.0
+constexpr quint32 GameNetwork = 0x7f010000; // 127.1.0.0
 constexpr quint32 ClientNetwork = 0x7f020000; // 127.2.0.0
 // The clients' addresses: few enough that the directory's table of budgets
 // keeps them all, enough that none sends 20 queries a second.
@@ -124,8 +125,7 @@ void sendFrom(int fd, const QByteArray &data, quint32 from, quint16 toPort)
         ++sendsFailed;
 }
 
-struct Received
-{
+struct Received {
     QByteArray data;
     quint32 from = 0;
     quint16 fromPort = 0;
@@ -339,8 +339,8 @@ int main(int argc, char *argv[])
         }
         Received received;
         while (receive(client, &received)) {
-            const int n = int(received.to & 0xffff) ? int((received.to >> 8 & 0xff) * 254 + (received.to & 0xff) - 1)
-                                                     : -1;
+            const int n
+                = int(received.to & 0xffff) ? int((received.to >> 8 & 0xff) * 254 + (received.to & 0xff) - 1) : -1;
             if (received.fromPort != directoryPort || n <= 0 || n >= ClientAddresses || !outstanding[n])
                 continue;
             outstanding[n] = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flood at a server's discovery port, and what the game's players see of
 // it. One real server process (one player's seat and three bots) on a free
 // loopback port with its discovery on another; this process holds the
@@ -108,8 +109,7 @@ void flood(quint16 port, bool probes, std::atomic<bool> *running, std::atomic<lo
     close(sender);
 }
 
-struct Phase
-{
+struct Phase {
     QVector<float> intervals;
     // The longest time without an update, the phase's end included.
     qint64 longestSilence = 0;
@@ -229,7 +229,8 @@ void DiscoveryBench::report(const char *name, const Phase &phase, double seconds
     QVector<float> sorted = phase.intervals;
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&sorted](double fraction) {
-        return sorted.isEmpty() ? 0.0 : sorted.at(std::min(sorted.size() - 1, static_cast<int>(fraction * sorted.size())));
+        return sorted.isEmpty() ? 0.0
+                                : sorted.at(std::min(sorted.size() - 1, static_cast<int>(fraction * sorted.size())));
     };
     long rss = 0;
     long peak = 0;

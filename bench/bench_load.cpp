@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many games at once on one machine: N real server processes, each on its
 // own free loopback port with one human seat and three bots, and this one
 // process holding the N players, each an ENet client that steers now and
@@ -106,7 +107,11 @@ struct Game {
 class LoadBench
 {
 public:
-    LoadBench(const QByteArray &program, const cpu_set_t *processors) : serverPath(program), cpus(processors) {}
+    LoadBench(const QByteArray &program, const cpu_set_t *processors)
+        : serverPath(program)
+        , cpus(processors)
+    {
+    }
 
     bool run(int count, int warmupSeconds, int seconds);
 
@@ -292,8 +297,9 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
     }
     std::sort(intervals.begin(), intervals.end());
     const auto at = [&intervals](double fraction) {
-        return intervals.isEmpty() ? 0.0
-                                   : intervals.at(std::min(intervals.size() - 1, static_cast<int>(fraction * intervals.size())));
+        return intervals.isEmpty()
+            ? 0.0
+            : intervals.at(std::min(intervals.size() - 1, static_cast<int>(fraction * intervals.size())));
     };
     long rss = 0;
     long pss = 0;
@@ -305,8 +311,10 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
                 count, at(0.5), at(0.99), at(0.999), intervals.isEmpty() ? 0.0 : intervals.last(), intervals.size(),
                 dropped, silent);
     std::printf("      players' loop: longest pass %.1f ms\n", longestPassNsec / 1e6);
-    std::printf("      per player %.0f B/s with ENet headers, %.0f B/s with UDP/IP headers\n", perClient, perClientWire);
-    std::printf("      servers: %.1f %% of one core in all (%.3f %% each), RSS %.1f MiB in all (PSS %.1f MiB, peak %.1f MiB of one)\n",
+    std::printf("      per player %.0f B/s with ENet headers, %.0f B/s with UDP/IP headers\n", perClient,
+                perClientWire);
+    std::printf("      servers: %.1f %% of one core in all (%.3f %% each), RSS %.1f MiB in all (PSS %.1f MiB, peak "
+                "%.1f MiB of one)\n",
                 100.0 * cpuSeconds / seconds, 100.0 * cpuSeconds / seconds / count, rss / 1024.0, pss / 1024.0,
                 peak / 1024.0);
     std::fflush(stdout);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the sound loops cost: the ambient loop plays throughout while the
 // eating loop is started and stopped as a player eating runs of points
 // would, through the real plug-in on the Phonon back end that
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
 
     std::printf("%s: %d runs of eating over the ambient loop in %.0f s: %.2f %% of one core, RSS %.1f MiB, "
                 "peak %.1f MiB\n",
-                qgetenv("PHONON_BACKEND").constData(), runs, elapsed, 100.0 * cpu / elapsed,
-                statusMiB("VmRSS"), statusMiB("VmHWM"));
+                qgetenv("PHONON_BACKEND").constData(), runs, elapsed, 100.0 * cpu / elapsed, statusMiB("VmRSS"),
+                statusMiB("VmHWM"));
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tick of the server: a four-seat game of bots played through the
 // server's own code (bots, movement and meetings, the scene update, bonus
 // points, coloured blocks, encoding the update) with the event loop's
@@ -67,7 +68,10 @@ double microseconds(Clock::duration duration)
 class Histogram
 {
 public:
-    Histogram() : bins(BinCount, 0) {}
+    Histogram()
+        : bins(BinCount, 0)
+    {
+    }
 
     Histogram &operator<<(double value)
     {
@@ -369,7 +373,7 @@ int main(int argc, char *argv[])
     std::fprintf(results, "update of a round start  %s\n", qPrintable(roundStartSizes.summary()));
     std::fprintf(results, "update of play           %s\n", qPrintable(playSizes.summary()));
     std::fprintf(results, "update of a pause        %s\n", qPrintable(pauseSizes.summary()));
-    std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n",
-                 rssAfterFirstRounds, RssRound, residentKilobytes(), rounds);
+    std::fprintf(results, "resident       %ld KiB after round %d, %ld KiB after round %ld\n", rssAfterFirstRounds,
+                 RssRound, residentKilobytes(), rounds);
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a single 250 ms tick costs each side: the server encodes one grid for
 // all peers, a client decodes it and applies it to its scene. Both must stay
 // far below a tick. Run: build/bin/bench_updates [-iterations N]

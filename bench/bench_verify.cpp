@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verifier's pace: a recorded game played again and checked update by
 // update, as `server --verify` does, without network or timers.
 //

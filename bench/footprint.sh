@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Footprint of a game as a player has it: a server with three bots and the
 # real client under Xvfb, its sound played into a PulseAudio null sink,
 # watched for SECONDS (default 60) of play. Prints the processor share and

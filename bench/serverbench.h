@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERVERBENCH_H
 #define SERVERBENCH_H
 
@@ -27,8 +28,7 @@ public:
 
 private:
     // Set before the application exists, which reads both.
-    struct ServerSettings
-    {
+    struct ServerSettings {
         ServerSettings();
     };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutdialog.h"
 
 #include "model/color.h"
@@ -43,7 +44,5 @@ QString AboutDialog::aboutText()
              "GNU General Public License, version 3 or (at your choice) any later version. "
              "It comes with no warranty.")
         + QStringLiteral("<br/><br/>")
-        + tr("Developed using Qt %2 (%3 bit)<br/>")
-              .arg(QStringLiteral(QT_VERSION_STR))
-              .arg(QSysInfo::WordSize);
+        + tr("Developed using Qt %2 (%3 bit)<br/>").arg(QStringLiteral(QT_VERSION_STR)).arg(QSysInfo::WordSize);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clicklabel.h"
 
 ClickLabel::ClickLabel(const QString &text, QWidget *parent, Qt::WindowFlags flags)

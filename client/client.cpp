@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "client.h"
 
 #include "aboutdialog.h"
@@ -107,8 +108,8 @@ void Client::placeWindow()
         return;
     // Never smaller than the maze at its own size, when the screen has room.
     const QRect available = screen->availableGeometry();
-    const QSize wanted =
-        (available.size() * FirstWindowShare).expandedTo(NaturalWindowSize).boundedTo(available.size());
+    const QSize wanted
+        = (available.size() * FirstWindowShare).expandedTo(NaturalWindowSize).boundedTo(available.size());
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available));
 }
 
@@ -260,7 +261,8 @@ void Client::createMenu()
     leaveFullScreenAction->setEnabled(false);
     addAction(leaveFullScreenAction);
     connect(fullScreenAction, &QAction::toggled, leaveFullScreenAction, &QAction::setEnabled);
-    connect(leaveFullScreenAction, &QAction::triggered, fullScreenAction, [this] { fullScreenAction->setChecked(false); });
+    connect(leaveFullScreenAction, &QAction::triggered, fullScreenAction,
+            [this] { fullScreenAction->setChecked(false); });
 
     replayControls = new ReplayControls(menuBar()->addMenu(tr("&Replay")));
 

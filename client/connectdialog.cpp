@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connectdialog.h"
 
 #include "discoverybrowser.h"
@@ -12,7 +13,12 @@
 #include <QTreeWidget>
 
 namespace {
-enum GameColumn { ServerColumn, PlayersColumn, RoundColumn, StateColumn };
+enum GameColumn {
+    ServerColumn,
+    PlayersColumn,
+    RoundColumn,
+    StateColumn
+};
 
 QString roundText(const ProtoBuf::DiscoveryAnswer &answer)
 {
@@ -106,7 +112,8 @@ void ConnectDialog::showGames(const QList<FoundGame> &games)
         const ProtoBuf::DiscoveryAnswer &answer = game.answer;
         auto *item = new QTreeWidgetItem(gameList);
         item->setText(ServerColumn, game.serverText());
-        item->setText(PlayersColumn, tr("%1 of %2, %3 bots").arg(answer.humans()).arg(answer.seats()).arg(answer.bots()));
+        item->setText(PlayersColumn,
+                      tr("%1 of %2, %3 bots").arg(answer.humans()).arg(answer.seats()).arg(answer.bots()));
         item->setText(RoundColumn, roundText(answer));
         item->setText(StateColumn, stateText(game));
         // Still listed, but shown as a game there is no seat in.

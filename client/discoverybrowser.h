@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef DISCOVERYBROWSER_H
 #define DISCOVERYBROWSER_H
 
@@ -15,8 +16,7 @@
 class QSettings;
 
 // A game a server told about in answer to a probe.
-struct FoundGame
-{
+struct FoundGame {
     QHostAddress address;
     // The port the answer came from.
     quint16 discoveryPort = 0;
@@ -64,10 +64,13 @@ signals:
     void gamesChanged();
 
 private:
-    enum class Origin { Unknown, Probed, ProbedNetwork };
+    enum class Origin {
+        Unknown,
+        Probed,
+        ProbedNetwork
+    };
     // A local network that a probed broadcast address reaches.
-    struct Network
-    {
+    struct Network {
         QPair<QHostAddress, int> subnet;
         quint16 port;
     };

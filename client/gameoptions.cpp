@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gameoptions.h"
 
 #include <QSettings>
@@ -12,9 +13,8 @@ const QString SharedKey = QStringLiteral("newGame/shared");
 
 QStringList GameOptions::serverArguments(quint16 port) const
 {
-    QStringList arguments{QStringLiteral("--port"), QString::number(port),
-                          QStringLiteral("--maxplayers"), QString::number(seats),
-                          QStringLiteral("--bots"), QString::number(bots),
+    QStringList arguments{QStringLiteral("--port"),   QString::number(port),    QStringLiteral("--maxplayers"),
+                          QString::number(seats),     QStringLiteral("--bots"), QString::number(bots),
                           QStringLiteral("--rounds"), QString::number(rounds)};
     // Nobody else could join a game on this machine only: it is not listed.
     if (!shared)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GAMEOPTIONS_H
 #define GAMEOPTIONS_H
 
@@ -6,8 +7,7 @@
 class QSettings;
 
 // A game the player hosts from the window, as chosen in the New Game dialog.
-struct GameOptions
-{
+struct GameOptions {
     int seats = 4;
     int bots = 3;
     // 0 plays until the players leave.

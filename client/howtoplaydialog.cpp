@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "howtoplaydialog.h"
 
 #include "model/color.h"
@@ -82,8 +83,9 @@ void HowToPlayDialog::addPictures(QTextBrowser *page) const
 {
     QTextDocument *document = page->document();
     const auto add = [document](const QString &name, const QPixmap &picture) {
-        document->addResource(QTextDocument::ImageResource, QUrl(name),
-                              picture.scaled(picture.size() * PictureZoom, Qt::KeepAspectRatio, Qt::FastTransformation));
+        document->addResource(
+            QTextDocument::ImageResource, QUrl(name),
+            picture.scaled(picture.size() * PictureZoom, Qt::KeepAspectRatio, Qt::FastTransformation));
     };
     add(QStringLiteral("point"), QPixmap(QStringLiteral(":/points")));
     const QRect piece(JoinedLeftAndRight * FramePitch, 0, 16, 16);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef LOCALSERVER_H
 #define LOCALSERVER_H
 
@@ -29,7 +30,11 @@ public:
     qint64 processId() const;
 
 private:
-    enum class Outcome { Listening, PortTaken, Failed };
+    enum class Outcome {
+        Listening,
+        PortTaken,
+        Failed
+    };
     Outcome startOnce(const GameOptions &options, QString *error);
     static quint16 freePort(bool shared);
 

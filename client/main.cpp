@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "programfolder.h"
@@ -26,10 +27,11 @@ public:
         , replayOption(QStringLiteral("replay"),
                        QCoreApplication::translate("CommandLine", "Play the recorded game <file>."),
                        QCoreApplication::translate("CommandLine", "file"))
-        , languageOption(QStringLiteral("language"),
-                         QCoreApplication::translate("CommandLine",
-                             "Show the game in the language <code> (de, en, es, fr) instead of the system's."),
-                         QCoreApplication::translate("CommandLine", "code"))
+        , languageOption(
+              QStringLiteral("language"),
+              QCoreApplication::translate(
+                  "CommandLine", "Show the game in the language <code> (de, en, es, fr) instead of the system's."),
+              QCoreApplication::translate("CommandLine", "code"))
         , helpOption({QStringLiteral("h"), QStringLiteral("help")},
                      QCoreApplication::translate("CommandLine", "Displays this help."))
         , versionOption(declare())
@@ -51,7 +53,8 @@ private:
         parser.addOption(replayOption);
         parser.addOption(languageOption);
         // How a file manager opens a recording with the client.
-        parser.addPositionalArgument(QCoreApplication::translate("CommandLine", "file"),
+        parser.addPositionalArgument(
+            QCoreApplication::translate("CommandLine", "file"),
             QCoreApplication::translate("CommandLine", "A recorded game to play, as with --replay."),
             QCoreApplication::translate("CommandLine", "[file]"));
         parser.addOption(helpOption);

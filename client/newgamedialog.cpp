@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "newgamedialog.h"
 
 #include "playernamefield.h"
@@ -37,7 +38,8 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     rounds->setSpecialValueText(tr("Endless"));
     rounds->setValue(options.rounds);
     coloredBlocks->setChecked(options.coloredBlocks);
-    coloredBlocks->setToolTip(tr("Now and then a block takes a player's colour: any other figure that runs into it dies."));
+    coloredBlocks->setToolTip(
+        tr("Now and then a block takes a player's colour: any other figure that runs into it dies."));
     shared->setChecked(options.shared);
     shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
                           "Otherwise only this computer can join."));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programfolder.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,7 @@ QString programFolder()
     const QDir executableFolder(QCoreApplication::applicationDirPath());
     // CHOMPO_PRIVATE_FOLDER is the private folder as seen from the installed
     // programs' folder; the build tree has none.
-    const QString privateFolder =
-        QDir::cleanPath(executableFolder.filePath(QStringLiteral(CHOMPO_PRIVATE_FOLDER)));
+    const QString privateFolder = QDir::cleanPath(executableFolder.filePath(QStringLiteral(CHOMPO_PRIVATE_FOLDER)));
     if (QFileInfo(privateFolder).isDir())
         return privateFolder;
     return executableFolder.absolutePath();

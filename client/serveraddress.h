@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERVERADDRESS_H
 #define SERVERADDRESS_H
 
@@ -6,8 +7,7 @@
 
 // A server as typed in the connect dialog: "<address>:<port>", where only
 // the text after the last colon is the port, so the address may hold colons.
-struct ServerAddress
-{
+struct ServerAddress {
     QString host;
     uint port = 0;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GAMEDIRECTORY_H
 #define GAMEDIRECTORY_H
 
@@ -35,8 +36,7 @@ public:
     static constexpr int MaxPageSize = 100;
     static constexpr int MaxNameBytes = 64;
 
-    struct Counters
-    {
+    struct Counters {
         quint64 received = 0;
         quint64 overBudget = 0;
         quint64 oversized = 0;
@@ -75,8 +75,7 @@ public:
 
 private:
     using GameKey = QPair<QHostAddress, quint16>;
-    struct Game
-    {
+    struct Game {
         // What the list shows: the registration whose challenge was answered.
         ProtoBuf::DirectoryRegistration shown;
         // The latest registration, shown once its challenge is answered.
@@ -97,8 +96,7 @@ private:
                       quint16 senderPort);
     void confirm(const QByteArray &nonce, const QHostAddress &sender, quint16 senderPort);
     void leave(const ProtoBuf::DirectoryLeave &leaving, const QHostAddress &sender, quint16 senderPort);
-    void answerQuery(const ProtoBuf::DirectoryQuery &query, int room, const QHostAddress &sender,
-                     quint16 senderPort);
+    void answerQuery(const ProtoBuf::DirectoryQuery &query, int room, const QHostAddress &sender, quint16 senderPort);
     // Drops expired games and given-up challenges, at most once a second.
     void removeStale();
     // The game after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock.h"
 #include "gamedirectory.h"
 #include "net/directory.h"
@@ -26,9 +27,8 @@ void printLine(const QString &line)
 // Writes the error and the way to the help to standard error.
 int refuse(const QString &message)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n",
-                 qPrintable(QCoreApplication::applicationName()), qPrintable(message),
-                 qPrintable(QCoreApplication::applicationName()));
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(message), qPrintable(QCoreApplication::applicationName()));
     return 1;
 }
 
@@ -82,8 +82,8 @@ int main(int argc, char *argv[])
         bool isNumber = false;
         const uint number = parser.value(portOption).toUInt(&isNumber);
         if (!isNumber || number < 1 || number > 65535)
-            return refuse(QStringLiteral("invalid port '%1': a port is a number from 1 to 65535")
-                              .arg(parser.value(portOption)));
+            return refuse(
+                QStringLiteral("invalid port '%1': a port is a number from 1 to 65535").arg(parser.value(portOption)));
         port = static_cast<quint16>(number);
     }
     QHostAddress address(QHostAddress::AnyIPv4);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SENDERBUDGET_H
 #define SENDERBUDGET_H
 
@@ -19,8 +20,7 @@ public:
     bool admit(const QHostAddress &sender);
 
 private:
-    struct Window
-    {
+    struct Window {
         qint64 start = 0;
         int packets = 0;
     };

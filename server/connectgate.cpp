@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "connectgate.h"
 
 #include <enet/time.h>
@@ -88,8 +89,7 @@ bool ConnectGate::admits(ENetHost *host)
 bool ConnectGate::isAnswering(const ENetPeer *peer) const
 {
     const auto known = halfOpen.constFind(peer);
-    return known != halfOpen.constEnd() && known->answering && known->connectID == peer->connectID
-        && isHalfOpen(*peer);
+    return known != halfOpen.constEnd() && known->answering && known->connectID == peer->connectID && isHalfOpen(*peer);
 }
 
 bool ConnectGate::isResending(const ENetPeer *peer) const
@@ -151,7 +151,8 @@ bool ConnectGate::isNewConnect(const ENetHost &host, enet_uint32 *connectID)
     const enet_uint16 peerID = ENET_NET_TO_HOST_16(header.peerID);
     // A connect is addressed to no peer yet; ENet drops a compressed one, as
     // the server has no decompressor.
-    if ((peerID & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != ENET_PROTOCOL_MAXIMUM_PEER_ID
+    if ((peerID & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK))
+            != ENET_PROTOCOL_MAXIMUM_PEER_ID
         || (peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
         return false;
     const size_t headerSize = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : shortHeader;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "discoverybudget.h"
 
 bool DiscoveryBudget::allows(const QHostAddress &sender, qint64 now)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gameverifier.h"
 
 #include "console.h"
@@ -52,8 +53,7 @@ QString describeDifference(const QByteArray &recordedBytes, const QByteArray &re
         }
         if (was.SerializeAsString() != is.SerializeAsString())
             return QStringLiteral("field %1: recorded {%2}, replayed {%3}")
-                .arg(QString::fromStdString(field->name()),
-                     QString::fromStdString(was.ShortDebugString()),
+                .arg(QString::fromStdString(field->name()), QString::fromStdString(was.ShortDebugString()),
                      QString::fromStdString(is.ShortDebugString()));
     }
     if (recordedBytes != replayedBytes)
@@ -144,10 +144,7 @@ private:
     // server's loop does that between ticks. Without a loop the notes pile
     // up and every item deleted searches them all, so a new round's items
     // are polished as soon as they stand.
-    void polishNewItems()
-    {
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    void polishNewItems() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
     // Whether the game has the seat a recorded event names; if not, the
     // verification fails with what was recorded for it.
@@ -190,17 +187,16 @@ private:
         return false;
     }
 
-    bool gameOver() const
-    {
-        return settings.rounds != 0 && currentRound >= settings.rounds;
-    }
+    bool gameOver() const { return settings.rounds != 0 && currentRound >= settings.rounds; }
 
     void handle(const ProtoBuf::RecordedEvent &event)
     {
         switch (event.event_case()) {
         case ProtoBuf::RecordedEvent::kTick:
             if (event.tick() != ticksRun + 1) {
-                failure = QStringLiteral("tick %1: the recording continues with tick %2").arg(ticksRun + 1).arg(event.tick());
+                failure = QStringLiteral("tick %1: the recording continues with tick %2")
+                              .arg(ticksRun + 1)
+                              .arg(event.tick());
                 return;
             }
             if (updateMatched())
@@ -254,7 +250,9 @@ private:
         const std::string &bytes = input.client_update();
         if (input.seat() >= settings.maxPlayers
             || !update.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-            failure = QStringLiteral("tick %1: the recorded input of seat %2 is damaged").arg(ticksRun).arg(input.seat() + 1);
+            failure = QStringLiteral("tick %1: the recorded input of seat %2 is damaged")
+                          .arg(ticksRun)
+                          .arg(input.seat() + 1);
             return;
         }
         applyClientUpdate(playerColors[input.seat()], update);

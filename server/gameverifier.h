@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GAMEVERIFIER_H
 #define GAMEVERIFIER_H
 
@@ -6,7 +7,11 @@ class QString;
 namespace GameVerifier {
 
 // The exit statuses of a verification.
-enum Status { Verified = 0, Differs = 1, CutShort = 2 };
+enum Status {
+    Verified = 0,
+    Differs = 1,
+    CutShort = 2
+};
 
 // Plays the recorded game again from its seed and inputs on a fresh
 // server, without network or timers, and compares every update with the

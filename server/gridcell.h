@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GRIDCELL_H
 #define GRIDCELL_H
 
@@ -5,8 +6,7 @@
 
 // A cell of the maze as the key of an ordered map, ordered by column, then
 // row: the coloured blocks fade in that order.
-struct GridCell : QPoint
-{
+struct GridCell : QPoint {
     // Implicit, so that a cell is looked up as the point it is.
     GridCell(const QPoint &cell)
         : QPoint(cell)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef HANDSHAKEWATCH_H
 #define HANDSHAKEWATCH_H
 
@@ -39,7 +40,10 @@ public:
     QList<ENetPeer *> overdue(ENetHost *host, qint64 now, const AnswerTest &hasAnswered = AnswerTest());
 
 private:
-    enum class Wait { FirstMessage, Leave };
+    enum class Wait {
+        FirstMessage,
+        Leave
+    };
     struct Entry {
         Wait wait;
         qint64 since;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef PEERRATELIMITER_H
 #define PEERRATELIMITER_H
 
@@ -19,8 +20,16 @@ public:
     static constexpr int BytesPerSecond = 4096;
     static constexpr int AbusiveSecondsLimit = 3;
 
-    enum class Verdict { Handle, Drop, CutOff };
-    enum class Abuse { None, Flooding, Garbage };
+    enum class Verdict {
+        Handle,
+        Drop,
+        CutOff
+    };
+    enum class Abuse {
+        None,
+        Flooding,
+        Garbage
+    };
 
     // A message of bytes bytes arrived at now, in milliseconds of a
     // monotonic clock. Once CutOff has been returned, every later message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server.h"
 
 #include "console.h"
@@ -241,8 +242,9 @@ QString Server::statusLine() const
     const unsigned humans = static_cast<unsigned>(clients.size());
     if (seatsOpen)
         return QStringLiteral("Waiting for players: %1 of %2 seats").arg(humans).arg(settings.maxPlayers - numBots());
-    const QString round = settings.rounds == 0 ? QStringLiteral("round %1").arg(currentRound + 1)
-                                      : QStringLiteral("round %1 of %2").arg(currentRound + 1).arg(settings.rounds);
+    const QString round = settings.rounds == 0
+        ? QStringLiteral("round %1").arg(currentRound + 1)
+        : QStringLiteral("round %1 of %2").arg(currentRound + 1).arg(settings.rounds);
     return QStringLiteral("%1 of %2 seats, %3").arg(humans).arg(settings.maxPlayers).arg(round);
 }
 
@@ -259,7 +261,8 @@ void Server::writeMetrics()
     seats.rounds = settings.rounds;
     const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, uptime.elapsed()));
     if (!failure.isEmpty())
-        qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(settings.metricsFile), qPrintable(failure));
+        qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(settings.metricsFile),
+                 qPrintable(failure));
 }
 
 void Server::startGame()

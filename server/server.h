@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERVER_H
 #define SERVER_H
 
@@ -6,8 +7,6 @@
 #include "connectgate.h"
 #include "gridcell.h"
 #include "handshakewatch.h"
-#include "recording.pb.h"
-#include "rejoinregistry.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/gamerandom.h"
@@ -18,6 +17,8 @@
 #include "net/transport.h"
 #include "peerratelimiter.h"
 #include "ratelimitedlog.h"
+#include "recording.pb.h"
+#include "rejoinregistry.h"
 #include "seatnames.h"
 #include "servermetrics.h"
 #include "servicenotifier.h"
@@ -39,8 +40,7 @@ class GameEntity;
 class QTimer;
 
 // What the server keeps about one peer's traffic.
-struct PeerTraffic
-{
+struct PeerTraffic {
     PeerRateLimiter limiter;
     RateLimitedLog log;
 };
@@ -233,8 +233,7 @@ private:
     void openDiscovery();
     ProtoBuf::DiscoveryAnswer discoveryAnswer() const;
     // Where a figure stands before a tick and where its step takes it.
-    struct FigureStep
-    {
+    struct FigureStep {
         QPoint from;
         QPoint to;
     };

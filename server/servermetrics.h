@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERVERMETRICS_H
 #define SERVERMETRICS_H
 
@@ -13,8 +14,7 @@ class ServerMetrics
 {
 public:
     // What the game holds as the text is written.
-    struct Seats
-    {
+    struct Seats {
         unsigned seats = 0;
         unsigned humans = 0;
         unsigned bots = 0;
@@ -37,8 +37,7 @@ public:
     static QString write(const QString &path, const QByteArray &text);
 
 private:
-    struct Interval
-    {
+    struct Interval {
         qint64 at;
         qint64 length;
     };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
 #include "discoveryresponder.h"
 #include "model/actor.h"
@@ -172,8 +173,9 @@ bool Server::waitForClients()
 QString Server::hostFailure(bool addressUsable) const
 {
     if (!addressUsable) {
-        return settings.bindAddress.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("ENet listens on IPv4 addresses only")
-                                                                      : QStringLiteral("the address is not usable");
+        return settings.bindAddress.protocol() == QAbstractSocket::IPv6Protocol
+            ? QStringLiteral("ENet listens on IPv4 addresses only")
+            : QStringLiteral("the address is not usable");
     }
     // ENet keeps the reason to itself: the same bind, tried once more, tells it.
     const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -232,8 +234,8 @@ void Server::readClientUpdates()
     clock.start();
     qint64 bytes = 0;
     ENetEvent event;
-    for (int handled = 0; handled < MaxEventsPerTick && bytes < MaxBytesPerTick && clock.nsecsElapsed() < MaxServiceTime;
-         ++handled) {
+    for (int handled = 0;
+         handled < MaxEventsPerTick && bytes < MaxBytesPerTick && clock.nsecsElapsed() < MaxServiceTime; ++handled) {
         if (enet_host_service(host, &event, 0) <= 0)
             break;
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -592,7 +594,8 @@ void Server::receiveFirstMessage(ENetPeer *peer, const QByteArray &payload)
     handshakes.forget(peer);
     ProtoBuf::ClientUpdate update;
     if (!update.ParseFromArray(payload.constData(), payload.size())) {
-        printLine(QStringLiteral("[Connect] Dropped: invalid first message, address=%1").arg(peerAddress(peer->address)));
+        printLine(
+            QStringLiteral("[Connect] Dropped: invalid first message, address=%1").arg(peerAddress(peer->address)));
         enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         return;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "servicenotifier.h"
 
 #include <sys/socket.h>
@@ -65,7 +66,8 @@ void ServiceNotifier::send(const QByteArray &message)
     // An abstract name starts with a zero byte and is as long as it is.
     if (target.sun_path[0] == '@')
         target.sun_path[0] = '\0';
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(address.size()));
+    const socklen_t length
+        = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(address.size()));
     // A manager that does not listen costs the game nothing.
     ::sendto(socket, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL | MSG_DONTWAIT,
              reinterpret_cast<const sockaddr *>(&target), length);

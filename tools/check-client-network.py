@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when a test or a script starts the client where its Connect dialog
 could send discovery broadcasts onto a real network, and names each such
 start as FILE:LINE.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when folders of the source tree include each other in a cycle, and
 # names the folders of the first cycle found. An include is resolved as the
 # compiler does for our targets: beside the including file first, then from

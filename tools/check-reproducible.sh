@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the packages are reproducible: builds them once more with
 # tools/package.sh from a second clone of this commit, in another folder and
 # with other file times, and compares every .deb with the one of the same

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with address, undefined-behaviour and leak sanitizers
 # into build-asan/ and runs the whole test suite there. Any finding fails
 # its suite; tools/lsan.supp lists the leaks of other people's code that are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the server package pulls in on a bare system: apt-get's simulation of
 # installing it on a system that holds only the packages of priority
 # required (and the essential ones), as debootstrap's minbase has them, with

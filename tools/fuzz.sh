@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-
 # behaviour sanitizers) into build-fuzz/ (or $CHOMPO_FUZZ_BUILD) and runs them.
 #   tools/fuzz.sh --ci                  every target for 60 s, side by side

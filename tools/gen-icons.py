@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the application icon of the desktop integration into
 # client/resources/icons: chompo.svg (scalable) and chompo-N.png for the
 # hicolor sizes 16, 22, 24, 32, 48, 64, 128 and 256.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Synthesises the six game sounds into client/resources/sounds.
 #
 # Regenerate (needs sox with libsox-fmt-all for the Ogg Vorbis encoder):

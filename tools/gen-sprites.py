@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws every picture of the client's resource bundle into client/resources.
 #
 # Regenerate (needs python3-pil):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package Chompo needs to build, play and test.
 # Usage: tools/install-deps.sh [--test]   (--test adds what the test suites use)
 set -euo pipefail
@@ -30,6 +31,8 @@ if [ "${1:-}" = "--test" ]; then
         python3
         # The fuzz targets (libFuzzer) and the symbolizer of sanitizer reports.
         clang libclang-rt-14-dev llvm
+        # The layout check of the sources.
+        clang-format
     )
 fi
 

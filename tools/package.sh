@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages chompo (the game window) and chompo-server from
 # the source package of this tree (debian/, dpkg-buildpackage with
 # debhelper) in FOLDER (default build-deb/), and checks the source package

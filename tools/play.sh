@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays Chompo on this machine: installs the packages, builds the programs
 # of a game, starts a local server with three bots on port 7321 and opens
 # the client, whose connect dialog offers that server. Closing the client

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the test suites of the build folder it is started in: ctest with the
 # options given, its output also kept in OUTPUT (and ctest's detailed log
 # in OUTPUT.log). A failing entry labelled "timing" (sound at the sink, tick

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the checked runs: how the sanitizers report and what they leave
 # alone. Every finding ends the process with a report and a stack trace.
 tools_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot-de.png: the German client in a game against three
 # bots on a virtual X display, its File menu open. The server listens on
 # loopback only and the client looks for games on loopback only.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the tests need, builds, and runs every test suite; then
 # names the five slowest test entries, which bound the run's wall time, and
 # repeats what the fault suites measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipdecoder.h"
 
 #include <vorbis/vorbisfile.h>
@@ -7,8 +8,7 @@
 namespace {
 
 // Reads the clip from memory for libvorbisfile.
-struct MemoryReader
-{
+struct MemoryReader {
     const QByteArray &bytes;
     qint64 position = 0;
 };

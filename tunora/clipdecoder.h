@@ -1,11 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CLIPDECODER_H
 #define CLIPDECODER_H
 
 #include <QByteArray>
 
 // A clip as 16-bit little-endian PCM, its channels interleaved.
-struct ClipPcm
-{
+struct ClipPcm {
     int channels = 0;
     int rate = 0;
     QByteArray samples;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processstreams.h"
 
 #include <QByteArray>
@@ -15,7 +16,8 @@ namespace {
 class MainloopLock
 {
 public:
-    explicit MainloopLock(pa_threaded_mainloop *loop) : mainloop(loop)
+    explicit MainloopLock(pa_threaded_mainloop *loop)
+        : mainloop(loop)
     {
         pa_threaded_mainloop_lock(mainloop);
     }
@@ -54,8 +56,7 @@ ProcessStreams::ProcessStreams()
     if (!context)
         return;
     pa_context_set_state_callback(context, stateChanged, this);
-    pa_context_set_subscribe_callback(
-        context, reinterpret_cast<pa_context_subscribe_cb_t>(streamEvent), this);
+    pa_context_set_subscribe_callback(context, reinterpret_cast<pa_context_subscribe_cb_t>(streamEvent), this);
     // A server that is not running is not started for the plug-in.
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
         || pa_threaded_mainloop_start(mainloop) < 0) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tunora.h"
 
 #include "clipfilecache.h"
@@ -21,8 +22,7 @@ Tunora::Tunora(QObject *parent)
 {
     Phonon::createPath(media, output);
     prefinishFallback->setSingleShot(true);
-    connect(prefinishFallback, &QTimer::timeout, this,
-            [this] { prefinishMarkReached_ex(media->prefinishMark()); });
+    connect(prefinishFallback, &QTimer::timeout, this, [this] { prefinishMarkReached_ex(media->prefinishMark()); });
     connect(media, &Phonon::MediaObject::stateChanged, this, &Tunora::trackPlayingState);
     SilenceKeeper::instance()->add(this);
 }
@@ -118,8 +118,8 @@ void Tunora::clearQueue()
 
 void Tunora::setPrefinishMark(qint32 msecToEnd)
 {
-    connect(media, &Phonon::MediaObject::prefinishMarkReached,
-            this, &Tunora::prefinishMarkReached_ex, Qt::UniqueConnection);
+    connect(media, &Phonon::MediaObject::prefinishMarkReached, this, &Tunora::prefinishMarkReached_ex,
+            Qt::UniqueConnection);
     media->setPrefinishMark(msecToEnd);
 }
 

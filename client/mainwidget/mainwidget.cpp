@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwidget.h"
 
 #include "audio/audiomanager.h"
@@ -410,8 +411,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     scene->updateMap(map);
     updateScore(update);
 
-    const int pauseLeft =
-        static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
+    const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
     if (pauseLeft > 0) {
         scene->showEatingOrder();
         roundStartTimer->start(pauseLeft);
@@ -431,8 +431,7 @@ void MainWidget::setEatingOrder(const ProtoBuf::MapUpdate &update)
 bool MainWidget::isUsable(const ProtoBuf::MapUpdate &update) const
 {
     const int seats = static_cast<int>(maxPlayers);
-    return update.field_size() == MapWidth * MapHeight
-        && update.round_points_size() >= seats
+    return update.field_size() == MapWidth * MapHeight && update.round_points_size() >= seats
         && update.game_points_size() >= seats;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scoremodel.h"
 
 #include "net/playername.h"
@@ -26,8 +27,8 @@ void ScoreModel::update(const ProtoBuf::MapUpdate &message)
     named = true;
     for (int seat = 0; seat < seats.size(); ++seat) {
         // What the server sent is kept as plain text, never as markup.
-        seats[seat].name =
-            seat < message.names_size() ? cleanPlayerName(QString::fromStdString(message.names(seat))) : QString();
+        seats[seat].name
+            = seat < message.names_size() ? cleanPlayerName(QString::fromStdString(message.names(seat))) : QString();
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef RECORDEDGAME_H
 #define RECORDEDGAME_H
 

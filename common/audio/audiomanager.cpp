@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 
 #include "audio/audioplayer.h"
@@ -203,9 +204,8 @@ void AudioManager::unregisterAudioPlayer_helper(QObject *player)
 {
     disconnect(player, &QObject::destroyed, this, &AudioManager::unregisterAudioPlayer_helper);
     // Only the address is compared: the player is already half destroyed.
-    players.erase(std::remove_if(players.begin(), players.end(),
-                                 [player](AudioPlayer *registered) {
-                                     return static_cast<QObject *>(registered) == player;
-                                 }),
-                  players.end());
+    players.erase(
+        std::remove_if(players.begin(), players.end(),
+                       [player](AudioPlayer *registered) { return static_cast<QObject *>(registered) == player; }),
+        players.end());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef AUDIOPLAYER_H
 #define AUDIOPLAYER_H
 
@@ -14,7 +15,10 @@ class AudioPlayer : public QObject
     Q_OBJECT
 
 public:
-    explicit AudioPlayer(QObject *parent = nullptr) : QObject(parent) {}
+    explicit AudioPlayer(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
     ~AudioPlayer() override = default;
 
 signals:

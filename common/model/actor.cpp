@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 
 #include "audio/audiomanager.h"
@@ -42,7 +43,8 @@ int roundHalfUp(qreal value)
 }
 
 Actor::Actor(Color color, bool localPlayer, QGraphicsItem *parent)
-    : GameEntity(color, parent), local(localPlayer)
+    : GameEntity(color, parent)
+    , local(localPlayer)
 {
     setType(Type);
     setSourceRect(FrameMargin, FrameMargin, CellSize, CellSize);

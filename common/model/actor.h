@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef ACTOR_H
 #define ACTOR_H
 
@@ -21,7 +22,9 @@ class Actor : public GameEntity
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + Cell::Actor };
+    enum {
+        Type = QGraphicsItem::UserType + Cell::Actor
+    };
 
     // Length of the slide from one cell to the next, in ms.
     static constexpr int MoveDuration = 220;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/block.h"
 
 #include "model/actor.h"
@@ -25,7 +26,8 @@ const QPixmap &blockSheet(Color color)
 }
 
 Block::Block(Color color, int neighbours, QGraphicsItem *parent)
-    : GameEntity(color, parent), neighbourMask(neighbours)
+    : GameEntity(color, parent)
+    , neighbourMask(neighbours)
 {
     setType(Type);
     if (serverMode)

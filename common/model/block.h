@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef BLOCK_H
 #define BLOCK_H
 
@@ -9,7 +10,9 @@
 class Block : public GameEntity
 {
 public:
-    enum { Type = QGraphicsItem::UserType + Cell::Block };
+    enum {
+        Type = QGraphicsItem::UserType + Cell::Block
+    };
 
     // neighbours: 1 left, 2 right, 4 up, 8 down hold a block too.
     Block(Color color, int neighbours, QGraphicsItem *parent = nullptr);

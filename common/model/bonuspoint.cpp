@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/bonuspoint.h"
 
 #include "model/actor.h"
@@ -14,7 +15,8 @@ constexpr int FrameMargin = 2;
 }
 
 BonusPoint::BonusPoint(int picture, QGraphicsItem *parent)
-    : GameEntity(parent), shownPicture(picture)
+    : GameEntity(parent)
+    , shownPicture(picture)
 {
     setType(Type);
     if (serverMode)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef BONUSPOINT_H
 #define BONUSPOINT_H
 
@@ -11,7 +12,9 @@
 class BonusPoint : public GameEntity
 {
 public:
-    enum { Type = QGraphicsItem::UserType + Cell::BonusPoint };
+    enum {
+        Type = QGraphicsItem::UserType + Cell::BonusPoint
+    };
 
     // picture: 0 to 3, see pictureFor().
     explicit BonusPoint(int picture = 0, QGraphicsItem *parent = nullptr);

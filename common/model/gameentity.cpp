@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/gameentity.h"
 
 #include "servermode.h"
@@ -8,7 +9,8 @@ GameEntity::GameEntity(QGraphicsItem *parent)
 }
 
 GameEntity::GameEntity(Color color, QGraphicsItem *parent)
-    : PixmapItem(parent), entityColor(color)
+    : PixmapItem(parent)
+    , entityColor(color)
 {
     // The server draws nothing: hidden, its items never have the scene
     // schedule repaints of every item after each move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GAMEENTITY_H
 #define GAMEENTITY_H
 
@@ -8,9 +9,9 @@ class Actor;
 
 // What happens to an actor that enters a cell's item.
 enum class EnterResult {
-    Nothing = 0,  // the actor may stand there
+    Nothing = 0, // the actor may stand there
     Consumed = 1, // the actor eats the item
-    Killed = 2    // the actor dies
+    Killed = 2 // the actor dies
 };
 
 // The base of everything that stands in a cell. type() is
@@ -19,7 +20,9 @@ enum class EnterResult {
 class GameEntity : public PixmapItem
 {
 public:
-    enum { Type = QGraphicsItem::UserType + 0x01 };
+    enum {
+        Type = QGraphicsItem::UserType + 0x01
+    };
 
     explicit GameEntity(QGraphicsItem *parent = nullptr);
     explicit GameEntity(Color color, QGraphicsItem *parent = nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef GAMERANDOM_H
 #define GAMERANDOM_H
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef MAP_H
 #define MAP_H
 
 #include "model/color.h"
 
-#include <QtGlobal>
 #include <QVector>
+#include <QtGlobal>
 
 class GameRandom;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/pixmapitem.h"
 
 #include <QGraphicsScene>
@@ -5,7 +6,10 @@
 #include <QPainterPath>
 
 PixmapItem::PixmapItem(const QPixmap &pixmap, QGraphicsItem *parent)
-    : QGraphicsObject(parent), sheet(pixmap), width(pixmap.width()), height(pixmap.height())
+    : QGraphicsObject(parent)
+    , sheet(pixmap)
+    , width(pixmap.width())
+    , height(pixmap.height())
 {
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef POINT_H
 #define POINT_H
 
@@ -8,7 +9,9 @@
 class Point : public GameEntity
 {
 public:
-    enum { Type = QGraphicsItem::UserType + Cell::Point };
+    enum {
+        Type = QGraphicsItem::UserType + Cell::Point
+    };
 
     explicit Point(QGraphicsItem *parent = nullptr);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/sceneholder.h"
 
 #include "model/actor.h"
@@ -22,9 +23,9 @@ const QString OverlayEnd = QStringLiteral("</div>");
 }
 
 SceneHolder::SceneHolder(QObject *parent)
-    : QGraphicsScene(parent),
-      grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr)),
-      slideDuration(Actor::MoveDuration)
+    : QGraphicsScene(parent)
+    , grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr))
+    , slideDuration(Actor::MoveDuration)
 {
     setSceneRect(0, 0, MapWidth * CellSize, MapHeight * CellSize);
     // The server draws nothing and finds its items through the grid: an

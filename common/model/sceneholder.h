@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SCENEHOLDER_H
 #define SCENEHOLDER_H
 
@@ -79,8 +80,7 @@ protected:
 private:
     // The colours a word names, in seat order; None alone if it names none.
     // A plain array: a word is read for every cell of every tick.
-    struct CellColors
-    {
+    struct CellColors {
         Color entries[sizeof(playerColors) / sizeof(playerColors[0])];
         int count = 0;
 

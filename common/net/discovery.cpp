@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/discovery.h"
 
 QByteArray discoveryProbe(quint64 nonce)

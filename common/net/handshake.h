@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CHOMPO_NET_HANDSHAKE_H
 #define CHOMPO_NET_HANDSHAKE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/mapcodec.h"
 
 #include <QVarLengthArray>
@@ -124,7 +125,7 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
     const quint64 packedRoom = quint64(MaxVarint32) * static_cast<quint64>(update.field_size());
     quint64 room = 1 + varintLength(packedRoom) + packedRoom;
     room += (1 + MaxVarint32)
-            * quint64(update.round_points_size() + update.game_points_size() + update.eating_order_size());
+        * quint64(update.round_points_size() + update.game_points_size() + update.eating_order_size());
     for (const std::string &name : update.names())
         room += 1 + varintLength(name.size()) + name.size();
     room += 2 + 1 + MaxVarint32;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef RECORDINGFILE_H
 #define RECORDINGFILE_H
 
@@ -24,7 +25,12 @@ QByteArray encodeRecord(const google::protobuf::MessageLite &message);
 class RecordingReader
 {
 public:
-    enum class Result { Record, End, Cut, Damaged };
+    enum class Result {
+        Record,
+        End,
+        Cut,
+        Damaged
+    };
 
     // False, with error() saying why, when the file cannot be read or does
     // not start like a recording of a version this program knows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/transport.h"
 
 #include <google/protobuf/message_lite.h>
@@ -25,8 +26,8 @@ SharedBytes serializeMessage(const google::protobuf::MessageLite &message)
 
 bool sendPacket(const QByteArray &bytes, ENetPeer *peer, ENetHost *host)
 {
-    ENetPacket *packet = enet_packet_create(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                            ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket *packet
+        = enet_packet_create(bytes.constData(), static_cast<size_t>(bytes.size()), ENET_PACKET_FLAG_RELIABLE);
     if (!packet)
         return false;
     // The resend time of a packet is fixed when it is first sent.
@@ -48,6 +49,5 @@ bool sendMessage(const google::protobuf::MessageLite &message, ENetPeer *peer, E
 
 SharedBytes packetPayload(const ENetPacket *packet)
 {
-    return SharedBytes::create(reinterpret_cast<const char *>(packet->data),
-                               static_cast<int>(packet->dataLength));
+    return SharedBytes::create(reinterpret_cast<const char *>(packet->data), static_cast<int>(packet->dataLength));
 }

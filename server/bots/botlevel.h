@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef BOTLEVEL_H
 #define BOTLEVEL_H
 

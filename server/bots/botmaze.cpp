@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/botmaze.h"
 
 #include "model/actor.h"
@@ -97,7 +98,8 @@ BotMaze::BotMaze(const QVector<QVector<GameEntity *>> &grid, const QMap<Color, A
     for (Actor *actor : actors) {
         const QPoint position = actor->pos().toPoint();
         const QPoint cell = SceneHolder::posToCell(position.x(), position.y());
-        figureList.append({actor->color(), cellAt(cell.x(), cell.y()), actor->direction(), actor->roundPoints(), {}, {}});
+        figureList.append(
+            {actor->color(), cellAt(cell.x(), cell.y()), actor->direction(), actor->roundPoints(), {}, {}});
         scene.append(actor);
     }
     for (int a = 0; a < scene.size(); ++a) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef BOTMAZE_H
 #define BOTMAZE_H
 
@@ -31,8 +32,7 @@ public:
     // The steps to a cell that cannot be reached.
     static constexpr quint8 Unreached = 255;
 
-    struct Figure
-    {
+    struct Figure {
         Color color;
         int cell;
         Direction direction;
@@ -79,8 +79,7 @@ public:
     static int cellAt(int x, int y) { return (x + 1) * Rows + y + 1; }
 
     // The steps between the open cells of one set of walls.
-    struct Ways
-    {
+    struct Ways {
         // One byte per cell, 1 for a wall: what the steps were worked out for.
         std::array<quint8, CellCount> walls;
         // The number of each open cell, -1 for a wall.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/hardbot.h"
 
 #include "bots/botmaze.h"
@@ -47,10 +48,13 @@ constexpr qint64 TurningBack = 30;
 
 // How bad a first step is, before any worth: a hunter can meet the figure
 // in this very tick, or may stand next to it afterwards and move first.
-enum class Danger { None, Close, Deadly };
+enum class Danger {
+    None,
+    Close,
+    Deadly
+};
 
-struct Weights
-{
+struct Weights {
     Weights()
     {
         of[0] = qint64(1) << WeightBits;
@@ -89,8 +93,7 @@ Direction stepBetween(int from, int to)
     return Direction::None;
 }
 
-struct Option
-{
+struct Option {
     Direction direction;
     int next;
     // The steps from the cell of the first step to every open cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CHOMPO_OPTIONS_GROWABLEARRAY_H
 #define CHOMPO_OPTIONS_GROWABLEARRAY_H
 
@@ -11,13 +12,15 @@
 // and reports a failed allocation to the caller instead of aborting, so that
 // the option parser can print its own error before it exits. It always holds
 // capacity + 1 entries; unused entries hold the blank value.
-template <typename T>
-class GrowableArray
+template <typename T> class GrowableArray
 {
     static_assert(std::is_trivially_copyable<T>::value, "entries are moved with realloc");
 
 public:
-    explicit GrowableArray(const T &empty) : blank(empty) {}
+    explicit GrowableArray(const T &empty)
+        : blank(empty)
+    {
+    }
     ~GrowableArray() { std::free(storage); }
 
     bool allocate(int capacity) { return resize(qMax(capacity, 0)); }

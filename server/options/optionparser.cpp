@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "optionparser.h"
 
 #include <QFile>
@@ -66,14 +67,13 @@ void printQuoted(const char *lead, const char *text)
 
 bool takesValue(OptionKind kind)
 {
-    return kind == OptionKind::Value || kind == OptionKind::CommandValue
-        || kind == OptionKind::FileValue;
+    return kind == OptionKind::Value || kind == OptionKind::CommandValue || kind == OptionKind::FileValue;
 }
 
 bool acceptedOnCommandLine(OptionKind kind)
 {
-    return kind == OptionKind::Value || kind == OptionKind::CommandValue
-        || kind == OptionKind::Flag || kind == OptionKind::CommandFlag;
+    return kind == OptionKind::Value || kind == OptionKind::CommandValue || kind == OptionKind::Flag
+        || kind == OptionKind::CommandFlag;
 }
 
 bool anyKind(OptionKind)
@@ -104,38 +104,98 @@ QByteArray trimmedBlanks(const QByteArray &text)
 
 } // namespace
 
-OptionParser::OptionParser() : OptionParser(DefaultCapacity, DefaultCapacity) {}
+OptionParser::OptionParser()
+    : OptionParser(DefaultCapacity, DefaultCapacity)
+{
+}
 
-OptionParser::OptionParser(int maxOptions) : OptionParser(maxOptions, maxOptions) {}
+OptionParser::OptionParser(int maxOptions)
+    : OptionParser(maxOptions, maxOptions)
+{
+}
 
 OptionParser::OptionParser(int maxOptions, int maxCharOptions)
-    : longOptions({nullptr, OptionKind(), NoSlot}),
-      shortOptions({'0', OptionKind(), NoSlot}),
-      usageLines(nullptr)
+    : longOptions({nullptr, OptionKind(), NoSlot})
+    , shortOptions({'0', OptionKind(), NoSlot})
+    , usageLines(nullptr)
 {
     if (!longOptions.allocate(maxOptions) || !shortOptions.allocate(maxCharOptions)
         || !usageLines.allocate(UsageCapacity))
         exitAfterConstructionFailure();
 }
 
-void OptionParser::addValue(const char *name) { declare(OptionKind::Value, name); }
-void OptionParser::addValue(char c) { declare(OptionKind::Value, c); }
-void OptionParser::addValue(const char *name, char c) { declare(OptionKind::Value, name, c); }
-void OptionParser::addCommandValue(const char *name) { declare(OptionKind::CommandValue, name); }
-void OptionParser::addCommandValue(char c) { declare(OptionKind::CommandValue, c); }
-void OptionParser::addCommandValue(const char *name, char c) { declare(OptionKind::CommandValue, name, c); }
-void OptionParser::addFileValue(const char *name) { declare(OptionKind::FileValue, name); }
-void OptionParser::addFileValue(char c) { declare(OptionKind::FileValue, c); }
-void OptionParser::addFileValue(const char *name, char c) { declare(OptionKind::FileValue, name, c); }
-void OptionParser::addFlag(const char *name) { declare(OptionKind::Flag, name); }
-void OptionParser::addFlag(char c) { declare(OptionKind::Flag, c); }
-void OptionParser::addFlag(const char *name, char c) { declare(OptionKind::Flag, name, c); }
-void OptionParser::addCommandFlag(const char *name) { declare(OptionKind::CommandFlag, name); }
-void OptionParser::addCommandFlag(char c) { declare(OptionKind::CommandFlag, c); }
-void OptionParser::addCommandFlag(const char *name, char c) { declare(OptionKind::CommandFlag, name, c); }
-void OptionParser::addFileFlag(const char *name) { declare(OptionKind::FileFlag, name); }
-void OptionParser::addFileFlag(char c) { declare(OptionKind::FileFlag, c); }
-void OptionParser::addFileFlag(const char *name, char c) { declare(OptionKind::FileFlag, name, c); }
+void OptionParser::addValue(const char *name)
+{
+    declare(OptionKind::Value, name);
+}
+void OptionParser::addValue(char c)
+{
+    declare(OptionKind::Value, c);
+}
+void OptionParser::addValue(const char *name, char c)
+{
+    declare(OptionKind::Value, name, c);
+}
+void OptionParser::addCommandValue(const char *name)
+{
+    declare(OptionKind::CommandValue, name);
+}
+void OptionParser::addCommandValue(char c)
+{
+    declare(OptionKind::CommandValue, c);
+}
+void OptionParser::addCommandValue(const char *name, char c)
+{
+    declare(OptionKind::CommandValue, name, c);
+}
+void OptionParser::addFileValue(const char *name)
+{
+    declare(OptionKind::FileValue, name);
+}
+void OptionParser::addFileValue(char c)
+{
+    declare(OptionKind::FileValue, c);
+}
+void OptionParser::addFileValue(const char *name, char c)
+{
+    declare(OptionKind::FileValue, name, c);
+}
+void OptionParser::addFlag(const char *name)
+{
+    declare(OptionKind::Flag, name);
+}
+void OptionParser::addFlag(char c)
+{
+    declare(OptionKind::Flag, c);
+}
+void OptionParser::addFlag(const char *name, char c)
+{
+    declare(OptionKind::Flag, name, c);
+}
+void OptionParser::addCommandFlag(const char *name)
+{
+    declare(OptionKind::CommandFlag, name);
+}
+void OptionParser::addCommandFlag(char c)
+{
+    declare(OptionKind::CommandFlag, c);
+}
+void OptionParser::addCommandFlag(const char *name, char c)
+{
+    declare(OptionKind::CommandFlag, name, c);
+}
+void OptionParser::addFileFlag(const char *name)
+{
+    declare(OptionKind::FileFlag, name);
+}
+void OptionParser::addFileFlag(char c)
+{
+    declare(OptionKind::FileFlag, c);
+}
+void OptionParser::addFileFlag(const char *name, char c)
+{
+    declare(OptionKind::FileFlag, name, c);
+}
 
 void OptionParser::declare(OptionKind kind, const char *name)
 {
@@ -177,11 +237,26 @@ void OptionParser::registerShort(char c, OptionKind kind)
         exitAfterGrowthFailure("While adding the option: ", text);
 }
 
-void OptionParser::enableVerbose() { verbose = true; }
-void OptionParser::disablePosixGroups() { posixGrouping = false; }
-bool OptionParser::posixGroups() const { return posixGrouping; }
-void OptionParser::setUsageOnError(bool enabled) { usageOnError = enabled; }
-void OptionParser::setShortPrefix(char prefix) { shortPrefix = prefix; }
+void OptionParser::enableVerbose()
+{
+    verbose = true;
+}
+void OptionParser::disablePosixGroups()
+{
+    posixGrouping = false;
+}
+bool OptionParser::posixGroups() const
+{
+    return posixGrouping;
+}
+void OptionParser::setUsageOnError(bool enabled)
+{
+    usageOnError = enabled;
+}
+void OptionParser::setShortPrefix(char prefix)
+{
+    shortPrefix = prefix;
+}
 
 void OptionParser::setLongPrefix(const char *prefix)
 {
@@ -201,9 +276,18 @@ void OptionParser::setResourceFile(const char *fileName)
     resourceFileSet = true;
 }
 
-bool OptionParser::argumentsGiven() const { return argumentsSet; }
-bool OptionParser::resourceFileGiven() const { return resourceFileSet; }
-bool OptionParser::hasArguments() const { return argumentCount > 1; }
+bool OptionParser::argumentsGiven() const
+{
+    return argumentsSet;
+}
+bool OptionParser::resourceFileGiven() const
+{
+    return resourceFileSet;
+}
+bool OptionParser::hasArguments() const
+{
+    return argumentCount > 1;
+}
 
 void OptionParser::addUsageLine(const char *text)
 {
@@ -282,8 +366,8 @@ bool OptionParser::parseResourceFile()
 void OptionParser::parseResourceLine(const QByteArray &line)
 {
     const int delimiter = line.indexOf(DelimiterChar);
-    const bool flagLine = line.size() < 3 || delimiter < 0 || line.startsWith(DelimiterChar)
-        || line.endsWith(DelimiterChar);
+    const bool flagLine
+        = line.size() < 3 || delimiter < 0 || line.startsWith(DelimiterChar) || line.endsWith(DelimiterChar);
     const QByteArray name = trimmedBlanks(flagLine ? line : line.left(delimiter));
     const KindFilter accepts = flagLine ? fileFlag : fileValue;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CHOMPO_OPTIONS_OPTIONPARSER_H
 #define CHOMPO_OPTIONS_OPTIONPARSER_H
 
@@ -8,12 +9,12 @@
 
 // Where an option may appear and whether it takes a value.
 enum class OptionKind {
-    Value = 1,        // value, command line and resource file
+    Value = 1, // value, command line and resource file
     CommandValue = 2, // value, command line only
-    FileValue = 3,    // value, resource file only
-    Flag = 4,         // flag, command line and resource file
-    CommandFlag = 5,  // flag, command line only
-    FileFlag = 6      // flag, resource file only
+    FileValue = 3, // value, resource file only
+    Flag = 4, // flag, command line and resource file
+    CommandFlag = 5, // flag, command line only
+    FileFlag = 6 // flag, resource file only
 };
 
 // Parses program options given on the command line (--name value, --name=value,
@@ -93,14 +94,12 @@ public:
     QByteArray missingValue() const;
 
 private:
-    struct LongOption
-    {
+    struct LongOption {
         const char *name;
         OptionKind kind;
         int slot;
     };
-    struct ShortOption
-    {
+    struct ShortOption {
         char name;
         OptionKind kind;
         int slot;

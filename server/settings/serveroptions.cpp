@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serveroptions.h"
 
 #include "optionparser.h"
@@ -21,13 +22,12 @@ struct ServerOption;
 
 // Takes an option's value into the settings; false, with the complaint
 // written out, when the option does not take that value.
-using ValueReader = bool (*)(const ServerOption &option, const QByteArray &value, ServerSettings *settings,
-                             QString *complaint);
+using ValueReader
+    = bool (*)(const ServerOption &option, const QByteArray &value, ServerSettings *settings, QString *complaint);
 
 // One option of the program: how it is written, what the help says about
 // it and how its value is read and refused.
-struct ServerOption
-{
+struct ServerOption {
     const char *name = nullptr;
     char shortName = '\0';
     // The value as the help shows it; null for a flag, and for a number
@@ -140,8 +140,7 @@ bool readRecordDirectory(const ServerOption &option, const QByteArray &value, Se
     return true;
 }
 
-bool readMetricsFile(const ServerOption &option, const QByteArray &value, ServerSettings *settings,
-                     QString *complaint)
+bool readMetricsFile(const ServerOption &option, const QByteArray &value, ServerSettings *settings, QString *complaint)
 {
     const QString file = QString::fromLocal8Bit(value);
     const QFileInfo folder(QFileInfo(file).absolutePath());
@@ -206,21 +205,24 @@ ServerOption number(const char *name, char shortName, const char *valueName, con
 const QVector<ServerOption> &serverOptions()
 {
     static const QVector<ServerOption> options = {
-        value("bind", 'b', "<bind_address>", "Specifies the ip address on which the server listens for connections",
-              [](const ServerSettings &defaults) { return defaults.bindAddress.toString(); }, readBindAddress,
-              "Invalid bind-option: %1 \nBind address must be an ip address ", 2),
+        value(
+            "bind", 'b', "<bind_address>", "Specifies the ip address on which the server listens for connections",
+            [](const ServerSettings &defaults) { return defaults.bindAddress.toString(); }, readBindAddress,
+            "Invalid bind-option: %1 \nBind address must be an ip address ", 2),
         number("port", 'p', "<port>", "Specifies the port on which the server listens for connections",
                &ServerSettings::port, 1, highestPort, "Invalid port-option: %1 \nPort must be between 1 and %2 ", 1),
-        number("maxplayers", 'm', nullptr, "Specifies the maximum number of players/chompos",
-               &ServerSettings::maxPlayers, 1,
-               [](const ServerSettings &) { return static_cast<unsigned>(playerColorCount()); },
-               "Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and %2 ", 3, readMaxPlayers),
-        number("bots", '\0', "[0..maxplayers-1]", "Specifies the number of AI chompos/bots", &ServerSettings::bots, 0,
-               [](const ServerSettings &settings) { return settings.maxPlayers - 1; },
-               "Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 ", 4),
-        value("bot-level", '\0', "easy|normal|hard", "Specifies how well the bots play",
-              [](const ServerSettings &defaults) { return botLevelName(defaults.botLevel); }, readBotLevel,
-              "Invalid bot-level-option: %1 \nBot level must be easy, normal or hard ", 5),
+        number(
+            "maxplayers", 'm', nullptr, "Specifies the maximum number of players/chompos", &ServerSettings::maxPlayers,
+            1, [](const ServerSettings &) { return static_cast<unsigned>(playerColorCount()); },
+            "Invalid maxplayers-option: %1 \nMaxplayers must be between 1 and %2 ", 3, readMaxPlayers),
+        number(
+            "bots", '\0', "[0..maxplayers-1]", "Specifies the number of AI chompos/bots", &ServerSettings::bots, 0,
+            [](const ServerSettings &settings) { return settings.maxPlayers - 1; },
+            "Invalid numbots-options: %1 \nAI chompos/bots must be between 0 and %2 ", 4),
+        value(
+            "bot-level", '\0', "easy|normal|hard", "Specifies how well the bots play",
+            [](const ServerSettings &defaults) { return botLevelName(defaults.botLevel); }, readBotLevel,
+            "Invalid bot-level-option: %1 \nBot level must be easy, normal or hard ", 5),
         flag("nocolorblocks", '\0', "Disable random colorized blocks",
              [](ServerSettings *settings) { settings->coloredBlocks = false; }),
         number("rounds", 'r', "[0 | 1..n]", "Number of rounds to play", &ServerSettings::rounds, 0, nullptr,
@@ -232,27 +234,27 @@ const QVector<ServerOption> &serverOptions()
                "Invalid discovery-port-option: %1 \nPort must be between 1 and %2 ", 9),
         flag("no-discovery", '\0', "Do not answer players looking for games",
              [](ServerSettings *settings) { settings->discoveryEnabled = false; }),
-        number("rejoin-seconds", '\0', nullptr,
-               "Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off",
-               &ServerSettings::rejoinSeconds, 0, [](const ServerSettings &) { return MaxRejoinSeconds; },
-               "Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 ", 7),
-        number("spectators", '\0', nullptr, "Specifies the number of clients that may watch the game",
-               &ServerSettings::maxSpectators, 0, [](const ServerSettings &) { return MaxSpectators; },
-               "Invalid spectators-option: %1 \nSpectators must be between 0 and %2 ", 8),
-        value("seed", '\0', "<number>",
-              "Seeds the game's random choices: the same seed and the same moves play the same game",
-              [](const ServerSettings &) { return QStringLiteral("a new random seed for every game"); }, readSeed,
-              "Invalid seed-option: %1 \nSeed must be a number between 0 and %2 ", 10),
-        value("record", '\0', "<directory>", "Records the game as it is played to a new file in the directory",
-              nullptr, readRecordDirectory,
-              "Invalid record-option: %1 \nRecord needs a directory the server may write to ", 11),
+        number(
+            "rejoin-seconds", '\0', nullptr,
+            "Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off",
+            &ServerSettings::rejoinSeconds, 0, [](const ServerSettings &) { return MaxRejoinSeconds; },
+            "Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and %2 ", 7),
+        number(
+            "spectators", '\0', nullptr, "Specifies the number of clients that may watch the game",
+            &ServerSettings::maxSpectators, 0, [](const ServerSettings &) { return MaxSpectators; },
+            "Invalid spectators-option: %1 \nSpectators must be between 0 and %2 ", 8),
+        value(
+            "seed", '\0', "<number>",
+            "Seeds the game's random choices: the same seed and the same moves play the same game",
+            [](const ServerSettings &) { return QStringLiteral("a new random seed for every game"); }, readSeed,
+            "Invalid seed-option: %1 \nSeed must be a number between 0 and %2 ", 10),
+        value("record", '\0', "<directory>", "Records the game as it is played to a new file in the directory", nullptr,
+              readRecordDirectory, "Invalid record-option: %1 \nRecord needs a directory the server may write to ", 11),
         value("metrics-file", '\0', "<file>",
-              "Writes the server's counts as OpenMetrics text to the file every 10 seconds", nullptr,
-              readMetricsFile, "Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ",
-              12),
-        value("verify", '\0', "<file>",
-              "Plays a recorded game again, checks every update and prints the final scores", nullptr,
-              readVerifyFile, nullptr, 13),
+              "Writes the server's counts as OpenMetrics text to the file every 10 seconds", nullptr, readMetricsFile,
+              "Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ", 12),
+        value("verify", '\0', "<file>", "Plays a recorded game again, checks every update and prints the final scores",
+              nullptr, readVerifyFile, nullptr, 13),
     };
     return options;
 }

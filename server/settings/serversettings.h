@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SERVERSETTINGS_H
 #define SERVERSETTINGS_H
 
@@ -13,8 +14,7 @@
 
 // What one game is set up with: the program's options, or what a recording
 // of a game says it was played with.
-struct ServerSettings
-{
+struct ServerSettings {
     QHostAddress bindAddress{QHostAddress::AnyIPv4};
     unsigned port = SharedFacts::DefaultPort;
     unsigned maxPlayers = static_cast<unsigned>(playerColorCount());

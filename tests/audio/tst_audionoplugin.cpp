@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/fakeaudioplayer.h"
 #include "audio/gaplessaudioplayer.h"
@@ -48,8 +49,9 @@ void TestAudioNoPlugin::loadsTheSoundsAnyway()
     for (const QFile *file : manager()->findChildren<QFile *>())
         names << file->fileName();
     names.sort();
-    QCOMPARE(names, QStringList({":/sound/sound1", ":/sound/sound2", ":/sound/sound3",
-                                 ":/sound/sound4", ":/sound/sound5", ":/sound/sound6"}));
+    QCOMPARE(names,
+             QStringList({":/sound/sound1", ":/sound/sound2", ":/sound/sound3", ":/sound/sound4", ":/sound/sound5",
+                          ":/sound/sound6"}));
     // Without working audio no device is handed out.
     for (int id = AudioManager::RoundStart; id <= AudioManager::Ambient; ++id)
         QVERIFY(!manager()->sound(id));
@@ -87,8 +89,8 @@ void TestAudioNoPlugin::playFinishesInsideTheCall()
     AudioPlayer *other = ownPlayer ? manager()->audioPlayer() : &own;
     QSignalSpy otherFinished(other, &AudioPlayer::finished);
     bool finishedInside = false;
-    const QMetaObject::Connection connection =
-        connect(expected, &AudioPlayer::finished, this, [&] { finishedInside = true; });
+    const QMetaObject::Connection connection
+        = connect(expected, &AudioPlayer::finished, this, [&] { finishedInside = true; });
     const auto disconnectAtEnd = qScopeGuard([&] { disconnect(connection); });
 
     manager()->play(sound, ownPlayer ? &own : nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
@@ -78,8 +79,8 @@ void TestAudioPlugin::loadsTheFirstPluginAndTestsItsPlayer()
     QCOMPARE(player->objectName(), defaultName());
     QCOMPARE(player->parent(), manager);
     // The self-test player gets no mute state pushed.
-    QCOMPARE(constructionLog, QStringList({"testtunora#1 setWorking(false)",
-                                           "testtunora#1 test(:/sound/sound3,1140)"}));
+    QCOMPARE(constructionLog,
+             QStringList({"testtunora#1 setWorking(false)", "testtunora#1 test(:/sound/sound3,1140)"}));
     QVERIFY(AudioManager::isWorking());
     QVERIFY(!manager->isMuted());
 }
@@ -104,16 +105,12 @@ void TestAudioPlugin::soundCommandsReachThePlayer_data()
     QTest::addColumn<int>("sound");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("play round start") << "play" << int(AudioManager::RoundStart)
-                                      << "play(:/sound/sound1,4310)";
-    QTest::newRow("play ambient") << "play" << int(AudioManager::Ambient)
-                                  << "play(:/sound/sound6,1990)";
-    QTest::newRow("current source eating") << "setCurrentSource" << int(AudioManager::Eating)
-                                           << "setCurrentSource(:/sound/sound2,2090)";
-    QTest::newRow("enqueue die") << "enqueue" << int(AudioManager::Die)
-                                 << "enqueue(:/sound/sound5,1720)";
-    QTest::newRow("enqueue eat actor") << "enqueue" << int(AudioManager::EatActor)
-                                       << "enqueue(:/sound/sound4,570)";
+    QTest::newRow("play round start") << "play" << int(AudioManager::RoundStart) << "play(:/sound/sound1,4310)";
+    QTest::newRow("play ambient") << "play" << int(AudioManager::Ambient) << "play(:/sound/sound6,1990)";
+    QTest::newRow("current source eating")
+        << "setCurrentSource" << int(AudioManager::Eating) << "setCurrentSource(:/sound/sound2,2090)";
+    QTest::newRow("enqueue die") << "enqueue" << int(AudioManager::Die) << "enqueue(:/sound/sound5,1720)";
+    QTest::newRow("enqueue eat actor") << "enqueue" << int(AudioManager::EatActor) << "enqueue(:/sound/sound4,570)";
 }
 
 void TestAudioPlugin::soundCommandsReachThePlayer()
@@ -146,10 +143,9 @@ void TestAudioPlugin::createdPlayersTakeTheManagerState()
 
     QCOMPARE(owned->parent(), &owner);
     QCOMPARE(unowned->parent(), manager);
-    QCOMPARE(takePluginLog(), QStringList({owned->objectName() + " setWorking(true)",
-                                           owned->objectName() + " setMuted(false)",
-                                           unowned->objectName() + " setWorking(true)",
-                                           unowned->objectName() + " setMuted(false)"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({owned->objectName() + " setWorking(true)", owned->objectName() + " setMuted(false)",
+                          unowned->objectName() + " setWorking(true)", unowned->objectName() + " setMuted(false)"}));
 }
 
 void TestAudioPlugin::setMutedReachesEveryPlayerOnce()
@@ -161,8 +157,8 @@ void TestAudioPlugin::setMutedReachesEveryPlayerOnce()
     QSignalSpy spy(manager, &AudioManager::mutedChanged);
 
     manager->setMuted(true);
-    QCOMPARE(takePluginLog(), QStringList({defaultName() + " setMuted(true)", a + " setMuted(true)",
-                                           b + " setMuted(true)"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({defaultName() + " setMuted(true)", a + " setMuted(true)", b + " setMuted(true)"}));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.last().first().toBool(), true);
     QVERIFY(manager->isMuted());
@@ -176,8 +172,9 @@ void TestAudioPlugin::setMutedReachesEveryPlayerOnce()
     QCOMPARE(takePluginLog(), QStringList({c + " setWorking(true)", c + " setMuted(true)"}));
 
     manager->setMuted(false);
-    QCOMPARE(takePluginLog(), QStringList({defaultName() + " setMuted(false)", a + " setMuted(false)",
-                                           b + " setMuted(false)", c + " setMuted(false)"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({defaultName() + " setMuted(false)", a + " setMuted(false)", b + " setMuted(false)",
+                          c + " setMuted(false)"}));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().first().toBool(), false);
     QVERIFY(!manager->isMuted());
@@ -217,8 +214,9 @@ void TestAudioPlugin::destroyedPlayersLeaveTheRegistry()
 
     manager->pause();
     manager->setMuted(true);
-    QCOMPARE(takePluginLog(), QStringList({defaultName() + " pause()", kept + " pause()",
-                                           defaultName() + " setMuted(true)", kept + " setMuted(true)"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({defaultName() + " pause()", kept + " pause()", defaultName() + " setMuted(true)",
+                          kept + " setMuted(true)"}));
 
     delete owner;
     manager->setMuted(false);
@@ -246,8 +244,8 @@ void TestAudioPlugin::gaplessQueuesItsClipAfterItself()
     QObject *player = gapless.children().at(0);
     const QString name = player->objectName() + QLatin1Char(' ');
     QCOMPARE(takePluginLog(), QStringList({name + "setWorking(true)", name + "setMuted(false)"}));
-    const QStringList start = {name + "setCurrentSource(" + clip + ")", name + "enqueue(" + clip + ")",
-                               name + "play()"};
+    const QStringList start
+        = {name + "setCurrentSource(" + clip + ")", name + "enqueue(" + clip + ")", name + "play()"};
 
     gapless.play();
     QCOMPARE(takePluginLog(), start);
@@ -290,8 +288,9 @@ void TestAudioPlugin::gaplessPlayAfterAPauseStartsOver()
 
     gapless.play();
     const QString name = player->objectName();
-    QCOMPARE(takePluginLog(), QStringList({name + " setCurrentSource(:/sound/sound6,1890)",
-                                           name + " enqueue(:/sound/sound6,1890)", name + " play()"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({name + " setCurrentSource(:/sound/sound6,1890)", name + " enqueue(:/sound/sound6,1890)",
+                          name + " play()"}));
 }
 
 void TestAudioPlugin::gaplessMutesItsPlayer()

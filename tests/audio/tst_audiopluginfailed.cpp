@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
@@ -46,8 +47,8 @@ void TestAudioPluginFailed::init()
 
 void TestAudioPluginFailed::keepsThePluginPlayerAsDefault()
 {
-    QCOMPARE(constructionLog, QStringList({"testtunora#1 setWorking(false)",
-                                           "testtunora#1 test(:/sound/sound3,1140)"}));
+    QCOMPARE(constructionLog,
+             QStringList({"testtunora#1 setWorking(false)", "testtunora#1 test(:/sound/sound3,1140)"}));
     QCOMPARE(manager->audioPlayer()->objectName(), QStringLiteral("testtunora#1"));
     QVERIFY(!AudioManager::isWorking());
     // A loaded plug-in unmutes the manager whatever its self-test gave.
@@ -62,12 +63,10 @@ void TestAudioPluginFailed::soundCommandsReachThePlayerWithoutDevice_data()
     QTest::addColumn<int>("sound");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("play") << "play" << int(AudioManager::EatBonus)
-                          << "testtunora#1 play(null,570)";
+    QTest::newRow("play") << "play" << int(AudioManager::EatBonus) << "testtunora#1 play(null,570)";
     QTest::newRow("setCurrentSource") << "setCurrentSource" << int(AudioManager::RoundStart)
                                       << "testtunora#1 setCurrentSource(null,4310)";
-    QTest::newRow("enqueue") << "enqueue" << int(AudioManager::Ambient)
-                             << "testtunora#1 enqueue(null,1990)";
+    QTest::newRow("enqueue") << "enqueue" << int(AudioManager::Ambient) << "testtunora#1 enqueue(null,1990)";
 }
 
 void TestAudioPluginFailed::soundCommandsReachThePlayerWithoutDevice()
@@ -122,8 +121,8 @@ void TestAudioPluginFailed::createdPlayersDoNotWork()
     AudioPlayer *player = manager->createAudioPlayer(&owner);
 
     QVERIFY(player);
-    QCOMPARE(takePluginLog(), QStringList({player->objectName() + " setWorking(false)",
-                                           player->objectName() + " setMuted(false)"}));
+    QCOMPARE(takePluginLog(),
+             QStringList({player->objectName() + " setWorking(false)", player->objectName() + " setMuted(false)"}));
 }
 
 void TestAudioPluginFailed::gaplessHasNoPlayers()

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command in a network namespace of its own whose one network is a
 # veth pair (10.9.0.1/24), so that its broadcasts reach nothing outside.
 # Exits 77 (skipped) where no namespace can be made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/testsettings.h"
 
 #include <QProcess>
@@ -25,8 +26,7 @@ private:
     QTemporaryDir home;
 };
 
-void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments,
-                                              const QString &language)
+void TestClientCommandLine::runWithoutDisplay(QProcess &client, const QStringList &arguments, const QString &language)
 {
     QVERIFY(home.isValid());
     QSettings settings(home.filePath(QStringLiteral("config/Kestrova/Chompo Client.conf")), QSettings::IniFormat);
@@ -51,30 +51,30 @@ void TestClientCommandLine::answersWithoutADisplay_data()
 {
     // PROGRAM stands for the path the client was started by.
     const QByteArray help = "Usage: PROGRAM [options] [file]\n"
-        "\n"
-        "Options:\n"
-        "  --server <address:port>  Open the connect dialog, offering <address:port>.\n"
-        "  --replay <file>          Play the recorded game <file>.\n"
-        "  --language <code>        Show the game in the language <code> (de, en, es,\n"
-        "                           fr) instead of the system's.\n"
-        "  -h, --help               Displays this help.\n"
-        "  -v, --version            Displays version information.\n"
-        "\n"
-        "Arguments:\n"
-        "  file                     A recorded game to play, as with --replay.\n";
+                            "\n"
+                            "Options:\n"
+                            "  --server <address:port>  Open the connect dialog, offering <address:port>.\n"
+                            "  --replay <file>          Play the recorded game <file>.\n"
+                            "  --language <code>        Show the game in the language <code> (de, en, es,\n"
+                            "                           fr) instead of the system's.\n"
+                            "  -h, --help               Displays this help.\n"
+                            "  -v, --version            Displays version information.\n"
+                            "\n"
+                            "Arguments:\n"
+                            "  file                     A recorded game to play, as with --replay.\n";
     const QByteArray germanHelp = "Aufruf: PROGRAM [Optionen] [Datei]\n"
-        "\n"
-        "Optionen:\n"
-        "  --server <Adresse:Port>  Den Verbindungsdialog mit <Adresse:Port> öffnen.\n"
-        "  --replay <Datei>         Die aufgezeichnete Partie <Datei> abspielen.\n"
-        "  --language <Code>        Das Spiel in der Sprache <Code> (de, en, es, fr)\n"
-        "                           statt in der des Systems zeigen.\n"
-        "  -h, --help               Zeigt diese Hilfe an.\n"
-        "  -v, --version            Zeigt Versionsinformation an.\n"
-        "\n"
-        "Argumente:\n"
-        "  Datei                    Eine aufgezeichnete Partie zum Abspielen, wie mit\n"
-        "                           --replay.\n";
+                                  "\n"
+                                  "Optionen:\n"
+                                  "  --server <Adresse:Port>  Den Verbindungsdialog mit <Adresse:Port> öffnen.\n"
+                                  "  --replay <Datei>         Die aufgezeichnete Partie <Datei> abspielen.\n"
+                                  "  --language <Code>        Das Spiel in der Sprache <Code> (de, en, es, fr)\n"
+                                  "                           statt in der des Systems zeigen.\n"
+                                  "  -h, --help               Zeigt diese Hilfe an.\n"
+                                  "  -v, --version            Zeigt Versionsinformation an.\n"
+                                  "\n"
+                                  "Argumente:\n"
+                                  "  Datei                    Eine aufgezeichnete Partie zum Abspielen, wie mit\n"
+                                  "                           --replay.\n";
     const QByteArray version = "Chompo Client " CHOMPO_VERSION "\n";
 
     QTest::addColumn<QStringList>("arguments");

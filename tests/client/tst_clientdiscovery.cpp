@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "discoverybrowser.h"
@@ -12,8 +13,8 @@
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QtTest>
 #include <QUdpSocket>
+#include <QtTest>
 
 #include <enet/enet.h>
 
@@ -103,10 +104,11 @@ void TestClientDiscovery::gamesAreListedAndJoined()
     const quint16 waitingDiscovery = freeUdpPort();
     const quint16 runningDiscovery = freeUdpPort();
     ServerProcess waiting;
-    QVERIFY(waiting.start({"--maxplayers", "4", "--bots", "2", "--rounds", "0", "--discovery-port",
-                           QString::number(waitingDiscovery)}));
+    QVERIFY(waiting.start(
+        {"--maxplayers", "4", "--bots", "2", "--rounds", "0", "--discovery-port", QString::number(waitingDiscovery)}));
     ServerProcess running;
-    QVERIFY(running.start({"--maxplayers", "1", "--rounds", "3", "--discovery-port", QString::number(runningDiscovery)}));
+    QVERIFY(
+        running.start({"--maxplayers", "1", "--rounds", "3", "--discovery-port", QString::number(runningDiscovery)}));
     MainWidget player;
     player.doConnect(QStringLiteral("127.0.0.1"), running.port());
 
@@ -177,8 +179,8 @@ void TestClientDiscovery::probedAddressesFromTheSettings_data()
 
     const QString self = QStringLiteral("127.0.0.1:7322");
     QTest::newRow("none but this machine") << "discoveryAddresses=@Invalid()" << QStringList{self};
-    QTest::newRow("addresses with and without port")
-        << "discoveryAddresses=192.168.1.255, 10.0.0.7:7400" << QStringList{self, "192.168.1.255:7322", "10.0.0.7:7400"};
+    QTest::newRow("addresses with and without port") << "discoveryAddresses=192.168.1.255, 10.0.0.7:7400"
+                                                     << QStringList{self, "192.168.1.255:7322", "10.0.0.7:7400"};
     QTest::newRow("what is no address is left out")
         << "discoveryAddresses=example.org, 10.0.0.7:0, 10.0.0.8" << QStringList{self, "10.0.0.8:7322"};
 }
@@ -208,12 +210,18 @@ void TestClientDiscovery::onlyAnswersToProbesAreListed_data()
     QTest::addColumn<QString>("nonce");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("the probed port with the probe's nonce") << true << "127.0.0.1" << "echoed" << true;
-    QTest::newRow("the probed port, an older server without a nonce") << true << "127.0.0.1" << "none" << true;
-    QTest::newRow("the probed port with another nonce") << true << "127.0.0.1" << "other" << false;
-    QTest::newRow("another port with the probe's nonce") << false << "127.0.0.1" << "echoed" << false;
-    QTest::newRow("another port without a nonce") << false << "127.0.0.1" << "none" << false;
-    QTest::newRow("another address with the probe's nonce") << false << "127.0.0.2" << "echoed" << false;
+    QTest::newRow("the probed port with the probe's nonce") << true << "127.0.0.1"
+                                                            << "echoed" << true;
+    QTest::newRow("the probed port, an older server without a nonce") << true << "127.0.0.1"
+                                                                      << "none" << true;
+    QTest::newRow("the probed port with another nonce") << true << "127.0.0.1"
+                                                        << "other" << false;
+    QTest::newRow("another port with the probe's nonce") << false << "127.0.0.1"
+                                                         << "echoed" << false;
+    QTest::newRow("another port without a nonce") << false << "127.0.0.1"
+                                                  << "none" << false;
+    QTest::newRow("another address with the probe's nonce") << false << "127.0.0.2"
+                                                            << "echoed" << false;
 }
 
 void TestClientDiscovery::onlyAnswersToProbesAreListed()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "fixtures/steering.h"
 #include "fixtures/testsettings.h"
@@ -43,9 +44,18 @@ bool hasHue(QRgb pixel, int low, int high)
     const QColor color(pixel);
     return color.saturation() >= 150 && color.value() >= 90 && color.hue() >= low && color.hue() <= high;
 }
-bool isFigureBlue(QRgb pixel) { return hasHue(pixel, 200, 250); }
-bool isFigureGreen(QRgb pixel) { return hasHue(pixel, 95, 150); }
-bool isFigureYellow(QRgb pixel) { return hasHue(pixel, 42, 65); }
+bool isFigureBlue(QRgb pixel)
+{
+    return hasHue(pixel, 200, 250);
+}
+bool isFigureGreen(QRgb pixel)
+{
+    return hasHue(pixel, 95, 150);
+}
+bool isFigureYellow(QRgb pixel)
+{
+    return hasHue(pixel, 42, 65);
+}
 
 // The white of a figure's eye and of the shape on its face.
 bool isFaceWhite(QRgb pixel)
@@ -124,12 +134,18 @@ QPoint mazeOrigin(const QImage &image)
 QString keyTowards(const QPoint &from, const QPoint &to)
 {
     const Map maze = Map::defaultMaze();
-    switch (firstStepTowards(from, to, [&maze](const QPoint &cell) { return maze[cell.x()][cell.y()] == Cell::Block; })) {
-    case Direction::Left: return QStringLiteral("Left");
-    case Direction::Right: return QStringLiteral("Right");
-    case Direction::Up: return QStringLiteral("Up");
-    case Direction::Down: return QStringLiteral("Down");
-    default: return QString();
+    switch (
+        firstStepTowards(from, to, [&maze](const QPoint &cell) { return maze[cell.x()][cell.y()] == Cell::Block; })) {
+    case Direction::Left:
+        return QStringLiteral("Left");
+    case Direction::Right:
+        return QStringLiteral("Right");
+    case Direction::Up:
+        return QStringLiteral("Up");
+    case Direction::Down:
+        return QStringLiteral("Down");
+    default:
+        return QString();
     }
 }
 
@@ -307,8 +323,8 @@ void TestClientPlay::playOneGame()
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
         client.setProcessEnvironment(environment);
         client.setProcessChannelMode(QProcess::ForwardedChannels);
-        const QString program =
-            QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_BIN_DIR"))).filePath(QStringLiteral("client"));
+        const QString program
+            = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_BIN_DIR"))).filePath(QStringLiteral("client"));
         client.start(program, {"--server", QStringLiteral("127.0.0.1:%1").arg(server.port())});
         QVERIFY(client.waitForStarted());
 
@@ -381,8 +397,9 @@ void TestClientPlay::replayShowsARoundInPlay_data()
 void TestClientPlay::replayShowsARoundInPlay()
 {
     QFETCH(bool, asOption);
-    const QString recording = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
-                                  .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
+    const QString recording
+        = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
+              .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

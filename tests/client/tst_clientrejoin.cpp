@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
@@ -306,8 +307,9 @@ void TestClientRejoin::refusalIsExplained()
     server->setInit(QByteArray());
     server->disconnectClient(disconnectData(DisconnectReason::NoSeatLeft));
     widget->doConnect(QStringLiteral("127.0.0.1"), server->port());
-    QTRY_COMPARE(catcher->boxes,
-                 QStringList{"Error|Failed to connect to server\nThe game has no seat and no place to watch left.|critical"});
+    QTRY_COMPARE(
+        catcher->boxes,
+        QStringList{"Error|Failed to connect to server\nThe game has no seat and no place to watch left.|critical"});
     QVERIFY(!scoreBox(widget, 0));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "fixtures/clientprobe.h"
@@ -35,9 +36,9 @@ QString replayTitle(const QString &file, const QString &state)
 }
 
 // The actions that work a replay, enabled only while one plays.
-const QStringList ReplayActions{QStringLiteral("&Pause"), QStringLiteral("Speed ×&0.5"), QStringLiteral("Speed ×&1"),
-                                QStringLiteral("Speed ×&2"), QStringLiteral("Speed ×&4"),
-                                QStringLiteral("P&revious Round")};
+const QStringList ReplayActions{QStringLiteral("&Pause"),    QStringLiteral("Speed ×&0.5"),
+                                QStringLiteral("Speed ×&1"), QStringLiteral("Speed ×&2"),
+                                QStringLiteral("Speed ×&4"), QStringLiteral("P&revious Round")};
 }
 
 // Recorded games in the real window, without sound.
@@ -146,8 +147,9 @@ void TestClientReplay::openRecordingFromTheFileMenu()
 
     QCOMPARE(client->findChild<QStackedWidget *>()->currentWidget(), game());
     QCOMPARE(client->windowTitle(), replayTitle(QStringLiteral("first.chompo"), QStringLiteral("round 1 of 2, ×1")));
-    QCOMPARE(ClientProbe::playerRow(game()),
-             (QStringList{QStringLiteral("Watching"), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}));
+    QCOMPARE(
+        ClientProbe::playerRow(game()),
+        (QStringList{QStringLiteral("Watching"), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}));
     QCOMPARE(ClientProbe::score(game(), 0, 1), QStringLiteral("100"));
     QVERIFY(replayActionsEnabled());
     QVERIFY(action(client, QStringLiteral("&Next Round"))->isEnabled());
@@ -156,7 +158,8 @@ void TestClientReplay::openRecordingFromTheFileMenu()
     QVERIFY(catcher->boxes.isEmpty());
 
     // The next dialog opens in the folder of the last recording.
-    QCOMPARE(settings(client)->value(QStringLiteral("recordingFolder")).toString(), QFileInfo(recording).absolutePath());
+    QCOMPARE(settings(client)->value(QStringLiteral("recordingFolder")).toString(),
+             QFileInfo(recording).absolutePath());
     action(client, OpenText)->trigger();
     dialog = client->findChild<QFileDialog *>();
     QCOMPARE(QDir(dialog->directory()).absolutePath(), QFileInfo(recording).absolutePath());
@@ -172,12 +175,12 @@ void TestClientReplay::unplayableFileLeavesTheWindowAsItWas_data()
     const QByteArray damaged = RecordingBuilder().opening(1).raw(QByteArray("\x02\xff\xff", 3)).data();
     for (bool duringReplay : {false, true}) {
         const char *when = duringReplay ? "during a replay" : "at the start";
-        QTest::addRow("foreign, %s", when) << QByteArray("#!/bin/sh\n") << QStringLiteral("is not a Chompo recording")
-                                           << duringReplay;
+        QTest::addRow("foreign, %s", when)
+            << QByteArray("#!/bin/sh\n") << QStringLiteral("is not a Chompo recording") << duringReplay;
         QTest::addRow("unknown format, %s", when)
             << later << QStringLiteral("recording format 7 is not known to this program") << duringReplay;
-        QTest::addRow("damaged, %s", when) << damaged << QStringLiteral("a record after tick 0 is damaged")
-                                           << duringReplay;
+        QTest::addRow("damaged, %s", when)
+            << damaged << QStringLiteral("a record after tick 0 is damaged") << duringReplay;
     }
 }
 
@@ -280,8 +283,9 @@ void TestClientReplay::gameEndAndCutAreShown()
 
 void TestClientReplay::figuresComeBackAfterTheEnd()
 {
-    const QString golden = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
-                               .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
+    const QString golden
+        = QDir(QString::fromLocal8Bit(qgetenv("CHOMPO_SOURCE_DIR")))
+              .filePath(QStringLiteral("tests/server/recordings/three-seats-two-bots-two-rounds.chompo"));
     auto figures = [this] {
         QList<Color> colors;
         for (QGraphicsItem *item : ClientProbe::scene(game())->items()) {
@@ -354,7 +358,8 @@ void TestClientReplay::otherGamesStopTheReplay()
         client = nullptr;
         createClient(saved(RecordingBuilder().twoRounds()));
         client->openRecording(folder->filePath(QStringLiteral("other.chompo")));
-        QCOMPARE(client->windowTitle(), replayTitle(QStringLiteral("other.chompo"), QStringLiteral("round 1 of 1, ×1")));
+        QCOMPARE(client->windowTitle(),
+                 replayTitle(QStringLiteral("other.chompo"), QStringLiteral("round 1 of 1, ×1")));
         QCOMPARE(ClientProbe::playerRow(game()).size(), 5);
         QTRY_COMPARE(ClientProbe::score(game(), 0, 1), QStringLiteral("300"));
         QCOMPARE(client->findChildren<ReplayPlayer *>().size(), 1);
@@ -425,7 +430,8 @@ void TestClientReplay::droppedRecordingIsPlayed()
     QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &drop);
     if (played)
-        QTRY_COMPARE(client->windowTitle(), replayTitle(QStringLiteral("game.chompo"), QStringLiteral("round 1 of 2, ×1")));
+        QTRY_COMPARE(client->windowTitle(),
+                     replayTitle(QStringLiteral("game.chompo"), QStringLiteral("round 1 of 2, ×1")));
     QTest::qWait(50);
     QCOMPARE(client->windowTitle().startsWith(AppName + QStringLiteral(" - Replay")), played);
     QVERIFY(catcher->boxes.isEmpty());

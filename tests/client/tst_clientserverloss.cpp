@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "faultfigures.h"
 #include "fixtures/clientprobe.h"
@@ -62,7 +63,8 @@ void TestClientServerLoss::lostServerIsReportedAndANewOneCanBeJoined()
     QTRY_VERIFY(overlayText(&widget).contains(RoundShown));
     QVERIFY(catcher.boxes.isEmpty());
 
-    FaultFigures::add(QStringLiteral("server killed: the client noticed after %1 ms and joined a new server").arg(noticed));
+    FaultFigures::add(
+        QStringLiteral("server killed: the client noticed after %1 ms and joined a new server").arg(noticed));
 }
 
 FAULT_SUITE_MAIN(TestClientServerLoss)

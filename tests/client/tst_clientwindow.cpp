@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutdialog.h"
 #include "audio/audiomanager.h"
 #include "client.h"
@@ -23,9 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTextBrowser>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <enet/enet.h>
@@ -338,8 +339,9 @@ void TestClientWindow::aboutAndConnectDialogReplaceEachOther()
     QVERIFY(!(about->windowFlags() & Qt::WindowContextHelpButtonHint));
 
     const QString text = about->findChild<QLabel *>()->text();
-    QVERIFY(text.startsWith(QStringLiteral("<h3>Multiplayer Chompo <img src=\":/actor1icon\"/><img src=\":/actor2icon\"/>"
-                                           "<img src=\":/actor3icon\"/><img src=\":/actor4icon\"/></h3>")));
+    QVERIFY(
+        text.startsWith(QStringLiteral("<h3>Multiplayer Chompo <img src=\":/actor1icon\"/><img src=\":/actor2icon\"/>"
+                                       "<img src=\":/actor3icon\"/><img src=\":/actor4icon\"/></h3>")));
     QVERIFY(text.endsWith(QStringLiteral("Developed using Qt %1 (%2 bit)<br/>")
                               .arg(QStringLiteral(QT_VERSION_STR))
                               .arg(QSysInfo::WordSize)));
@@ -509,8 +511,10 @@ void TestClientWindow::keysAndHowToPlay()
     }
     const QImage figure = page->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("figure1"))).value<QImage>();
     const QImage frame = QImage(QStringLiteral(":/actor1")).copy(22, 42, 16, 16);
-    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(47, 47), frame.convertToFormat(QImage::Format_ARGB32).pixel(15, 15));
-    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(24, 30), frame.convertToFormat(QImage::Format_ARGB32).pixel(8, 10));
+    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(47, 47),
+             frame.convertToFormat(QImage::Format_ARGB32).pixel(15, 15));
+    QCOMPARE(figure.convertToFormat(QImage::Format_ARGB32).pixel(24, 30),
+             frame.convertToFormat(QImage::Format_ARGB32).pixel(8, 10));
     help->grab().save(QStringLiteral("how-to-play.png"));
     help->close();
     client->activateWindow();
@@ -543,7 +547,8 @@ void TestClientWindow::missingServerGivesAMessageBox()
     dialog->grab().save(QStringLiteral("new-game.png"));
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/server");
-    QCOMPARE(catcher->boxes, QStringList{QStringLiteral("Error|The server program %1 is missing.|critical").arg(program)});
+    QCOMPARE(catcher->boxes,
+             QStringList{QStringLiteral("Error|The server program %1 is missing.|critical").arg(program)});
     QVERIFY(!server->hasClient());
 }
 

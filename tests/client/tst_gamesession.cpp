@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock.h"
 #include "fixtures/fakeserver.h"
 #include "fixtures/freeport.h"
@@ -156,15 +157,15 @@ void TestGameSession::judgeEnding_data()
     QTest::addColumn<GameEnding>("ending");
 
     QTest::newRow("game over") << disconnectData(DisconnectReason::GameOver) << qint64(0) << GameEnding::Verdict;
-    QTest::newRow("game over after a long pause") << disconnectData(DisconnectReason::GameOver) << qint64(60000)
-                                                  << GameEnding::Verdict;
+    QTest::newRow("game over after a long pause")
+        << disconnectData(DisconnectReason::GameOver) << qint64(60000) << GameEnding::Verdict;
     QTest::newRow("shut down") << disconnectData(DisconnectReason::ServerShutdown) << qint64(0)
                                << GameEnding::ServerShutdown;
     QTest::newRow("no reason right after an update") << 0u << qint64(0) << GameEnding::Verdict;
     QTest::newRow("no reason two seconds after the last update") << 0u << qint64(2000) << GameEnding::Verdict;
     QTest::newRow("no reason after a longer silence") << 0u << qint64(2001) << GameEnding::ConnectionLost;
-    QTest::newRow("no seat left, while playing") << disconnectData(DisconnectReason::NoSeatLeft) << qint64(0)
-                                                 << GameEnding::ConnectionLost;
+    QTest::newRow("no seat left, while playing")
+        << disconnectData(DisconnectReason::NoSeatLeft) << qint64(0) << GameEnding::ConnectionLost;
     QTest::newRow("a reason this client does not know") << 77u << qint64(0) << GameEnding::ConnectionLost;
 }
 
@@ -182,8 +183,8 @@ void TestGameSession::endingOnTheClock_data()
     QTest::addColumn<qint64>("silence");
     QTest::addColumn<GameEnding>("ending");
 
-    QTest::newRow("game over after a pause") << disconnectData(DisconnectReason::GameOver) << qint64(2500)
-                                             << GameEnding::Verdict;
+    QTest::newRow("game over after a pause")
+        << disconnectData(DisconnectReason::GameOver) << qint64(2500) << GameEnding::Verdict;
     QTest::newRow("an old server's end right after its update") << 0u << qint64(0) << GameEnding::Verdict;
     QTest::newRow("an old server's end at the limit") << 0u << qint64(2000) << GameEnding::Verdict;
     QTest::newRow("a time-out after a silence") << 0u << qint64(2500) << GameEnding::ConnectionLost;
@@ -222,8 +223,8 @@ void TestGameSession::silence_data()
     QTest::newRow("over a second") << Token << true << true << qint64(1001) << true << false;
     QTest::newRow("a broken link for three seconds: the seat is still the player's")
         << Token << true << false << qint64(3000) << true << false;
-    QTest::newRow("longer: the server gave the seat to a bot") << Token << true << false << qint64(3001) << true
-                                                               << true;
+    QTest::newRow("longer: the server gave the seat to a bot")
+        << Token << true << false << qint64(3001) << true << true;
     QTest::newRow("no updates while ENet still answers: a stalled server, not a broken link")
         << Token << true << true << qint64(4000) << true << false;
     QTest::newRow("without a token ENet decides") << QByteArray() << true << false << qint64(4000) << true << false;
@@ -382,8 +383,8 @@ void TestGameSession::lostSeatIsTriedUntilTheServerAnswers_data()
     watcher.set_spectator(true);
     QTest::newRow("the seat back") << initWithToken("fedcba9876543210") << 0u << true;
     QTest::newRow("the window closed: watching") << FakeServer::encode(watcher) << 0u << true;
-    QTest::newRow("the window closed: no place left") << QByteArray() << disconnectData(DisconnectReason::NoSeatLeft)
-                                                      << false;
+    QTest::newRow("the window closed: no place left")
+        << QByteArray() << disconnectData(DisconnectReason::NoSeatLeft) << false;
 }
 
 void TestGameSession::lostSeatIsTriedUntilTheServerAnswers()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/fakeaudioplayer.h"
 #include "fixtures/clientprobe.h"
@@ -48,10 +49,10 @@ QByteArray scores(const QList<quint32> &round, const QList<quint32> &game)
 
 int keyCode(const QString &name)
 {
-    static const QHash<QString, int> keys{
-        {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
-        {"A", Qt::Key_A}, {"D", Qt::Key_D}, {"W", Qt::Key_W}, {"S", Qt::Key_S},
-        {"X", Qt::Key_X}, {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}};
+    static const QHash<QString, int> keys{{"Left", Qt::Key_Left},   {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+                                          {"Down", Qt::Key_Down},   {"A", Qt::Key_A},         {"D", Qt::Key_D},
+                                          {"W", Qt::Key_W},         {"S", Qt::Key_S},         {"X", Qt::Key_X},
+                                          {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}};
     return keys.value(name);
 }
 
@@ -141,18 +142,17 @@ void TestMainWidget::keys_data()
 
     QTest::newRow("each new direction is sent") << QStringList{"+Left", "+Up"} << QList<quint32>{Left, Up};
     QTest::newRow("letters steer too") << QStringList{"+A", "+D", "+W", "+S"} << QList<quint32>{Left, Right, Up, Down};
-    QTest::newRow("repeated presses send nothing") << QStringList{"+Left", "+Left*", "+Left*", "-Left*", "+Left*"}
-                                                   << QList<quint32>{Left};
+    QTest::newRow("repeated presses send nothing")
+        << QStringList{"+Left", "+Left*", "+Left*", "-Left*", "+Left*"} << QList<quint32>{Left};
     QTest::newRow("repeats of a key held past another's release send nothing")
         << QStringList{"+Left", "+Up", "-Up", "-Left*", "+Left*"} << QList<quint32>{Left, Up};
     QTest::newRow("a release sends nothing, the same key then again")
         << QStringList{"+Left", "-Left", "+Left"} << QList<quint32>{Left, Left};
     QTest::newRow("releasing any key lets go of the direction")
         << QStringList{"+Left", "+Up", "-Left", "+Up"} << QList<quint32>{Left, Up, Up};
-    QTest::newRow("a repeated release keeps the direction") << QStringList{"+Up", "-Up*", "+Up"}
-                                                            << QList<quint32>{Up};
-    QTest::newRow("other keys neither send nor let go") << QStringList{"+Up", "+X", "+Space", "+Enter", "+Up"}
-                                                        << QList<quint32>{Up};
+    QTest::newRow("a repeated release keeps the direction") << QStringList{"+Up", "-Up*", "+Up"} << QList<quint32>{Up};
+    QTest::newRow("other keys neither send nor let go")
+        << QStringList{"+Up", "+X", "+Space", "+Enter", "+Up"} << QList<quint32>{Up};
     QTest::newRow("the same direction from another key is not sent again")
         << QStringList{"+Left", "+A"} << QList<quint32>{Left};
 }
@@ -249,8 +249,7 @@ void TestMainWidget::playerRowStartsWithOwnColour_data()
 
     QTest::newRow("red of three") << 1u << 3u << QStringList{"Player 1", "Player 2", "Player 3"};
     QTest::newRow("blue of two") << 2u << 2u << QStringList{"Player 2", "Player 1"};
-    QTest::newRow("blue of three, high bits dropped") << 0x12u << 3u
-                                                      << QStringList{"Player 2", "Player 1", "Player 3"};
+    QTest::newRow("blue of three, high bits dropped") << 0x12u << 3u << QStringList{"Player 2", "Player 1", "Player 3"};
     QTest::newRow("yellow of four") << 8u << 4u << QStringList{"Player 4", "Player 1", "Player 2", "Player 3"};
 }
 
@@ -293,7 +292,8 @@ void TestMainWidget::clickedScoreBoxStaysChecked()
     option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
     option.features = QStyleOptionFrame::None;
     option.state |= QStyle::State_On;
-    const QRect indicator = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
+    const QRect indicator
+        = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
     QVERIFY(indicator.isValid());
 
     QSignalSpy clicked(box, &QGroupBox::clicked);
@@ -398,9 +398,9 @@ void TestMainWidget::namesFromTheServer_data()
                                        << QStringList{"Anna", "<b>Bo</b>", "Cleo"} << "<b>Bo</b> won!";
     QTest::newRow("fewer names than seats") << QStringList{"Anna", "Bert"} << QList<quint32>{0, 0, 10}
                                             << QStringList{"Anna", "Bert", "Player 3"} << "Player 3 won!";
-    QTest::newRow("names are cleaned here too") << QStringList{"Anna", "Be\x1brt", "abcdefghijklmnopqrst"}
-                                                << QList<quint32>{0, 20, 10}
-                                                << QStringList{"Anna", "Bert", "abcdefghijklmnop"} << "Bert won!";
+    QTest::newRow("names are cleaned here too")
+        << QStringList{"Anna", "Be\x1brt", "abcdefghijklmnopqrst"} << QList<quint32>{0, 20, 10}
+        << QStringList{"Anna", "Bert", "abcdefghijklmnop"} << "Bert won!";
 }
 
 void TestMainWidget::namesFromTheServer()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/recordingbuilder.h"
 #include "replay/recordedgame.h"
 #include "replay/replayplayer.h"
@@ -117,9 +118,9 @@ void TestReplayPlayer::unplayableFilesAreRefused_data()
                                     << QStringLiteral("header is damaged");
     QTest::newRow("seats the game cannot have")
         << RecordingBuilder(9).twoRounds().data() << QStringLiteral("the recording's header names 9 seats");
-    QTest::newRow("damaged record") << RecordingBuilder().opening(1).tick(1, 2).raw(QByteArray("\x02\xff\xff", 3))
-                                           .tick(2, 3).data()
-                                    << QStringLiteral("a record after tick 1 is damaged");
+    QTest::newRow("damaged record")
+        << RecordingBuilder().opening(1).tick(1, 2).raw(QByteArray("\x02\xff\xff", 3)).tick(2, 3).data()
+        << QStringLiteral("a record after tick 1 is damaged");
     QTest::newRow("update of the wrong size")
         << RecordingBuilder().opening(1).tickOnly(1).mapUpdate(FakeServer::encode(FakeServer::update({1}, {1}))).data()
         << QStringLiteral("the update of tick 1 is damaged");
@@ -129,7 +130,10 @@ void TestReplayPlayer::unplayableFilesAreRefused_data()
         << RecordingBuilder().opening(1).tick(1, 2).tickOnly(2).tickOnly(3).tick(4, 3).data()
         << QStringLiteral("the recording holds no update of tick 2");
     QTest::newRow("a tick of two updates")
-        << RecordingBuilder().opening(1).tick(1, 2).mapUpdate(FakeServer::encode(FakeServer::update({3, 0, 0}, {3, 0, 0})))
+        << RecordingBuilder()
+               .opening(1)
+               .tick(1, 2)
+               .mapUpdate(FakeServer::encode(FakeServer::update({3, 0, 0}, {3, 0, 0})))
                .data()
         << QStringLiteral("tick 1 holds more than one update");
     QTest::newRow("no round") << RecordingBuilder().tickOnly(1).tickOnly(2).data()
@@ -182,10 +186,18 @@ void TestReplayPlayer::cutFileKeepsItsWholeRecords()
 {
     // Cut inside the update of tick 6: everything before it stays.
     const QByteArray whole = RecordingBuilder().twoRounds().data();
-    const QByteArray upToTick6 = RecordingBuilder().opening(100, {QStringLiteral("Ann"), QStringLiteral("Bob"),
-                                                                  QStringLiteral("Cy")})
-                                     .tick(1, 101).tick(2, 102).playBegins().tick(3, 103).tick(4, 104).roundOver()
-                                     .opening(200).tick(5, 201).tickOnly(6).data();
+    const QByteArray upToTick6 = RecordingBuilder()
+                                     .opening(100, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")})
+                                     .tick(1, 101)
+                                     .tick(2, 102)
+                                     .playBegins()
+                                     .tick(3, 103)
+                                     .tick(4, 104)
+                                     .roundOver()
+                                     .opening(200)
+                                     .tick(5, 201)
+                                     .tickOnly(6)
+                                     .data();
     RecordingBuilder cut(3);
     cut.raw(whole.mid(cut.data().size(), upToTick6.size() - cut.data().size() + 40));
     const RecordedGame game = load(cut);

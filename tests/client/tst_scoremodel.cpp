@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwidget/scoremodel.h"
 
 #include <QtTest>
@@ -41,26 +42,26 @@ void TestScoreModel::verdict_data()
 
     const QStringList named{"Anna", "Bert", "Cleo", "Dora"};
     QTest::newRow("highest total") << 3 << Color::Red << QList<quint32>{300, 200, 100} << named << true << "You won!";
-    QTest::newRow("a tie with the best other wins") << 3 << Color::Red << QList<quint32>{200, 200, 100} << named
-                                                    << true << "You won!";
+    QTest::newRow("a tie with the best other wins")
+        << 3 << Color::Red << QList<quint32>{200, 200, 100} << named << true << "You won!";
     QTest::newRow("all zero") << 4 << Color::Yellow << QList<quint32>{0, 0, 0, 0} << named << true << "You won!";
     QTest::newRow("another is higher") << 3 << Color::Red << QList<quint32>{200, 100, 210} << named << false
                                        << "Cleo won!";
-    QTest::newRow("the first of two best others") << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named
-                                                   << false << "Bert won!";
-    QTest::newRow("numbers, not texts, compare") << 3 << Color::Red << QList<quint32>{90, 100, 5} << named << false
-                                                 << "Bert won!";
-    QTest::newRow("no names: the seats' own") << 2 << Color::Red << QList<quint32>{1, 2} << QStringList() << false
-                                              << "Player 2 won!";
-    QTest::newRow("an empty name is the seat's own") << 3 << Color::Blue << QList<quint32>{1, 1, 7}
-                                                     << QStringList{"Anna", "Bert", " \x01 "} << false
-                                                     << "Player 3 won!";
-    QTest::newRow("a watcher sees one winner") << 3 << Color::None << QList<quint32>{100, 300, 200} << QStringList()
-                                               << false << "Player 2 won!";
-    QTest::newRow("a watcher sees a tie") << 3 << Color::None << QList<quint32>{300, 100, 300} << named << false
-                                          << "Anna and Cleo won!";
-    QTest::newRow("a watcher of a game without points") << 2 << Color::None << QList<quint32>{0, 0} << QStringList()
-                                                        << false << "Player 1 and Player 2 won!";
+    QTest::newRow("the first of two best others")
+        << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named << false << "Bert won!";
+    QTest::newRow("numbers, not texts, compare")
+        << 3 << Color::Red << QList<quint32>{90, 100, 5} << named << false << "Bert won!";
+    QTest::newRow("no names: the seats' own")
+        << 2 << Color::Red << QList<quint32>{1, 2} << QStringList() << false << "Player 2 won!";
+    QTest::newRow("an empty name is the seat's own")
+        << 3 << Color::Blue << QList<quint32>{1, 1, 7} << QStringList{"Anna", "Bert", " \x01 "} << false
+        << "Player 3 won!";
+    QTest::newRow("a watcher sees one winner")
+        << 3 << Color::None << QList<quint32>{100, 300, 200} << QStringList() << false << "Player 2 won!";
+    QTest::newRow("a watcher sees a tie")
+        << 3 << Color::None << QList<quint32>{300, 100, 300} << named << false << "Anna and Cleo won!";
+    QTest::newRow("a watcher of a game without points")
+        << 2 << Color::None << QList<quint32>{0, 0} << QStringList() << false << "Player 1 and Player 2 won!";
 }
 
 void TestScoreModel::verdict()

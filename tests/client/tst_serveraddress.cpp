@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serveraddress.h"
 
 #include <QtTest>
@@ -72,8 +73,8 @@ void TestServerAddress::remember_data()
 
     QTest::newRow("first entry") << QStringList() << "a:1" << QStringList{"a:1"};
     QTest::newRow("new entry goes first") << QStringList{"a:1", "b:2"} << "c:3" << QStringList{"c:3", "a:1", "b:2"};
-    QTest::newRow("known entry moves to the front") << QStringList{"a:1", "b:2", "c:3"} << "b:2"
-                                                    << QStringList{"b:2", "a:1", "c:3"};
+    QTest::newRow("known entry moves to the front")
+        << QStringList{"a:1", "b:2", "c:3"} << "b:2" << QStringList{"b:2", "a:1", "c:3"};
     QTest::newRow("first entry stays once") << QStringList{"a:1", "b:2"} << "a:1" << QStringList{"a:1", "b:2"};
     QTest::newRow("texts compare exactly") << QStringList{"A:1"} << "a:1" << QStringList{"a:1", "A:1"};
     QTest::newRow("19 entries grow to 20") << servers(1, 19) << "new:1" << QStringList{"new:1"} + servers(1, 19);

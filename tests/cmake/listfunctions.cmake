@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run after a suite is built: writes the names of its test functions, one a
 # line, to OUTPUT, as the suite itself reports them.
 #   cmake -D SUITE=<executable> -D OUTPUT=<file> -P listfunctions.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FAKEGAME_H
 #define FAKEGAME_H
 
@@ -24,8 +25,7 @@ public:
 
     // Sends the registration (again) to the directory, naming this game's
     // port unless told another one.
-    void registerWith(const QHostAddress &directory, quint16 directoryPort, const QString &name,
-                      quint16 namedPort = 0);
+    void registerWith(const QHostAddress &directory, quint16 directoryPort, const QString &name, quint16 namedPort = 0);
     void leave(const QHostAddress &directory, quint16 directoryPort);
     // Sends raw bytes from the game's socket.
     void send(const QByteArray &datagram, const QHostAddress &to, quint16 toPort);

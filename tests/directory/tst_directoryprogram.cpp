@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/freeport.h"
 
 #include <QProcess>
@@ -95,13 +96,14 @@ void TestDirectoryProgram::refusesATakenPort()
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), 0));
     QProcess process;
-    process.start(program(), {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                              QString::number(holder.localPort())});
+    process.start(program(),
+                  {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                   QString::number(holder.localPort())});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    QVERIFY2(errors.startsWith(QStringLiteral("chompo-directory: cannot listen on 127.0.0.1 port %1: ")
-                                   .arg(holder.localPort())),
+    QVERIFY2(errors.startsWith(
+                 QStringLiteral("chompo-directory: cannot listen on 127.0.0.1 port %1: ").arg(holder.localPort())),
              qPrintable(errors));
 }
 
@@ -112,14 +114,16 @@ void TestDirectoryProgram::printsItsCountersWhenTerminated()
     QProcess process;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const quint16 port = freeUdpPort();
-        process.start(program(), {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                  QString::number(port)});
+        process.start(
+            program(),
+            {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port)});
         QVERIFY(process.waitForStarted());
         QTRY_VERIFY(process.canReadLine() || process.state() == QProcess::NotRunning);
         if (process.state() == QProcess::Running)
             break;
     }
-    QCOMPARE(process.readLine(), QByteArray("[Directory] Listening on 127.0.0.1 port ") + process.arguments().last().toLatin1() + '\n');
+    QCOMPARE(process.readLine(),
+             QByteArray("[Directory] Listening on 127.0.0.1 port ") + process.arguments().last().toLatin1() + '\n');
 
     QUdpSocket junk;
     junk.writeDatagram(QByteArray("junk"), QHostAddress::LocalHost, process.arguments().last().toUShort());
@@ -129,7 +133,8 @@ void TestDirectoryProgram::printsItsCountersWhenTerminated()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     const QString counters = QString::fromLocal8Bit(process.readAll());
-    QVERIFY2(counters.startsWith(QStringLiteral("[Directory] 0 games listed; packets received 1;")), qPrintable(counters));
+    QVERIFY2(counters.startsWith(QStringLiteral("[Directory] 0 games listed; packets received 1;")),
+             qPrintable(counters));
     QVERIFY2(counters.contains(QStringLiteral("unparsable 1,")), qPrintable(counters));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock.h"
 #include "fakegame.h"
 #include "gamedirectory.h"
@@ -34,10 +35,7 @@ public:
             qFatal("A client cannot bind %s", qPrintable(address.toString()));
     }
 
-    void send(const QByteArray &datagram)
-    {
-        socket.writeDatagram(datagram, target, targetPort);
-    }
+    void send(const QByteArray &datagram) { socket.writeDatagram(datagram, target, targetPort); }
 
     void sendQuery(quint32 index, quint32 size, int room)
     {
@@ -185,7 +183,8 @@ void TestGameDirectory::challengeAnswerEchoesOnlyChallenges()
     QCOMPARE(!answer.isEmpty(), answered);
     if (answered) {
         QCOMPARE(answer.size(), datagram.size());
-        QCOMPARE(readDirectoryChallengeAnswer(answer), datagram.mid(DirectoryChallengeSize - DirectoryChallengeNonceSize));
+        QCOMPARE(readDirectoryChallengeAnswer(answer),
+                 datagram.mid(DirectoryChallengeSize - DirectoryChallengeNonceSize));
     }
 }
 
@@ -393,7 +392,8 @@ void TestGameDirectory::answersAreNeverLargerThanTheirPacket()
     QCOMPARE(answers.size(), answered ? 1 : 0);
     if (!answered)
         return;
-    QVERIFY2(answers[0].size() <= sent.size(), qPrintable(QStringLiteral("%1 > %2").arg(answers[0].size()).arg(sent.size())));
+    QVERIFY2(answers[0].size() <= sent.size(),
+             qPrintable(QStringLiteral("%1 > %2").arg(answers[0].size()).arg(sent.size())));
     ProtoBuf::DirectoryPacket packet;
     QVERIFY(readDirectoryPacket(answers[0], &packet));
     QCOMPARE(packet.page().total(), 30u);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a staging folder, moves the installed tree to
 # another prefix (the install must be relocatable), and checks it: the
 # layout, the installed server's --help, the client's program folder seen

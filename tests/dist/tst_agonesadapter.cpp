@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/freeport.h"
 #include "protocolclient.h"
 
@@ -49,8 +50,8 @@ private:
         calls.append(path);
         bodies.append(QString::fromUtf8(request.mid(headerEnd + 4, length)));
         pending.remove(socket);
-        const QByteArray body = path == QLatin1String("/gameserver") ? "{\"status\": {\"state\": \"" + state + "\"}}"
-                                                                     : QByteArray("{}");
+        const QByteArray body
+            = path == QLatin1String("/gameserver") ? "{\"status\": {\"state\": \"" + state + "\"}}" : QByteArray("{}");
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
@@ -105,13 +106,15 @@ void TestAgonesAdapter::startAdapter(QProcess &adapter, quint16 port, const QStr
     sdk.bodies.clear();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("AGONES_SDK_HTTP_PORT"), QString::number(sdk.port()));
-    environment.insert(QStringLiteral("CHOMPO_SERVER"), qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/server"));
+    environment.insert(QStringLiteral("CHOMPO_SERVER"),
+                       qEnvironmentVariable("CHOMPO_BIN_DIR") + QStringLiteral("/server"));
     environment.insert(QStringLiteral("CHOMPO_PORT"), QString::number(port));
     environment.insert(QStringLiteral("CHOMPO_HEALTH_SECONDS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("CHOMPO_ALLOCATED_SECONDS"), allocatedSeconds);
     adapter.setProcessEnvironment(environment);
     adapter.setProcessChannelMode(QProcess::MergedChannels);
-    adapter.start(qEnvironmentVariable("CHOMPO_SOURCE_DIR") + QStringLiteral("/deploy/agones/chompo-agones"), arguments);
+    adapter.start(qEnvironmentVariable("CHOMPO_SOURCE_DIR") + QStringLiteral("/deploy/agones/chompo-agones"),
+                  arguments);
 }
 
 void TestAgonesAdapter::wholeGame()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,14 +74,16 @@ void TestManualPages::sameOptionsAsTheHelp()
             pageOptions += helpOptions(QStringLiteral("  ") + line.mid(line.indexOf(QLatin1Char('-'))));
     }
     for (const QString &option : options) {
-        QVERIFY2(pageOptions.contains(option),
-                 qPrintable(QStringLiteral("%1 --help names %2, but dist/man/%3 has no entry for it")
-                                .arg(program, option, page)));
+        QVERIFY2(
+            pageOptions.contains(option),
+            qPrintable(
+                QStringLiteral("%1 --help names %2, but dist/man/%3 has no entry for it").arg(program, option, page)));
     }
     for (const QString &option : qAsConst(pageOptions)) {
-        QVERIFY2(options.contains(option),
-                 qPrintable(QStringLiteral("dist/man/%1 documents %2, which %3 --help does not name")
-                                .arg(page, option, program)));
+        QVERIFY2(
+            options.contains(option),
+            qPrintable(
+                QStringLiteral("dist/man/%1 documents %2, which %3 --help does not name").arg(page, option, program)));
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "programfolder.h"
@@ -38,8 +39,8 @@ void TestProgramFolder::besideTheExecutable()
     QFETCH(QString, privateFolderKind);
     QFETCH(bool, usesPrivateFolder);
 
-    const QString privateFolder =
-        QDir::cleanPath(QDir(executableFolder()).filePath(QStringLiteral(CHOMPO_PRIVATE_FOLDER)));
+    const QString privateFolder
+        = QDir::cleanPath(QDir(executableFolder()).filePath(QStringLiteral(CHOMPO_PRIVATE_FOLDER)));
     QDir().rmpath(privateFolder);
     QFile::remove(privateFolder);
     if (privateFolderKind == QLatin1String("folder")) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FAULTFIGURES_H
 #define FAULTFIGURES_H
 
@@ -16,12 +17,12 @@ qint64 peakMemoryKb(qint64 processId);
 } // namespace FaultFigures
 
 // QTEST_MAIN with the figures after the suite's own closing lines.
-#define FAULT_SUITE_MAIN(Suite)                                                                                   \
-    int main(int argc, char *argv[])                                                                              \
-    {                                                                                                             \
-        QApplication application(argc, argv);                                                                    \
-        Suite suite;                                                                                              \
-        return FaultFigures::runSuite(&suite, argc, argv);                                                        \
+#define FAULT_SUITE_MAIN(Suite)                                                                                        \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        QApplication application(argc, argv);                                                                          \
+        Suite suite;                                                                                                   \
+        return FaultFigures::runSuite(&suite, argc, argv);                                                             \
     }
 
 #endif // FAULTFIGURES_H

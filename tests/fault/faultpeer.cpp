@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player process for the fault suites: connects to a server, takes its
 // seat and then plays, floods or idles as told, until the server lets it go
 // or its time is up. Its last line sums up what it saw:
@@ -131,8 +132,7 @@ private:
 class FaultPeer
 {
 public:
-    struct Plan
-    {
+    struct Plan {
         QByteArray server;
         quint16 port = 0;
         quint16 localPort = 0;
@@ -327,13 +327,17 @@ int main(int argc, char *argv[])
         {"server", "Address of the server.", "address", "127.0.0.1"},
         {"port", "Port of the server.", "port"},
         {"local-port", "Port of this peer's own socket.", "port", "0"},
-        {"flood", "Send 'valid' messages, messages with 'names' of --name-bytes bytes or 'random' bytes as fast as "
-                  "--rate says, or 'raw' datagrams of random bytes without a connection.", "kind"},
+        {"flood",
+         "Send 'valid' messages, messages with 'names' of --name-bytes bytes or 'random' bytes as fast as "
+         "--rate says, or 'raw' datagrams of random bytes without a connection.",
+         "kind"},
         {"name-bytes", "Length of each name of a 'names' flood.", "bytes", "1000"},
-        {"patient", "Give the connection 30 s before a packet that is never acknowledged ends it, as the server "
-                    "gives its players."},
-        {"watch", "Introduce itself as a client that may watch, so that it is seated as a spectator when the "
-                  "seats are taken."},
+        {"patient",
+         "Give the connection 30 s before a packet that is never acknowledged ends it, as the server "
+         "gives its players."},
+        {"watch",
+         "Introduce itself as a client that may watch, so that it is seated as a spectator when the "
+         "seats are taken."},
         {"rate", "Messages a second for --flood.", "count", "1000"},
         {"steer", "Steer towards the figure that may eat this one."},
         {"leave-after", "Disconnect after this many ms.", "ms", "-1"},

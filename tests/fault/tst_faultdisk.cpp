@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultfigures.h"
 #include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
@@ -132,7 +133,8 @@ void TestFaultDisk::recordingFailsMidGame()
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     honest.chaseHunter();
-    PeerProcess steering({"--port", QString::number(server.port()), "--steer", "--duration", QString::number(GameTimeout)});
+    PeerProcess steering(
+        {"--port", QString::number(server.port()), "--steer", "--duration", QString::number(GameTimeout)});
     QElapsedTimer clock;
     clock.start();
     while (!steering.waitForLine("seated", 0) && clock.elapsed() < 5000)
@@ -149,8 +151,9 @@ void TestFaultDisk::recordingFailsMidGame()
     QCOMPARE(files.size(), 1);
     const QString path = QDir(recordings).filePath(files.first());
     const QStringList warnings = server.errorOutput().split(QLatin1Char('\n')).filter(QStringLiteral("[Record]"));
-    QCOMPARE(warnings, QStringList({"[Record] Recording stopped, cannot write " + path + ": "
-                                           + QString::fromLocal8Bit(std::strerror(error))}));
+    QCOMPARE(warnings,
+             QStringList({"[Record] Recording stopped, cannot write " + path + ": "
+                          + QString::fromLocal8Bit(std::strerror(error))}));
     QCOMPARE(QFileInfo(path).size(), RoomBytes);
 
     // The file reads up to its last whole record; the game went on long
@@ -188,8 +191,8 @@ void TestFaultDisk::recordingFailsMidGame()
     // proven, the result is not.
     QCOMPARE(verifier.exitCode(), 2);
     const char *where = result == RecordingReader::Result::Cut ? "is cut off in its next record"
-                        : updateMissing                         ? "is cut off before its next update"
-                                                                : "ends before the last round is over";
+        : updateMissing                                        ? "is cut off before its next update"
+                                                               : "ends before the last round is over";
     QCOMPARE(report.last(), QStringLiteral("verified up to tick %1: the recording %2").arg(wholeTick).arg(where));
 
     FaultFigures::add(QStringLiteral("%1: recording stopped in tick %2 at %3 bytes, the game went on to its end, "

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultfigures.h"
 #include "fixtures/serverprocess.h"
 #include "honestplayer.h"
@@ -220,8 +221,8 @@ void TestFaultFloods::nameFloodLeavesTheRecordingSmall()
 {
     QTemporaryDir directory;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0", "--record",
-                          directory.path()}));
+    QVERIFY(server.start(
+        {"--maxplayers", "3", "--bots", "1", "--rounds", "0", "--rejoin-seconds", "0", "--record", directory.path()}));
     HonestPlayer honest;
     QVERIFY(honest.join(server.port()));
     PeerProcess flooder({"--port", QString::number(server.port()), "--flood", "names", "--name-bytes",

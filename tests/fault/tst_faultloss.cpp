@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultfigures.h"
 #include "fixtures/freeport.h"
 #include "peerprocess.h"
@@ -76,8 +77,8 @@ qint64 droppedPackets(const Namespace &space)
     if (run(space.exec() + QStringList{"nft", "list", "table", "inet", "chompoloss"}, QByteArray(), &listing) != 0)
         return -1;
     qint64 dropped = 0;
-    QRegularExpressionMatchIterator counters =
-        QRegularExpression(QStringLiteral("counter packets (\\d+)")).globalMatch(QString::fromLatin1(listing));
+    QRegularExpressionMatchIterator counters
+        = QRegularExpression(QStringLiteral("counter packets (\\d+)")).globalMatch(QString::fromLatin1(listing));
     while (counters.hasNext())
         dropped += counters.next().captured(1).toLongLong();
     return dropped;
@@ -129,16 +130,18 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     environment.remove(QStringLiteral("DISPLAY"));
     server.setProcessEnvironment(environment);
     const QString program = QDir(qEnvironmentVariable("CHOMPO_BIN_DIR")).filePath(QStringLiteral("server"));
-    server.start(space.exec().first(), space.exec().mid(1) + QStringList{program, "--port", QString::number(serverPort),
-                                                                         "--maxplayers", "4", "--bots", "2",
-                                                                         "--rounds", "2", "--nocolorblocks"});
+    server.start(space.exec().first(),
+                 space.exec().mid(1)
+                     + QStringList{program, "--port", QString::number(serverPort), "--maxplayers", "4", "--bots", "2",
+                                   "--rounds", "2", "--nocolorblocks"});
     QVERIFY(server.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT((server.waitForReadyRead(10), server.peek(1 << 16).contains("Waiting for clients")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((server.waitForReadyRead(10), server.peek(1 << 16).contains("Waiting for clients")),
+                             10000);
 
     // Both steer at the figure that may eat them, so that the rounds end
     // soon, and wait for a lossy link as long as the server does.
-    const QStringList common{"--port", QString::number(serverPort), "--steer", "--patient", "--duration",
-                             QString::number(GameTimeout)};
+    const QStringList common{"--port",     QString::number(serverPort), "--steer", "--patient",
+                             "--duration", QString::number(GameTimeout)};
     PeerProcess clean(common, space.exec());
     QVERIFY2(clean.waitForLine("seated", 5000), qPrintable(clean.output()));
     PeerProcess lossy(common + QStringList{"--local-port", QString::number(lossyPort)}, space.exec());

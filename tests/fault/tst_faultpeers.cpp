@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultfigures.h"
 #include "fixtures/serverprocess.h"
 #include "honestplayer.h"
@@ -54,7 +55,8 @@ public:
             while (enet_host_service(host, &event, 0) > 0) {
                 if (event.type == ENET_EVENT_TYPE_CONNECT)
                     ++connected;
-                if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.data == disconnectData(DisconnectReason::NoSeatLeft))
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT
+                    && event.data == disconnectData(DisconnectReason::NoSeatLeft))
                     ++refused;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     ++packets;

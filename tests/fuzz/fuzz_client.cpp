@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's handling of any first packet (the Init) and of any later
 // update, on the real game widget with its client-mode scene. The input is a
 // script: the Init the server answers the connect with, then actions of the
@@ -49,7 +50,11 @@ class Session
 public:
     // The widget is made a child of window, which stays open: a window of
     // its own would be made and torn down by the platform in every run.
-    Session(FuzzInput &script, QWidget *window) : input(script), topLevel(window) {}
+    Session(FuzzInput &script, QWidget *window)
+        : input(script)
+        , topLevel(window)
+    {
+    }
 
     ~Session()
     {
@@ -155,8 +160,7 @@ private:
     void sendKey(MainWidget &widget, QEvent::Type type)
     {
         const uint8_t choice = input.byte();
-        QKeyEvent event(type, Keys[choice % (sizeof Keys / sizeof *Keys)], Qt::NoModifier, QString(),
-                        choice & 0x80);
+        QKeyEvent event(type, Keys[choice % (sizeof Keys / sizeof *Keys)], Qt::NoModifier, QString(), choice & 0x80);
         QApplication::sendEvent(&widget, &event);
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a datagram at both ends of discovery: the server's reply to
 // it and the browser's reading of it as an answer. The first bytes choose
 // the game the server tells about. A reply is never larger than the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's discovery responder, with its real socket on loopback, under
 // any sequence of datagrams from four senders and of its clock: probes with
 // and without a nonce and with any padding, bursts of probes, junk, wakes
@@ -32,7 +33,14 @@ constexpr quint32 GamePort = 7321;
 // call (about 12 µs on loopback), so a run sends at most MaxSends datagrams.
 constexpr int MaxBurst = DiscoveryResponder::DatagramsPerWake + 8;
 constexpr int MaxSends = MaxBurst + 16;
-enum Action : uint8_t { Probe, Burst, Junk, Wake, Advance, ActionCount };
+enum Action : uint8_t {
+    Probe,
+    Burst,
+    Junk,
+    Wake,
+    Advance,
+    ActionCount
+};
 
 void check(bool condition)
 {
@@ -41,8 +49,7 @@ void check(bool condition)
 }
 
 // What a sender sent and what it got back.
-struct Sender
-{
+struct Sender {
     QUdpSocket *socket = nullptr;
     QSet<quint64> nonces;
     bool sentWithoutNonce = false;
@@ -58,7 +65,8 @@ public:
         FuzzApplication::ensure(true);
         for (int i = 0; i < Senders; ++i) {
             senders[i].socket = new QUdpSocket;
-            check(senders[i].socket->bind(QHostAddress(QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 1 + i), 0));
+            check(senders[i].socket->bind(QHostAddress(QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 1 + i),
+                                          0));
         }
         choosePort();
     }
@@ -73,12 +81,14 @@ public:
             sender.answers.clear();
         }
         ManualClock clock;
-        DiscoveryResponder responder([] {
-            ProtoBuf::DiscoveryAnswer answer;
-            answer.set_game_port(GamePort);
-            answer.set_seats(4);
-            return answer;
-        }, &clock);
+        DiscoveryResponder responder(
+            [] {
+                ProtoBuf::DiscoveryAnswer answer;
+                answer.set_game_port(GamePort);
+                answer.set_seats(4);
+                return answer;
+            },
+            &clock);
         if (!responder.open(QHostAddress::LocalHost, port)) {
             choosePort();
             check(responder.open(QHostAddress::LocalHost, port));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a MapUpdate, through the map codec both ways. A field of
 // exactly one grid's words is read and comes back unchanged; any other field
 // leaves the grid alone; writing a grid replaces the field and nothing else.
@@ -20,8 +21,7 @@ void check(bool condition)
 
 bool sameField(const ProtoBuf::MapUpdate &a, const ProtoBuf::MapUpdate &b)
 {
-    return a.field_size() == b.field_size()
-        && std::equal(a.field().begin(), a.field().end(), b.field().begin());
+    return a.field_size() == b.field_size() && std::equal(a.field().begin(), a.field().end(), b.field().begin());
 }
 
 } // namespace

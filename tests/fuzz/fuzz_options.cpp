@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option parser on any argument vector: the server's declarations plus
 // one option of every kind, with the parser's settings taken from the first
 // byte and the arguments split at zero bytes. Whatever the arguments, every
@@ -23,8 +24,7 @@ void check(bool condition)
         std::abort();
 }
 
-struct Declaration
-{
+struct Declaration {
     const char *name;
     char c;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a recording, read by the client's replay and played to its
 // end. A file that loads holds at least one round, every round starts on an
 // opening step, every step shows at most one update of a whole grid with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's handshake and seat table under any sequence of connects,
 // first messages, leaves, silent deaths, rejoins and watchers, with the
 // table checked after every action. The input is a script: a first byte
@@ -43,8 +44,7 @@ constexpr qint64 WaitStepMsec = 100;
 }
 
 // A player's machine and what the server told its current connection.
-struct Machine
-{
+struct Machine {
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     // Where its connections come from.
@@ -169,7 +169,10 @@ private:
 class Table
 {
 public:
-    explicit Table(FuzzInput &script) : input(script) {}
+    explicit Table(FuzzInput &script)
+        : input(script)
+    {
+    }
 
     ~Table()
     {

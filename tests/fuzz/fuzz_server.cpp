@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's handling of any sequence of peer events and packets, through
 // its real tick and its real ENet host. The input is a script: a first byte
 // sets up the game, the next one seeds the random generator; every later
@@ -70,8 +71,7 @@ Map arena(uint8_t choice, unsigned figures)
 }
 
 // A player's machine: an ENet host of one peer.
-struct Player
-{
+struct Player {
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
 };
@@ -102,7 +102,10 @@ public:
 class Game
 {
 public:
-    explicit Game(FuzzInput &script) : input(script) {}
+    explicit Game(FuzzInput &script)
+        : input(script)
+    {
+    }
 
     ~Game()
     {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a recording, verified as `server --verify` does: a fresh
 // server set up from the header plays every event again. Whatever the file
 // holds, the verification ends with one of its statuses, without a fault

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FUZZINPUT_H
 #define FUZZINPUT_H
 
@@ -11,7 +12,11 @@
 class FuzzInput
 {
 public:
-    FuzzInput(const uint8_t *given, size_t length) : data(given), size(length) {}
+    FuzzInput(const uint8_t *given, size_t length)
+        : data(given)
+        , size(length)
+    {
+    }
 
     bool atEnd() const { return position >= size; }
 

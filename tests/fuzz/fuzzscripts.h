@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FUZZSCRIPTS_H
 #define FUZZSCRIPTS_H
 
@@ -11,7 +12,17 @@
 // else the byte itself), Garbage a length byte and that many bytes, Flood a
 // choice byte and a count byte (four messages each).
 namespace ServerScript {
-enum Action : uint8_t { Tick, SoundEnds, Key, Garbage, Flood, Leave, Vanish, Connect, ActionCount };
+enum Action : uint8_t {
+    Tick,
+    SoundEnds,
+    Key,
+    Garbage,
+    Flood,
+    Leave,
+    Vanish,
+    Connect,
+    ActionCount
+};
 }
 
 // fuzz_client: the script starts with the Init as a length byte and that
@@ -39,7 +50,16 @@ enum Action : uint8_t {
 // of machine kind / 4, or a length byte and that many bytes as the
 // message), Wait a byte of tenths of a second.
 namespace SeatScript {
-enum Action : uint8_t { ConnectPlain, ConnectAnnounced, FirstMessage, Leave, Vanish, Tick, Wait, ActionCount };
+enum Action : uint8_t {
+    ConnectPlain,
+    ConnectAnnounced,
+    FirstMessage,
+    Leave,
+    Vanish,
+    Tick,
+    Wait,
+    ActionCount
+};
 }
 
 #endif // FUZZSCRIPTS_H

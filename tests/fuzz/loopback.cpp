@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loopback.h"
 
 #include "virtualclock.h"
@@ -18,21 +19,18 @@ constexpr enet_uint16 FirstPort = 40000;
 // receive buffer would (ENet asks for 256 KiB).
 constexpr int ReceiveBufferSize = 256 * 1024;
 
-struct Datagram
-{
+struct Datagram {
     ENetAddress from;
     QByteArray bytes;
 };
 
-struct Socket
-{
+struct Socket {
     ENetAddress address;
     QQueue<Datagram> arrived;
     int queuedBytes = 0;
 };
 
-struct Network
-{
+struct Network {
     QHash<ENetSocket, Socket> sockets;
     QHash<enet_uint16, ENetSocket> ports;
     ENetSocket nextSocket = FirstSocket;
@@ -167,8 +165,8 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress *address, c
         bytes.append(static_cast<const char *>(buffers[i].data), static_cast<int>(buffers[i].dataLength));
     // Like UDP: what has no receiver, or finds its buffer full, is lost
     // without a word to the sender.
-    const auto receiver = address->host == sender->address.host ? net.ports.constFind(address->port)
-                                                                  : net.ports.constEnd();
+    const auto receiver
+        = address->host == sender->address.host ? net.ports.constFind(address->port) : net.ports.constEnd();
     if (receiver != net.ports.constEnd()) {
         Socket &target = net.sockets[receiver.value()];
         if (target.queuedBytes + bytes.size() <= ReceiveBufferSize) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records the fuzz targets' seed inputs from a real game: starts the server
 // (3 seats, 2 bots, 1 round), plays it for a few seconds as one steering
 // player and writes what crossed the wire in the harnesses' script formats.
@@ -37,8 +38,7 @@ QByteArray rawUpdate(const QByteArray &bytes)
     return QByteArray(1, char(ClientScript::RawUpdate)) + char(bytes.size() & 0xff) + char(bytes.size() >> 8) + bytes;
 }
 
-struct Traffic
-{
+struct Traffic {
     QByteArray init;
     QList<QByteArray> updates; // the round start first, the last ones in play
     QList<QByteArray> keys;
@@ -161,8 +161,9 @@ int main(int argc, char *argv[])
     };
     for (int i = 0; i < commandLines.size(); ++i) {
         // The first byte holds the parser's settings: verbose, as the server runs it.
-        written = written && write(folder, "fuzz_options", QStringLiteral("command-line-%1").arg(i + 1),
-                                   '\x01' + commandLines.at(i).join('\0'));
+        written = written
+            && write(folder, "fuzz_options", QStringLiteral("command-line-%1").arg(i + 1),
+                     '\x01' + commandLines.at(i).join('\0'));
     }
     enet_deinitialize();
     return written ? 0 : 1;

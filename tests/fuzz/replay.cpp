@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz harness once on every file named on the command line or lying
 // in a folder named there, in name order, the way libFuzzer replays a
 // corpus. A harness that finds a fault aborts, which fails the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SCENEFIXTURE_H
 #define SCENEFIXTURE_H
 
@@ -15,9 +16,9 @@
 class TestScene : public SceneHolder
 {
 public:
-    using SceneHolder::SceneHolder;
     using SceneHolder::actors;
     using SceneHolder::grid;
+    using SceneHolder::SceneHolder;
 
     GameEntity *itemAt(int x, int y) const { return grid[x][y]; }
     Actor *actor(Color color) const { return actors.value(color); }
@@ -38,7 +39,8 @@ inline QString describeScene(const TestScene &scene)
             const GameEntity *item = scene.itemAt(x, y);
             if (!item)
                 continue;
-            QString text = QStringLiteral("%1,%2:%3/%4").arg(x).arg(y).arg(item->type(), 0, 16).arg(colorBits(item->color()));
+            QString text
+                = QStringLiteral("%1,%2:%3/%4").arg(x).arg(y).arg(item->type(), 0, 16).arg(colorBits(item->color()));
             if (item->type() == Block::Type)
                 text += QStringLiteral("/m%1").arg(static_cast<const Block *>(item)->neighbours());
             parts << text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
@@ -117,7 +118,8 @@ QGraphicsTextItem *shownOverlay(QGraphicsScene &scene)
 QStringList imageSources(const QString &html)
 {
     QStringList sources;
-    QRegularExpressionMatchIterator match = QRegularExpression(QStringLiteral("<img src=\"([^\"]*)\"")).globalMatch(html);
+    QRegularExpressionMatchIterator match
+        = QRegularExpression(QStringLiteral("<img src=\"([^\"]*)\"")).globalMatch(html);
     while (match.hasNext())
         sources << match.next().captured(1);
     return sources;
@@ -216,7 +218,8 @@ void TestClientModel::pointPictures()
 
 void TestClientModel::bonusPointsShowOneOfFourPictures()
 {
-    const QList<QRect> pictures = {QRect(2, 2, 16, 16), QRect(22, 2, 16, 16), QRect(42, 2, 16, 16), QRect(62, 2, 16, 16)};
+    const QList<QRect> pictures
+        = {QRect(2, 2, 16, 16), QRect(22, 2, 16, 16), QRect(42, 2, 16, 16), QRect(62, 2, 16, 16)};
     QVector<int> seen(pictures.size(), 0);
     for (unsigned x = 0; x < MapWidth; ++x) {
         for (unsigned y = 0; y < MapHeight; ++y) {
@@ -253,7 +256,8 @@ void TestClientModel::scenesFedTheSameUpdatesShowTheSameFruit()
     }
     QVERIFY(bonusCells.size() >= 12);
 
-    const QList<QList<Color>> rounds = {FourPlayers, {Color::Green, Color::Red, Color::Yellow, Color::Blue, Color::Green}};
+    const QList<QList<Color>> rounds
+        = {FourPlayers, {Color::Green, Color::Red, Color::Yellow, Color::Blue, Color::Green}};
     QSet<int> shown;
     for (const QList<Color> &order : rounds) {
         TestScene first;
@@ -699,9 +703,12 @@ void TestClientModel::overlayMessages_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    QTest::newRow("waiting") << "waiting" << "Waiting for other Players...";
-    QTest::newRow("won") << "won" << "You won!";
-    QTest::newRow("lost") << "lost" << "You lost!";
+    QTest::newRow("waiting") << "waiting"
+                             << "Waiting for other Players...";
+    QTest::newRow("won") << "won"
+                         << "You won!";
+    QTest::newRow("lost") << "lost"
+                          << "You lost!";
 }
 
 void TestClientModel::overlayMessages()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 #include "model/block.h"
 #include "scenefixture.h"
@@ -15,12 +16,10 @@ namespace {
 using Matrix = std::array<std::array<double, 3>, 3>;
 
 // Full-severity dichromacy in linear RGB (Machado, Oliveira and Fernandes).
-const Matrix Deuteranopia = {{{0.367322, 0.860646, -0.227968},
-                              {0.280085, 0.672501, 0.047413},
-                              {-0.011820, 0.042940, 0.968881}}};
-const Matrix Protanopia = {{{0.152286, 1.052583, -0.204868},
-                            {0.114503, 0.786281, 0.099216},
-                            {-0.003882, -0.048116, 1.051998}}};
+const Matrix Deuteranopia
+    = {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+const Matrix Protanopia
+    = {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
 
 const QList<Color> FourColors = {Color::Red, Color::Blue, Color::Green, Color::Yellow};
 
@@ -105,7 +104,8 @@ QImage walkingFrame(Color color)
     QImage frame(16, 16, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
-    painter.drawImage(0, 0, QImage(QStringLiteral(":/actor%1").arg(colorIndex(color) + 1)), 2 + 20 * 1, 2 + 20 * 2, 16, 16);
+    painter.drawImage(0, 0, QImage(QStringLiteral(":/actor%1").arg(colorIndex(color) + 1)), 2 + 20 * 1, 2 + 20 * 2, 16,
+                      16);
     return frame;
 }
 
@@ -170,7 +170,8 @@ void TestColorShapes::everyColourReadsWithoutColourVision()
     }
     for (int a = 0; a < seen.size(); ++a) {
         for (int b = a + 1; b < seen.size(); ++b) {
-            const QString pair = colorToString(FourColors.at(a)) + QStringLiteral(" and ") + colorToString(FourColors.at(b));
+            const QString pair
+                = colorToString(FourColors.at(a)) + QStringLiteral(" and ") + colorToString(FourColors.at(b));
             // Told apart by their shapes alone, whatever their colours look like.
             const int shapeDifference = maskDifference(inkMask(seen.at(a), ink), inkMask(seen.at(b), ink));
             QVERIFY2(shapeDifference >= 6, qPrintable(QStringLiteral("%1: %2 pixels").arg(pair).arg(shapeDifference)));

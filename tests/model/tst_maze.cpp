@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/messagelog.h"
 #include "model/color.h"
 #include "model/direction.h"
@@ -228,9 +229,9 @@ void TestMaze::defaultMazeLayout()
 void TestMaze::fillEmptyCellsRules()
 {
     const QList<QPair<quint32, quint32>> cases = {
-        {0, Cell::Point},                                  // blank becomes the value
-        {Cell::Point, 0},                                  // exactly a point becomes empty
-        {Cell::Block, Cell::Block},                        // walls stay
+        {0, Cell::Point}, // blank becomes the value
+        {Cell::Point, 0}, // exactly a point becomes empty
+        {Cell::Block, Cell::Block}, // walls stay
         {colorBits(Color::Green) | Cell::Actor, colorBits(Color::Green) | Cell::Actor},
         {Cell::Point | colorBits(Color::Red), Cell::Point | colorBits(Color::Red)},
         {Cell::BonusPoint, Cell::BonusPoint},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/gamerandom.h"
@@ -138,7 +139,8 @@ void TestSceneRender::walkingFiguresInTheMaze()
     // of its walking cycle.
     int seat = 0;
     for (Actor *actor : scene.actors) {
-        const QList<QAbstractAnimation *> animations = actor->findChildren<QAbstractAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QAbstractAnimation *> animations
+            = actor->findChildren<QAbstractAnimation *>(QString(), Qt::FindDirectChildrenOnly);
         animations.at(0)->setCurrentTime(220);
         animations.at(static_cast<int>(actor->direction()))->setCurrentTime(100 * seat++ + 50);
         QCOMPARE(actor->pos(), QPointF(SceneHolder::cellToPos(cells[actor->color()].x(), cells[actor->color()].y())));
@@ -162,7 +164,8 @@ void TestSceneRender::walkingFiguresInTheMaze()
             if (figure != Color::None)
                 QVERIFY2(picture, "a figure shows exactly one picture");
             const QImage rendered = image.copy(x * 16, y * 16, 16, 16);
-            QVERIFY2(rendered == expectedCell(picture), qPrintable(QStringLiteral("cell %1,%2 (see %3)").arg(x).arg(y).arg(path)));
+            QVERIFY2(rendered == expectedCell(picture),
+                     qPrintable(QStringLiteral("cell %1,%2 (see %3)").arg(x).arg(y).arg(path)));
         }
     }
 

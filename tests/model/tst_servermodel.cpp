@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
@@ -145,8 +146,10 @@ void TestServerModel::enterRules_data()
     QTest::newRow("bonus point") << "bonus" << Color::None << Color::Blue << true << EnterResult::Consumed << 100;
     QTest::newRow("wall") << "block" << Color::None << Color::Blue << false << EnterResult::Nothing << 0;
     QTest::newRow("own coloured block") << "block" << Color::Blue << Color::Blue << true << EnterResult::Nothing << 0;
-    QTest::newRow("other coloured block") << "block" << Color::Yellow << Color::Blue << true << EnterResult::Killed << 0;
-    QTest::newRow("red block, green actor") << "block" << Color::Red << Color::Green << true << EnterResult::Killed << 0;
+    QTest::newRow("other coloured block")
+        << "block" << Color::Yellow << Color::Blue << true << EnterResult::Killed << 0;
+    QTest::newRow("red block, green actor")
+        << "block" << Color::Red << Color::Green << true << EnterResult::Killed << 0;
     QTest::newRow("plain entity") << "entity" << Color::None << Color::Red << true << EnterResult::Nothing << 0;
 }
 
@@ -264,12 +267,15 @@ void TestServerModel::moveTo_data()
     QTest::addColumn<QPointF>("end");
     QTest::addColumn<Direction>("direction");
     QTest::newRow("one cell right") << QPointF(32, 32) << QPoint(48, 32) << QPointF(48, 32) << Direction::Right;
-    QTest::newRow("two cells right: one step") << QPointF(32, 32) << QPoint(64, 32) << QPointF(48, 32) << Direction::Right;
-    QTest::newRow("diagonal: horizontal first") << QPointF(32, 32) << QPoint(16, 64) << QPointF(16, 32) << Direction::Left;
+    QTest::newRow("two cells right: one step")
+        << QPointF(32, 32) << QPoint(64, 32) << QPointF(48, 32) << Direction::Right;
+    QTest::newRow("diagonal: horizontal first")
+        << QPointF(32, 32) << QPoint(16, 64) << QPointF(16, 32) << Direction::Left;
     QTest::newRow("down") << QPointF(32, 32) << QPoint(32, 48) << QPointF(32, 48) << Direction::Down;
     QTest::newRow("up") << QPointF(32, 32) << QPoint(32, 0) << QPointF(32, 16) << Direction::Up;
     QTest::newRow("same cell") << QPointF(32, 32) << QPoint(32, 32) << QPointF(32, 32) << Direction::None;
-    QTest::newRow("half pixel rounds up") << QPointF(31.5, 32) << QPoint(32, 32) << QPointF(31.5, 32) << Direction::None;
+    QTest::newRow("half pixel rounds up")
+        << QPointF(31.5, 32) << QPoint(32, 32) << QPointF(31.5, 32) << Direction::None;
     QTest::newRow("just above half") << QPointF(32.5, 32) << QPoint(32, 32) << QPointF(16.5, 32) << Direction::Left;
 }
 
@@ -369,11 +375,11 @@ void TestServerModel::openingGridBuildsTheMaze()
 
     // Walls join their neighbours: row 1 starts " ####", row 0 is open above it.
     const auto mask = [&](int x, int y) { return qgraphicsitem_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
-    QCOMPARE(mask(1, 1), 2);      // right only
-    QCOMPARE(mask(2, 1), 1 | 2);  // left and right
-    QCOMPARE(mask(4, 1), 1);      // left only
+    QCOMPARE(mask(1, 1), 2); // right only
+    QCOMPARE(mask(2, 1), 1 | 2); // left and right
+    QCOMPARE(mask(4, 1), 1); // left only
     QCOMPARE(mask(13, 1), 4 | 8); // (13,0) above, (13,2) below
-    QCOMPARE(mask(1, 3), 8);      // (1,4) below, nothing else
+    QCOMPARE(mask(1, 3), 8); // (1,4) below, nothing else
 }
 
 void TestServerModel::eatenItemIsDeletedOneUpdateLater()
@@ -501,8 +507,8 @@ void TestServerModel::blockMasksAtTheGridEdge()
     Map grid;
     // Both corners with both inner neighbours, and the bottom-right corner's
     // cross-edge cells (wrap-around in either direction) also walled.
-    for (const QPoint &cell : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(34, 16), QPoint(33, 16),
-                               QPoint(34, 15), QPoint(0, 16), QPoint(34, 0)})
+    for (const QPoint &cell : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(34, 16), QPoint(33, 16), QPoint(34, 15),
+                               QPoint(0, 16), QPoint(34, 0)})
         grid[cell.x()][cell.y()] = Cell::Block;
     scene.updateMap(grid);
     const auto mask = [&](int x, int y) { return qgraphicsitem_cast<Block *>(scene.itemAt(x, y))->neighbours(); };
@@ -684,7 +690,11 @@ namespace {
 class StreamPlayer
 {
 public:
-    StreamPlayer(TestScene &serverScene, TestScene &clientScene) : server(serverScene), client(clientScene) {}
+    StreamPlayer(TestScene &serverScene, TestScene &clientScene)
+        : server(serverScene)
+        , client(clientScene)
+    {
+    }
 
     void startRound(const QList<Color> &order, unsigned players)
     {
@@ -764,8 +774,8 @@ public:
             const Color owner = colors.at((colors.indexOf(walker) + 1) % colors.size());
             const QPoint cell = targets.value(walker) + directionVector(static_cast<Direction>(1 + random.index(4)));
             GameEntity *item = cell.x() >= 0 && cell.y() >= 0 && cell.x() < MapWidth && cell.y() < MapHeight
-                                   ? server.itemAt(cell.x(), cell.y())
-                                   : nullptr;
+                ? server.itemAt(cell.x(), cell.y())
+                : nullptr;
             if (item && item->type() == Block::Type && item->color() == Color::None && !grid[cell.x()][cell.y()]) {
                 grid[cell.x()][cell.y()] |= bits(owner) | Cell::Block;
                 server.updateCell(grid, cell.x(), cell.y());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chompo.pb.h"
 #include "model/gamerandom.h"
 #include "model/map.h"
@@ -49,8 +50,8 @@ Map roundStart()
 // Every word at the edges of the varint lengths 1 to 5, spread over a grid.
 Map varintEdges()
 {
-    const quint32 edges[] = {0,          1,          0x7f,       0x80,       0x3fff,    0x4000,    0x1fffff,
-                             0x200000,   0xfffffff,  0x10000000, 0xffffffff, 0x80000000, 0x7fffffff};
+    const quint32 edges[] = {0,        1,         0x7f,       0x80,       0x3fff,     0x4000,    0x1fffff,
+                             0x200000, 0xfffffff, 0x10000000, 0xffffffff, 0x80000000, 0x7fffffff};
     Map map;
     int index = 0;
     for (int x = 0; x < MapWidth; ++x) {
@@ -123,7 +124,9 @@ void MapEncodingTest::writesProtobufBytes_data()
 
     // Field 9 is unknown to this schema: protobuf keeps it and writes it last.
     ProtoBuf::MapUpdate unknown;
-    const QByteArray withUnknown = QByteArray::fromHex("1005" "4807" "1806");
+    const QByteArray withUnknown = QByteArray::fromHex("1005"
+                                                       "4807"
+                                                       "1806");
     QVERIFY(unknown.ParseFromArray(withUnknown.constData(), withUnknown.size()));
     QTest::newRow("unknown field kept") << unknown;
 }

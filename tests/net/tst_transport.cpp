@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chompo.pb.h"
 #include "model/map.h"
 #include "net/mapcodec.h"
@@ -28,8 +29,7 @@ private slots:
 private:
     // Services both hosts until `host` reports an event of `type`.
     bool waitForEvent(ENetHost *host, ENetEventType type, ENetEvent *event, bool serviceOther = true);
-    template <typename Message>
-    bool receive(ENetHost *host, Message &message, bool serviceOther = true);
+    template <typename Message> bool receive(ENetHost *host, Message &message, bool serviceOther = true);
 
     ENetHost *serverHost = nullptr;
     ENetHost *clientHost = nullptr;
@@ -84,8 +84,7 @@ void TransportTest::cleanup()
     clientSidePeer = serverSidePeer = nullptr;
 }
 
-bool TransportTest::waitForEvent(ENetHost *host, ENetEventType type, ENetEvent *event,
-                                 bool serviceOther)
+bool TransportTest::waitForEvent(ENetHost *host, ENetEventType type, ENetEvent *event, bool serviceOther)
 {
     ENetHost *other = host == serverHost ? clientHost : serverHost;
     QElapsedTimer clock;
@@ -109,8 +108,7 @@ bool TransportTest::waitForEvent(ENetHost *host, ENetEventType type, ENetEvent *
 }
 
 // Receives one packet the way both programs do: copy, destroy, parse.
-template <typename Message>
-bool TransportTest::receive(ENetHost *host, Message &message, bool serviceOther)
+template <typename Message> bool TransportTest::receive(ENetHost *host, Message &message, bool serviceOther)
 {
     ENetEvent event;
     if (!waitForEvent(host, ENET_EVENT_TYPE_RECEIVE, &event, serviceOther))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chompo.pb.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
@@ -44,8 +45,8 @@ static MessagePtr init(quint32 color, quint32 maxPlayers)
     return message;
 }
 
-static MessagePtr mapUpdate(QVector<quint32> field, QVector<quint32> roundPoints,
-                            QVector<quint32> gamePoints, QVector<quint32> eatingOrder)
+static MessagePtr mapUpdate(QVector<quint32> field, QVector<quint32> roundPoints, QVector<quint32> gamePoints,
+                            QVector<quint32> eatingOrder)
 {
     auto message = std::make_shared<ProtoBuf::MapUpdate>();
     for (quint32 word : field)
@@ -70,11 +71,12 @@ void WireFormatTest::encodesSchemaBytes_data()
     QTest::newRow("Init") << init(4, 3) << QByteArray::fromHex("08041003");
     // field: one record, tag 0x0a, length 3, varints 01 and ac02 (300).
     // The other lists: one tagged varint per entry.
-    QTest::newRow("MapUpdate round start")
-        << mapUpdate({1, 300}, {10, 0}, {100}, {1, 2, 1})
-        << QByteArray::fromHex("0a0301ac02" "100a1000" "1864" "200120022001");
-    QTest::newRow("MapUpdate single word") << mapUpdate({0x20}, {}, {}, {})
-                                           << QByteArray::fromHex("0a0120");
+    QTest::newRow("MapUpdate round start") << mapUpdate({1, 300}, {10, 0}, {100}, {1, 2, 1})
+                                           << QByteArray::fromHex("0a0301ac02"
+                                                                  "100a1000"
+                                                                  "1864"
+                                                                  "200120022001");
+    QTest::newRow("MapUpdate single word") << mapUpdate({0x20}, {}, {}, {}) << QByteArray::fromHex("0a0120");
     QTest::newRow("MapUpdate empty") << mapUpdate({}, {}, {}, {}) << QByteArray();
 }
 
@@ -93,8 +95,8 @@ void WireFormatTest::protocDecodesOurEncoding()
     QFileInfo proto(QStringLiteral(CHOMPO_PROTO_FILE));
     QProcess protoc;
     protoc.start(QStringLiteral(PROTOC_EXECUTABLE),
-                 {QStringLiteral("--decode=ProtoBuf.MapUpdate"),
-                  QStringLiteral("--proto_path=") + proto.absolutePath(), proto.fileName()});
+                 {QStringLiteral("--decode=ProtoBuf.MapUpdate"), QStringLiteral("--proto_path=") + proto.absolutePath(),
+                  proto.fileName()});
     QVERIFY2(protoc.waitForStarted(), qPrintable(protoc.errorString()));
     protoc.write(*serializeMessage(*mapUpdate({0x90, 0}, {30}, {1234}, {2, 1, 2})));
     protoc.closeWriteChannel();
@@ -111,8 +113,7 @@ void WireFormatTest::rejectsMissingRequiredFields_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("ClientUpdate without new_direction") << "ClientUpdate" << QByteArray();
-    QTest::newRow("ClientUpdate with only an unknown field")
-        << "ClientUpdate" << QByteArray::fromHex("1005");
+    QTest::newRow("ClientUpdate with only an unknown field") << "ClientUpdate" << QByteArray::fromHex("1005");
     QTest::newRow("Init without maxplayers") << "Init" << QByteArray::fromHex("0804");
     QTest::newRow("Init without color") << "Init" << QByteArray::fromHex("1004");
     QTest::newRow("truncated varint") << "ClientUpdate" << QByteArray::fromHex("0880");
@@ -125,9 +126,8 @@ void WireFormatTest::rejectsMissingRequiredFields()
 
     ProtoBuf::ClientUpdate clientUpdate;
     ProtoBuf::Init init;
-    google::protobuf::MessageLite &message =
-        type == QLatin1String("Init") ? static_cast<google::protobuf::MessageLite &>(init)
-                                      : clientUpdate;
+    google::protobuf::MessageLite &message
+        = type == QLatin1String("Init") ? static_cast<google::protobuf::MessageLite &>(init) : clientUpdate;
     QVERIFY(!message.ParseFromArray(bytes.constData(), bytes.size()));
 }
 
@@ -150,7 +150,7 @@ void WireFormatTest::mapWritesColumnMajor()
 
     QCOMPARE(update.field_size(), 595);
     QCOMPARE(update.field(0), 0u);
-    QCOMPARE(update.field(1), 1u);              // (0, 1)
+    QCOMPARE(update.field(1), 1u); // (0, 1)
     QCOMPARE(update.field(17), quint32(1 << 8)); // (1, 0)
     QCOMPARE(update.field(3 * 17 + 5), quint32(3 << 8 | 5));
     QCOMPARE(update.field(594), quint32(34 << 8 | 16));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "optionparser.h"
 
 #include <QTemporaryDir>
@@ -50,8 +51,7 @@ QByteArray captureStdout(const std::function<void()> &body)
     return file.readAll();
 }
 
-struct ChildResult
-{
+struct ChildResult {
     QByteArray output;
     bool exited = false;
     int status = -1;
@@ -204,11 +204,13 @@ void OptionParserTest::commandLine_data()
     QTest::newRow("-p=80") << QStringList{"-p=80"} << QByteArray("80") << false << noPlain << none;
     QTest::newRow("-p' = 80'") << QStringList{"-p = 80"} << QByteArray("80") << false << noPlain << none;
     QTest::newRow("-h -p 80") << QStringList{"-h", "-p", "80"} << QByteArray("80") << true << noPlain << none;
-    QTest::newRow("--help --port 80") << QStringList{"--help", "--port", "80"} << QByteArray("80") << true << noPlain << none;
+    QTest::newRow("--help --port 80") << QStringList{"--help", "--port", "80"} << QByteArray("80") << true << noPlain
+                                      << none;
     QTest::newRow("group -hp80") << QStringList{"-hp80"} << QByteArray("80") << true << noPlain << none;
     QTest::newRow("group -hp 80") << QStringList{"-hp", "80"} << QByteArray("80") << true << noPlain << none;
     QTest::newRow("-h last") << QStringList{"-p", "1", "-h"} << QByteArray("1") << true << noPlain << none;
-    QTest::newRow("value char takes rest of group") << QStringList{"-ph"} << QByteArray("h") << false << noPlain << none;
+    QTest::newRow("value char takes rest of group")
+        << QStringList{"-ph"} << QByteArray("h") << false << noPlain << none;
     QTest::newRow("flag char takes no value") << QStringList{"-h80"} << none << true << noPlain << none;
     QTest::newRow("--port last") << QStringList{"--port"} << none << false << noPlain << none;
     QTest::newRow("-p last") << QStringList{"-h", "-p"} << none << true << noPlain << none;
@@ -216,20 +218,19 @@ void OptionParserTest::commandLine_data()
     QTest::newRow("-p --help") << QStringList{"-p", "--help"} << QByteArray("--help") << false << noPlain << none;
     QTest::newRow("--port= empty") << QStringList{"--port="} << QByteArray("") << false << noPlain << none;
     QTest::newRow("first equals splits") << QStringList{"--port=a=b"} << QByteArray("a=b") << false << noPlain << none;
-    QTest::newRow("later value wins") << QStringList{"-p", "1", "--port=2"} << QByteArray("2") << false << noPlain << none;
+    QTest::newRow("later value wins") << QStringList{"-p", "1", "--port=2"} << QByteArray("2") << false << noPlain
+                                      << none;
     QTest::newRow("--help=x") << QStringList{"--help=x"} << none << true << noPlain << unknown("help=x");
-    QTest::newRow("unknown long") << QStringList{"--bind", "1.2.3.4"} << none << false
-                                  << QStringList{"1.2.3.4"} << unknown("bind") + unknown("1.2.3.4");
+    QTest::newRow("unknown long") << QStringList{"--bind", "1.2.3.4"} << none << false << QStringList{"1.2.3.4"}
+                                  << unknown("bind") + unknown("1.2.3.4");
     QTest::newRow("unknown long with value")
-        << QStringList{"--bind=1.2.3.4"} << none << false << noPlain
-        << unknown("bind") + unknown("bind=1.2.3.4");
+        << QStringList{"--bind=1.2.3.4"} << none << false << noPlain << unknown("bind") + unknown("bind=1.2.3.4");
     QTest::newRow("equals first") << QStringList{"--=80"} << none << false << noPlain << unknown("=80");
     QTest::newRow("unknown group") << QStringList{"-xy"} << none << false << noPlain << unknown("xy");
     QTest::newRow("unknown chars beside known") << QStringList{"-xhy"} << none << true << noPlain << none;
     QTest::newRow("stray word") << QStringList{"foo"} << none << false << QStringList{"foo"} << unknown("foo");
-    QTest::newRow("words around options")
-        << QStringList{"a", "--port", "80", "b"} << QByteArray("80") << false << QStringList{"a", "b"}
-        << unknown("a") + unknown("b");
+    QTest::newRow("words around options") << QStringList{"a", "--port", "80", "b"} << QByteArray("80") << false
+                                          << QStringList{"a", "b"} << unknown("a") + unknown("b");
     QTest::newRow("lone prefix") << QStringList{"-"} << none << false << noPlain << unknown("");
 }
 
@@ -327,7 +328,11 @@ void OptionParserTest::kindsDecideWhereOptionsCount()
         using Add = void (OptionParser::*)(const char *);
         using AddChar = void (OptionParser::*)(char);
         using AddBoth = void (OptionParser::*)(const char *, char);
-        struct Family { Add add; AddChar addChar; AddBoth addBoth; };
+        struct Family {
+            Add add;
+            AddChar addChar;
+            AddBoth addBoth;
+        };
         const Family families[] = {
             {&OptionParser::addValue, &OptionParser::addValue, &OptionParser::addValue},
             {&OptionParser::addCommandValue, &OptionParser::addCommandValue, &OptionParser::addCommandValue},
@@ -348,8 +353,8 @@ void OptionParserTest::kindsDecideWhereOptionsCount()
     const ArgumentList argv(takesValue ? QStringList{"--level", "7", "--long=7", "-s7"}
                                        : QStringList{"--level", "--long", "-s"});
     commandLine.parseArguments(argv.argc(), argv.argv());
-    for (const QByteArray &value : {text(commandLine.value('l')), text(commandLine.value("long")),
-                                    text(commandLine.value('s'))})
+    for (const QByteArray &value :
+         {text(commandLine.value('l')), text(commandLine.value("long")), text(commandLine.value('s'))})
         QCOMPARE(value, onCommandLine ? expected : QByteArray());
 
     QTemporaryDir dir;
@@ -361,8 +366,8 @@ void OptionParserTest::kindsDecideWhereOptionsCount()
     OptionParser resource;
     declare(resource);
     QVERIFY(resource.parseResourceFile(fileName.constData()));
-    for (const QByteArray &value : {text(resource.value("level")), text(resource.value("long")),
-                                    text(resource.value('s'))})
+    for (const QByteArray &value :
+         {text(resource.value("level")), text(resource.value("long")), text(resource.value('s'))})
         QCOMPARE(value, inFile ? expected : QByteArray());
 }
 
@@ -398,7 +403,11 @@ void OptionParserTest::usagePrintedOnce()
 void OptionParserTest::usageOnErrorPrintedOnceAmongReports()
 {
     const QByteArray usage = QByteArray("\n") + Usage + "\n\n";
-    struct Case { bool usageOnError; bool verbose; QByteArray output; };
+    struct Case {
+        bool usageOnError;
+        bool verbose;
+        QByteArray output;
+    };
     const Case cases[] = {
         {true, true, unknown("x") + usage + unknown("y")},
         {true, false, usage},
@@ -488,8 +497,9 @@ void OptionParserTest::posixGroupsOff()
     parser.disablePosixGroups();
     QVERIFY(!parser.posixGroups());
     const QByteArray declared = captureStdout([&] { declarePortAndHelp(parser); });
-    QCOMPARE(declared, QByteArray("Ignoring the option character \"p\" ( POSIX options are turned off )\n"
-                                  "Ignoring the option character \"h\" ( POSIX options are turned off )\n"));
+    QCOMPARE(declared,
+             QByteArray("Ignoring the option character \"p\" ( POSIX options are turned off )\n"
+                        "Ignoring the option character \"h\" ( POSIX options are turned off )\n"));
 
     const ArgumentList argv({"-port", "80", "-h", "-help"});
     QCOMPARE(captureStdout([&] { parser.parseArguments(argv.argc(), argv.argv()); }), unknown("h"));
@@ -552,9 +562,8 @@ void OptionParserTest::resourceFileLines_data()
     QTest::addColumn<QByteArray>("output");
 
     const QByteArray none;
-    const auto unknownLine = [](const char *name) {
-        return QByteArray("Unknown option in resourcefile : ") + name + '\n';
-    };
+    const auto unknownLine
+        = [](const char *name) { return QByteArray("Unknown option in resourcefile : ") + name + '\n'; };
     QTest::newRow("spaced") << QByteArray("port : 80\n") << QByteArray("80") << false << none;
     QTest::newRow("tight") << QByteArray("port:80\n") << QByteArray("80") << false << none;
     QTest::newRow("padded") << QByteArray("   port   :   80  \n") << QByteArray("80") << false << none;
@@ -563,8 +572,7 @@ void OptionParserTest::resourceFileLines_data()
         << QByteArray("port : a : b\n") << QByteArray("a : b") << false << none;
     QTest::newRow("empty value") << QByteArray("port : \n") << QByteArray("") << false << none;
     QTest::newRow("comment") << QByteArray("# port : 80\n") << none << false << none;
-    QTest::newRow("comment after blank") << QByteArray(" # port : 80\n") << none << false
-                                         << unknownLine("# port");
+    QTest::newRow("comment after blank") << QByteArray(" # port : 80\n") << none << false << unknownLine("# port");
     QTest::newRow("unterminated last line") << QByteArray("help\nport : 80") << none << true << none;
     QTest::newRow("later line wins") << QByteArray("port : 80\nport : 90\n") << QByteArray("90") << false << none;
     QTest::newRow("flag") << QByteArray("help\n") << none << true << none;
@@ -618,7 +626,12 @@ void OptionParserTest::resourceFileResult()
     QVERIFY(parser.parseResourceFile("/dev/null"));
 }
 
-enum class Table { Construction, LongNames, ShortChars, UsageLines };
+enum class Table {
+    Construction,
+    LongNames,
+    ShortChars,
+    UsageLines
+};
 Q_DECLARE_METATYPE(Table)
 
 void OptionParserTest::allocationFailureEndsProcess_data()
@@ -631,8 +644,7 @@ void OptionParserTest::allocationFailureEndsProcess_data()
                                   << QByteArray("\nOPTIONS ERROR : Failed allocating memory\nExiting.\n");
     QTest::newRow("long name") << Table::LongNames << extra + "While adding the option : \"last\"\nExiting.\n\n";
     QTest::newRow("short char") << Table::ShortChars << extra + "While adding the option: \"z\"\nExiting.\n\n";
-    QTest::newRow("usage line") << Table::UsageLines
-                                << extra + "While adding the usage/help  : \"last\"\nExiting.\n\n";
+    QTest::newRow("usage line") << Table::UsageLines << extra + "While adding the usage/help  : \"last\"\nExiting.\n\n";
 }
 
 // Fills a table until its next doubling needs more than a malloc arena can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads every picture, sound and the style sheet of the client's resource
 // bundle through Qt and checks what the game code relies on: sizes, formats,
 // frame layouts, colours, the XPM colour table, the Ogg Vorbis stream
@@ -46,10 +47,7 @@ int coveredPixels(const QImage &image, const QRect &rect)
 struct HueRange {
     int from;
     int to;
-    bool contains(int hue) const
-    {
-        return from <= to ? hue >= from && hue <= to : hue >= from || hue <= to;
-    }
+    bool contains(int hue) const { return from <= to ? hue >= from && hue <= to : hue >= from || hue <= to; }
 };
 
 const HueRange PlayerHues[] = {{345, 15}, {205, 235}, {100, 140}, {42, 62}};
@@ -163,8 +161,8 @@ bool readOggPages(const QByteArray &data, QVector<OggPage> *pages)
         page[22] = page[23] = page[24] = page[25] = 0;
         if (oggCrc(page) != storedCrc)
             return false;
-        pages->append({header[5], qFromLittleEndian<qint64>(header + 6),
-                       qFromLittleEndian<quint32>(header + 14), page.right(bodySize)});
+        pages->append({header[5], qFromLittleEndian<qint64>(header + 6), qFromLittleEndian<quint32>(header + 14),
+                       page.right(bodySize)});
         offset += pageSize;
     }
     return !pages->isEmpty();
@@ -330,9 +328,8 @@ void ResourcesTest::wallPieceEdgesFollowMask()
     // neighbour mask: 1 left, 2 right, 4 up, 8 down.
     for (int mask = 0; mask < 16; ++mask) {
         const QRect piece = wallPiece(mask);
-        const QRect edges[] = {
-            QRect(piece.left(), piece.top(), 1, 16), QRect(piece.right(), piece.top(), 1, 16),
-            QRect(piece.left(), piece.top(), 16, 1), QRect(piece.left(), piece.bottom(), 16, 1)};
+        const QRect edges[] = {QRect(piece.left(), piece.top(), 1, 16), QRect(piece.right(), piece.top(), 1, 16),
+                               QRect(piece.left(), piece.top(), 16, 1), QRect(piece.left(), piece.bottom(), 16, 1)};
         for (int side = 0; side < 4; ++side) {
             const bool joined = mask & (1 << side);
             QVERIFY2(isTransparent(sheet, edges[side]) != joined,
@@ -467,9 +464,9 @@ void ResourcesTest::styleSheetHasOneRulePerPlayer()
     for (int n = 1; n <= 4; ++n) {
         const QString selector = QString("QGroupBox#actor%1::indicator").arg(n);
         QVERIFY2(rules.contains(selector), qPrintable(selector));
-        const QSet<QString> expected = {QString("background-image: url(:/actor%1icon)").arg(n),
-                                        "background-position: top left", "background-repeat: no-repeat",
-                                        "width: 16px", "height: 14px"};
+        const QSet<QString> expected
+            = {QString("background-image: url(:/actor%1icon)").arg(n), "background-position: top left",
+               "background-repeat: no-repeat", "width: 16px", "height: 14px"};
         QCOMPARE(rules.value(selector), expected);
     }
 }
@@ -549,8 +546,7 @@ void ResourcesTest::sounds()
     QCOMPARE(rate, 44100u);
 
     const double durationMs = pages.last().granule * 1000.0 / rate;
-    QVERIFY2(qAbs(durationMs - lengthMs) <= 20.0,
-             qPrintable(QString("clip lasts %1 ms").arg(durationMs)));
+    QVERIFY2(qAbs(durationMs - lengthMs) <= 20.0, qPrintable(QString("clip lasts %1 ms").arg(durationMs)));
 }
 
 QTEST_MAIN(ResourcesTest)

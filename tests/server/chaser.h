@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CHASER_H
 #define CHASER_H
 
@@ -20,7 +21,10 @@ inline uint qHash(const QPoint &point, uint seed = 0)
 class Chaser
 {
 public:
-    explicit Chaser(quint32 ownColor) : own(ownColor) {}
+    explicit Chaser(quint32 ownColor)
+        : own(ownColor)
+    {
+    }
 
     void apply(const ProtoBuf::MapUpdate &update);
     // The first step of a shortest way around the walls to the hunter.

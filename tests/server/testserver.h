@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TESTSERVER_H
 #define TESTSERVER_H
 
@@ -16,6 +17,7 @@ class TestServer : public Server
 public:
     using Server::actorMovements;
     using Server::addRandomPoint;
+    using Server::beginGame;
     using Server::blocks;
     using Server::botCalculate;
     using Server::botColors;
@@ -25,23 +27,22 @@ public:
     using Server::colorizeBlocks;
     using Server::currentRound;
     using Server::finishRoundPending;
-    using Server::beginGame;
     using Server::gameRandom;
-    using Server::seed;
-    using Server::settings;
-    using Server::seatNames;
-    using Server::ticksRun;
-    using Server::startGame;
     using Server::host;
     using Server::moveBots;
     using Server::numBots;
     using Server::processClientUpdate;
     using Server::running;
+    using Server::seatNames;
+    using Server::seed;
+    using Server::sendUpdate;
+    using Server::settings;
+    using Server::startGame;
     using Server::startRound;
     using Server::stopGame;
     using Server::tick;
+    using Server::ticksRun;
     using Server::tickTimer;
-    using Server::sendUpdate;
     using Server::updatePacket;
 
     TestServer();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "handshakewatch.h"
 
 #include <QtTest>
@@ -25,8 +26,7 @@ bool hasPeerIn(const ENetHost *host, ENetPeerState state)
 }
 
 // Services host until pred holds, at most a second.
-template<typename Pred>
-bool serviceUntil(ENetHost *host, Pred pred)
+template <typename Pred> bool serviceUntil(ENetHost *host, Pred pred)
 {
     ENetEvent event;
     for (int i = 0; i < 100 && !pred(); ++i)

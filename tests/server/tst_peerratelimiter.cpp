@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "peerratelimiter.h"
 
 #include <QtTest>
@@ -5,8 +6,7 @@
 namespace {
 
 // Messages of one second: how many parse, how many do not, and the size of each.
-struct Second
-{
+struct Second {
     int valid;
     int invalid;
     int bytes = 1;
@@ -19,8 +19,7 @@ Pattern repeat(Second second, int count)
     return Pattern(count, second);
 }
 
-struct Outcome
-{
+struct Outcome {
     // Index of the second in which the peer was first cut off, or -1.
     int cutOffSecond = -1;
     PeerRateLimiter::Abuse abuse = PeerRateLimiter::Abuse::None;
@@ -90,17 +89,17 @@ void TestPeerRateLimiter::traffic_data()
     QTest::newRow("garbage flood") << repeat({0, 1000}, 6) << 3 << Abuse::Flooding << limit;
     QTest::newRow("some garbage among valid messages") << repeat({1, 5}, 20) << -1 << Abuse::None << 6;
     QTest::newRow("bursts of two seconds between quiet ones")
-        << (repeat(flood, 2) + repeat(idle, 2) + repeat(flood, 2) + repeat(idle, 2) + repeat(flood, 2) + repeat({1, 0}, 1))
+        << (repeat(flood, 2) + repeat(idle, 2) + repeat(flood, 2) + repeat(idle, 2) + repeat(flood, 2)
+            + repeat({1, 0}, 1))
         << -1 << Abuse::Flooding << -1;
-    QTest::newRow("flood with a quiet second") << (repeat(flood, 2) + repeat(idle, 1) + repeat(flood, 3)) << 5
-                                               << Abuse::Flooding << -1;
-    QTest::newRow("flood after a long calm") << (repeat({3, 0}, 30) + repeat(flood, 4)) << 33 << Abuse::Flooding
-                                             << -1;
+    QTest::newRow("flood with a quiet second")
+        << (repeat(flood, 2) + repeat(idle, 1) + repeat(flood, 3)) << 5 << Abuse::Flooding << -1;
+    QTest::newRow("flood after a long calm") << (repeat({3, 0}, 30) + repeat(flood, 4)) << 33 << Abuse::Flooding << -1;
     const int bytes = PeerRateLimiter::BytesPerSecond;
     QTest::newRow("large messages at the byte limit") << repeat({4, 0, bytes / 4}, 20) << -1 << Abuse::None << 4;
     QTest::newRow("few messages over the byte limit") << repeat({5, 0, bytes / 4}, 6) << 3 << Abuse::Flooding << 4;
-    QTest::newRow("a message larger than a second's bytes") << repeat({1, 0, bytes + 1}, 6) << 3 << Abuse::Flooding
-                                                            << 0;
+    QTest::newRow("a message larger than a second's bytes")
+        << repeat({1, 0, bytes + 1}, 6) << 3 << Abuse::Flooding << 0;
 }
 
 void TestPeerRateLimiter::traffic()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/messagelog.h"
 #include "ratelimitedlog.h"
 
@@ -81,8 +82,9 @@ void TestRateLimitedLog::quietIntervalStartsAfresh()
     log.flush(20006);
     for (int i = 0; i < 3; ++i)
         log.warn(QStringLiteral("second %1").arg(i), 30000 + i);
-    QCOMPARE(written->warnings(), QStringList({"first 0", "first 1", "first 2", "first 3", "first 4",
-                                   "first 6 (2 more like it in the last 10 s)", "second 0", "second 1", "second 2"}));
+    QCOMPARE(written->warnings(),
+             QStringList({"first 0", "first 1", "first 2", "first 3", "first 4",
+                          "first 6 (2 more like it in the last 10 s)", "second 0", "second 1", "second 2"}));
 }
 
 void TestRateLimitedLog::finishWritesWhatIsHeldBack()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rejoinregistry.h"
 
 #include <QSet>
@@ -5,7 +6,13 @@
 
 namespace {
 
-enum class Presented { Same, OneBitFlipped, Truncated, Empty, OtherSeats };
+enum class Presented {
+    Same,
+    OneBitFlipped,
+    Truncated,
+    Empty,
+    OtherSeats
+};
 
 constexpr qint64 Window = 60000;
 constexpr qint64 ReleasedAt = 1000;

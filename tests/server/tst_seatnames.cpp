@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/playername.h"
 #include "seatnames.h"
 
@@ -41,25 +42,30 @@ void TestSeatNames::cleaning_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("cleaned");
 
-    QTest::newRow("plain") << "Anna" << "Anna";
-    QTest::newRow("blanks at the ends") << "  Anna \t" << "Anna";
-    QTest::newRow("inner white space as one blank") << "Anna \t\n Lena" << "Anna Lena";
+    QTest::newRow("plain") << "Anna"
+                           << "Anna";
+    QTest::newRow("blanks at the ends") << "  Anna \t"
+                                        << "Anna";
+    QTest::newRow("inner white space as one blank") << "Anna \t\n Lena"
+                                                    << "Anna Lena";
     QTest::newRow("control characters") << QString("An\x01n\x1b[2Ja\x7f") << "Ann[2Ja";
     QTest::newRow("direction override") << QString::fromUtf8("\u202eanna") << "anna";
     QTest::newRow("zero width") << QString::fromUtf8("An\u200bna") << "Anna";
-    QTest::newRow("longer than 16") << "abcdefghijklmnopqrstuvwxyz" << "abcdefghijklmnop";
+    QTest::newRow("longer than 16") << "abcdefghijklmnopqrstuvwxyz"
+                                    << "abcdefghijklmnop";
     QTest::newRow("16 characters beyond the basic plane")
         << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀") << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
     QTest::newRow("accents stay") << QString::fromUtf8("Zoë Ångström") << QString::fromUtf8("Zoë Ångström");
-    QTest::newRow("markup is kept as text") << "<b>Bo</b>" << "<b>Bo</b>";
+    QTest::newRow("markup is kept as text") << "<b>Bo</b>"
+                                            << "<b>Bo</b>";
     QTest::newRow("nothing printable") << QString("\x01\x02  ") << "";
     // A score box fits 16 letters, or 16 characters of the wide scripts.
     QTest::newRow("16 of a ligature as wide as a name") << repeated(Bismillah, 16) << repeated(Bismillah, 2);
     QTest::newRow("signs three letters wide") << repeated(Cuneiform, 16) << repeated(Cuneiform, 10);
     QTest::newRow("wide signs and letters") << repeated(Cuneiform, 10, "abc") << repeated(Cuneiform, 10, "ab");
     QTest::newRow("16 wide East Asian characters") << repeated(0x6F22, 18) << repeated(0x6F22, 16);
-    QTest::newRow("stacked combining marks") << "Z" + repeated(CombiningStroke, 40, "algo")
-                                             << "Z" + repeated(CombiningStroke, 2, "algo");
+    QTest::newRow("stacked combining marks")
+        << "Z" + repeated(CombiningStroke, 40, "algo") << "Z" + repeated(CombiningStroke, 2, "algo");
     QTest::newRow("marks on every letter") << "a" + repeated(CombiningAcute, 3, "b") + repeated(CombiningAcute, 3)
                                            << "a" + repeated(CombiningAcute, 2, "b") + repeated(CombiningAcute, 2);
     QTest::newRow("a mark without a letter") << QString(" ") + repeated(CombiningAcute, 1, "Anna") << "Anna";
@@ -106,19 +112,24 @@ void TestSeatNames::seats_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("nobody named yet") << 3 << QList<int>{1, 2} << QStringList() << QStringList{"Player 1", "Bot 1", "Bot 2"};
+    QTest::newRow("nobody named yet") << 3 << QList<int>{1, 2} << QStringList()
+                                      << QStringList{"Player 1", "Bot 1", "Bot 2"};
     QTest::newRow("two of one name") << 4 << QList<int>{3} << QStringList{"0=Anna", "1=Anna", "2=Anna"}
                                      << QStringList{"Anna", "Anna 2", "Anna 3", "Bot 1"};
-    QTest::newRow("a bot's name") << 3 << QList<int>{2} << QStringList{"0=Bot 1"} << QStringList{"Bot 1 2", "Player 2", "Bot 1"};
+    QTest::newRow("a bot's name") << 3 << QList<int>{2} << QStringList{"0=Bot 1"}
+                                  << QStringList{"Bot 1 2", "Player 2", "Bot 1"};
     QTest::newRow("a long name made unique stays short")
         << 3 << QList<int>{2} << QStringList{"0=abcdefghijklmnop", "1=abcdefghijklmnop"}
         << QStringList{"abcdefghijklmnop", "abcdefghijklmn 2", "Bot 1"};
     QTest::newRow("a wide name made unique stays narrow")
         << 3 << QList<int>{2} << QStringList{"0=" + repeated(Cuneiform, 10, "ab"), "1=" + repeated(Cuneiform, 10, "ab")}
         << QStringList{repeated(Cuneiform, 10, "ab"), repeated(Cuneiform, 10, " 2"), "Bot 1"};
-    QTest::newRow("only the first name counts") << 1 << QList<int>() << QStringList{"0=Anna", "0=Bert"} << QStringList{"Anna"};
-    QTest::newRow("an empty name keeps the seat's") << 1 << QList<int>() << QStringList{"0=\x01"} << QStringList{"Player 1"};
-    QTest::newRow("a seat that does not exist") << 1 << QList<int>{} << QStringList{"5=Anna", "-1=Bert"} << QStringList{"Player 1"};
+    QTest::newRow("only the first name counts")
+        << 1 << QList<int>() << QStringList{"0=Anna", "0=Bert"} << QStringList{"Anna"};
+    QTest::newRow("an empty name keeps the seat's")
+        << 1 << QList<int>() << QStringList{"0=\x01"} << QStringList{"Player 1"};
+    QTest::newRow("a seat that does not exist")
+        << 1 << QList<int>{} << QStringList{"5=Anna", "-1=Bert"} << QStringList{"Player 1"};
     QTest::newRow("a player who left becomes the next bot")
         << 3 << QList<int>{2, 0} << QStringList{"0=Anna", "1=Bert"} << QStringList{"Bot 2", "Bert", "Bot 1"};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/botlevel.h"
 #include "model/actor.h"
 #include "servermode.h"
@@ -41,33 +42,50 @@ void TestServerBot::choice_data()
     // The directions the red bot may pick; empty when it must write nothing.
     QTest::addColumn<QString>("allowed");
 
-    QTest::newRow("dead end, standing") << QStringList{"###", "#r ", "###"} << QPoint() << "." << ">";
-    QTest::newRow("dead end, already on its way") << QStringList{"###", "#r ", "###"} << QPoint() << ">" << "";
-    QTest::newRow("top row never goes up") << QStringList{"   ", " r ", "   "} << QPoint(4, -1) << "." << "<>v";
-    QTest::newRow("column 34 never goes right") << QStringList{" ", "r", " "} << QPoint(34, 4) << "." << "<^v";
-    QTest::newRow("top left corner") << QStringList{"r ", "  "} << QPoint() << "." << ">v";
-    QTest::newRow("bottom right corner") << QStringList{"  ", " r"} << QPoint(33, 15) << "." << "<^";
+    QTest::newRow("dead end, standing") << QStringList{"###", "#r ", "###"} << QPoint() << "."
+                                        << ">";
+    QTest::newRow("dead end, already on its way") << QStringList{"###", "#r ", "###"} << QPoint() << ">"
+                                                  << "";
+    QTest::newRow("top row never goes up") << QStringList{"   ", " r ", "   "} << QPoint(4, -1) << "."
+                                           << "<>v";
+    QTest::newRow("column 34 never goes right") << QStringList{" ", "r", " "} << QPoint(34, 4) << "."
+                                                << "<^v";
+    QTest::newRow("top left corner") << QStringList{"r ", "  "} << QPoint() << "."
+                                     << ">v";
+    QTest::newRow("bottom right corner") << QStringList{"  ", " r"} << QPoint(33, 15) << "."
+                                         << "<^";
     QTest::newRow("boxed in by walls and other colours' blocks")
-        << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<" << "";
-    QTest::newRow("another colour's block is a wall") << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^" << ">";
-    QTest::newRow("own block is a way") << QStringList{"#R#", "#r#", "###"} << QPoint(2, 2) << "." << "^";
-    QTest::newRow("enemy 3 cells away counts")
-        << QStringList{"#######", "g  r   ", "#######"} << QPoint(0, 2) << "<" << ">";
+        << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<"
+        << "";
+    QTest::newRow("another colour's block is a wall") << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^"
+                                                      << ">";
+    QTest::newRow("own block is a way") << QStringList{"#R#", "#r#", "###"} << QPoint(2, 2) << "."
+                                        << "^";
+    QTest::newRow("enemy 3 cells away counts") << QStringList{"#######", "g  r   ", "#######"} << QPoint(0, 2) << "<"
+                                               << ">";
     QTest::newRow("enemy 4 cells away is ignored")
-        << QStringList{"########", "g   r   ", "########"} << QPoint(0, 2) << "<" << "";
-    QTest::newRow("corridor, enemy 2 cells left") << QStringList{"#####", "g r  ", "#####"} << QPoint(0, 2) << "." << ">";
+        << QStringList{"########", "g   r   ", "########"} << QPoint(0, 2) << "<"
+        << "";
+    QTest::newRow("corridor, enemy 2 cells left") << QStringList{"#####", "g r  ", "#####"} << QPoint(0, 2) << "."
+                                                  << ">";
     QTest::newRow("open above and below, enemy 2 cells left")
-        << QStringList{"     ", "g r  ", "     "} << QPoint(0, 2) << "." << ">^v";
+        << QStringList{"     ", "g r  ", "     "} << QPoint(0, 2) << "."
+        << ">^v";
     QTest::newRow("fleeing into the own block scores best")
-        << QStringList{"### #", "g  rR", "#####"} << QPoint(0, 2) << "." << ">";
-    QTest::newRow("food 3 cells away draws it")
-        << QStringList{"#######", "  r  b ", "#######"} << QPoint(0, 2) << "<" << ">";
+        << QStringList{"### #", "g  rR", "#####"} << QPoint(0, 2) << "."
+        << ">";
+    QTest::newRow("food 3 cells away draws it") << QStringList{"#######", "  r  b ", "#######"} << QPoint(0, 2) << "<"
+                                                << ">";
     QTest::newRow("food 4 cells away is ignored")
-        << QStringList{"########", "  r   b ", "########"} << QPoint(0, 2) << "<" << "";
-    QTest::newRow("bonus point beats points") << QStringList{" . ", " r*", " . "} << QPoint(2, 2) << "^" << ">";
+        << QStringList{"########", "  r   b ", "########"} << QPoint(0, 2) << "<"
+        << "";
+    QTest::newRow("bonus point beats points") << QStringList{" . ", " r*", " . "} << QPoint(2, 2) << "^"
+                                              << ">";
     QTest::newRow("keeps a direction that scores as well as the bonus")
-        << QStringList{" * ", " r*", "   "} << QPoint(2, 2) << "^" << "";
-    QTest::newRow("a point beats an empty cell") << QStringList{"   ", " r.", "   "} << QPoint(2, 2) << "^" << ">";
+        << QStringList{" * ", " r*", "   "} << QPoint(2, 2) << "^"
+        << "";
+    QTest::newRow("a point beats an empty cell") << QStringList{"   ", " r.", "   "} << QPoint(2, 2) << "^"
+                                                 << ">";
 }
 
 void TestServerBot::choice()
@@ -141,42 +159,68 @@ void TestServerBot::levels_data()
     const QStringList corridor{"#######", "  g r  ", "#######"};
     const QStringList wallBetween{" r*", "#####################", "  g"};
     const QStringList deadEndBeside{"#########", "#### ####", "#### ####", "##g r    ", "#########"};
-    const QStringList preyComing{"#####b#####", "##### #####", "##### #####", "##### #####", " r         ",
-                                 "###########"};
+    const QStringList preyComing{"#####b#####", "##### #####", "##### #####",
+                                 "##### #####", " r         ", "###########"};
     const QStringList pointOrBonus{"#######", "#.r  *#", "#######"};
 
-    QTest::newRow("normal flees a hunter that is near") << "normal" << corridor << QPoint() << "." << "." << ">" << false;
-    QTest::newRow("hard flees a hunter that is near") << "hard" << corridor << QPoint() << "." << "." << ">" << false;
-    QTest::newRow("normal flees a hunter behind a long wall") << "normal" << wallBetween << QPoint() << "." << "."
+    QTest::newRow("normal flees a hunter that is near") << "normal" << corridor << QPoint() << "."
+                                                        << "."
+                                                        << ">" << false;
+    QTest::newRow("hard flees a hunter that is near") << "hard" << corridor << QPoint() << "."
+                                                      << "."
+                                                      << ">" << false;
+    QTest::newRow("normal flees a hunter behind a long wall") << "normal" << wallBetween << QPoint() << "."
+                                                              << "."
                                                               << "<" << false;
     QTest::newRow("hard goes by the ways: the hunter behind a long wall is far")
-        << "hard" << wallBetween << QPoint() << "." << "." << ">" << false;
-    QTest::newRow("normal may flee into a dead end") << "normal" << deadEndBeside << QPoint() << "." << "." << ">^"
-                                                     << false;
-    QTest::newRow("hard flees where it has room") << "hard" << deadEndBeside << QPoint() << "." << "." << ">" << false;
-    QTest::newRow("normal does not see far prey") << "normal" << preyComing << QPoint() << "." << "v" << "<>" << false;
-    QTest::newRow("hard heads off the prey where its way leads")
-        << "hard" << preyComing << QPoint() << "." << "v" << ">" << false;
-    QTest::newRow("normal takes the nearer point") << "normal" << pointOrBonus << QPoint() << "." << "." << "<" << false;
-    QTest::newRow("hard weighs a bonus point against a nearer point")
-        << "hard" << pointOrBonus << QPoint() << "." << "." << ">" << false;
+        << "hard" << wallBetween << QPoint() << "."
+        << "."
+        << ">" << false;
+    QTest::newRow("normal may flee into a dead end") << "normal" << deadEndBeside << QPoint() << "."
+                                                     << "."
+                                                     << ">^" << false;
+    QTest::newRow("hard flees where it has room") << "hard" << deadEndBeside << QPoint() << "."
+                                                  << "."
+                                                  << ">" << false;
+    QTest::newRow("normal does not see far prey") << "normal" << preyComing << QPoint() << "."
+                                                  << "v"
+                                                  << "<>" << false;
+    QTest::newRow("hard heads off the prey where its way leads") << "hard" << preyComing << QPoint() << "."
+                                                                 << "v"
+                                                                 << ">" << false;
+    QTest::newRow("normal takes the nearer point") << "normal" << pointOrBonus << QPoint() << "."
+                                                   << "."
+                                                   << "<" << false;
+    QTest::newRow("hard weighs a bonus point against a nearer point") << "hard" << pointOrBonus << QPoint() << "."
+                                                                      << "."
+                                                                      << ">" << false;
     QTest::newRow("hard never steps into another colour's block")
-        << "hard" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^" << "." << ">" << false;
+        << "hard" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^"
+        << "."
+        << ">" << false;
     QTest::newRow("hard may pass its own block") << "hard" << QStringList{"#R#", "#r#", "###"} << QPoint(2, 2) << "."
-                                                 << "." << "^" << false;
-    QTest::newRow("hard boxed in writes nothing")
-        << "hard" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<" << "." << "" << true;
+                                                 << "."
+                                                 << "^" << false;
+    QTest::newRow("hard boxed in writes nothing") << "hard" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<"
+                                                  << "."
+                                                  << "" << true;
 
     // Easy steps only where normal may step, but now and then late, and
     // now and then into any open way.
-    QTest::newRow("easy in a dead end") << "easy" << QStringList{"###", "#r ", "###"} << QPoint() << "." << "." << ">"
-                                        << true;
+    QTest::newRow("easy in a dead end") << "easy" << QStringList{"###", "#r ", "###"} << QPoint() << "."
+                                        << "."
+                                        << ">" << true;
     QTest::newRow("easy never steps into another colour's block")
-        << "easy" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^" << "." << ">" << true;
-    QTest::newRow("easy boxed in writes nothing")
-        << "easy" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<" << "." << "" << true;
+        << "easy" << QStringList{"#B#", "#r ", "###"} << QPoint(2, 2) << "^"
+        << "."
+        << ">" << true;
+    QTest::newRow("easy boxed in writes nothing") << "easy" << QStringList{"#B#", "Gr#", "#Y#"} << QPoint(2, 2) << "<"
+                                                  << "."
+                                                  << "" << true;
     QTest::newRow("easy blunders toward a hunter now and then")
-        << "easy" << QStringList{"#####", "g r  ", "#####"} << QPoint(0, 2) << "." << "." << "<>" << true;
+        << "easy" << QStringList{"#####", "g r  ", "#####"} << QPoint(0, 2) << "."
+        << "."
+        << "<>" << true;
 }
 
 void TestServerBot::levels()
@@ -220,8 +264,10 @@ void TestServerBot::hunterThatMovesFirst_data()
 {
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("allowed");
-    QTest::newRow("normal turns off as well") << "normal" << ">^";
-    QTest::newRow("hard runs straight on") << "hard" << ">";
+    QTest::newRow("normal turns off as well") << "normal"
+                                              << ">^";
+    QTest::newRow("hard runs straight on") << "hard"
+                                           << ">";
 }
 
 // Red, right behind the yellow bot, moves first: it steps into yellow's

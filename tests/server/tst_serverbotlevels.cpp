@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/botlevel.h"
 #include "console.h"
 #include "fixtures/serverprocess.h"
@@ -18,8 +19,7 @@ constexpr int ClosingTicks = 7;
 
 // A whole game of two rounds without network or timers, recorded: red's
 // player steers by a script, the other three seats are bots of the level.
-struct LevelGame : TestServer
-{
+struct LevelGame : TestServer {
     LevelGame(BotLevel level, const QString &directory)
     {
         seed = 11;
@@ -171,7 +171,8 @@ void TestServerBotLevels::replayAtAnotherLevelDiffers()
     expert.close();
     const QPair<int, QString> refused = verified(asExpert);
     QCOMPARE(refused.first, 1);
-    QVERIFY2(refused.second.endsWith(QStringLiteral("describes no game this server plays")), qPrintable(refused.second));
+    QVERIFY2(refused.second.endsWith(QStringLiteral("describes no game this server plays")),
+             qPrintable(refused.second));
 }
 
 // --bot-level reaches the game: a real server's recording of a game with a

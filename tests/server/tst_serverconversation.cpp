@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
 #include "net/disconnectreason.h"
@@ -257,7 +258,8 @@ void TestServerConversation::seatsLeftBeforeTheGameStayFree()
     ProtoBuf::Init init;
     for (int leaver = 0; leaver < 3; ++leaver) {
         ProtocolClient client;
-        QVERIFY(announces ? client.join(server.port(), &init) : client.connectTo(server.port()) && client.receiveInit(&init));
+        QVERIFY(announces ? client.join(server.port(), &init)
+                          : client.connectTo(server.port()) && client.receiveInit(&init));
         QCOMPARE(init.color(), 1u);
         QVERIFY(client.sendName("Gone"));
         if (silently)

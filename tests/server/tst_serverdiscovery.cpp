@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock.h"
 #include "discoverybudget.h"
 #include "discoveryresponder.h"
@@ -8,8 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QtTest>
 #include <QUdpSocket>
+#include <QtTest>
 
 #include <atomic>
 #include <netinet/in.h>
@@ -128,8 +129,7 @@ private:
 };
 
 // A game of one seat whose player counts the tick updates that arrive.
-struct PlayedGame
-{
+struct PlayedGame {
     ServerProcess server;
     ProtocolClient player;
     quint16 discoveryPort = freeUdpPort();
@@ -199,8 +199,8 @@ void TestServerDiscovery::answerTellsTheGame()
 {
     const quint16 discoveryPort = freeUdpPort();
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "4", "--bots", "1", "--rounds", "5", "--discovery-port",
-                          QString::number(discoveryPort)}));
+    QVERIFY(server.start(
+        {"--maxplayers", "4", "--bots", "1", "--rounds", "5", "--discovery-port", QString::number(discoveryPort)}));
     QVERIFY(server.linesStartingWith("[Server] Discovery on:").size() == 1);
     Prober prober;
     ProtoBuf::DiscoveryAnswer answer;
@@ -354,7 +354,9 @@ void TestServerDiscovery::junkFloodLeavesTheTicksRunning()
     }
     QVERIFY2(updates >= 8 && longestSilence < 1000,
              qPrintable(QStringLiteral("%1 updates, %2 ms without one, %3 datagrams sent")
-                            .arg(updates).arg(longestSilence).arg(sent)));
+                            .arg(updates)
+                            .arg(longestSilence)
+                            .arg(sent)));
     QVERIFY(game.player.isConnected());
     ProtoBuf::DiscoveryAnswer answer;
     Prober prober;
@@ -439,11 +441,13 @@ void TestServerDiscovery::budgetSharesTheSecond()
 void TestServerDiscovery::readingIsBoundedPerWakeAndTick()
 {
     ManualClock clock;
-    DiscoveryResponder responder([] {
-        ProtoBuf::DiscoveryAnswer answer;
-        answer.set_game_port(7321);
-        return answer;
-    }, &clock);
+    DiscoveryResponder responder(
+        [] {
+            ProtoBuf::DiscoveryAnswer answer;
+            answer.set_game_port(7321);
+            return answer;
+        },
+        &clock);
     const quint16 port = freeUdpPort();
     QVERIFY(responder.open(QHostAddress::LocalHost, port));
     Prober junk;

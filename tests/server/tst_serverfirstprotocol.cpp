@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chaser.h"
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
@@ -66,8 +67,8 @@ void TestServerFirstProtocol::initHoldsOnlyTheFirstFields_data()
     QTest::addColumn<int>("players");
     QTest::addColumn<QByteArray>("lastInit");
     // color = 1, maxplayers = 3, and nothing else.
-    QTest::newRow("one player, two bots") << QStringList{"--maxplayers", "3", "--bots", "2"} << 1
-                                          << QByteArray("\x08\x01\x10\x03", 4);
+    QTest::newRow("one player, two bots")
+        << QStringList{"--maxplayers", "3", "--bots", "2"} << 1 << QByteArray("\x08\x01\x10\x03", 4);
     QTest::newRow("second of two players")
         << QStringList{"--maxplayers", "3", "--bots", "1"} << 2 << QByteArray("\x08\x02\x10\x03", 4);
     QTest::newRow("one seat") << QStringList{"--maxplayers", "1"} << 1 << QByteArray("\x08\x01\x10\x01", 4);
@@ -122,8 +123,9 @@ void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce()
     qInfo("the server ended %lld ms after its last player left", clock.elapsed());
     QCOMPARE(server.exitCode(), 0);
     const QStringList connects = server.linesStartingWith("[Connect]");
-    QCOMPARE(connects.mid(connects.size() - 2),
-             QStringList({"[Connect] Actor color=red is now a bot", "[Connect] No more real players left. Exiting..."}));
+    QCOMPARE(
+        connects.mid(connects.size() - 2),
+        QStringList({"[Connect] Actor color=red is now a bot", "[Connect] No more real players left. Exiting..."}));
     QVERIFY(server.linesStartingWith("[Connect] Seat color=red kept").isEmpty());
 }
 
@@ -133,7 +135,8 @@ void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce()
 void TestServerFirstProtocol::everyRoundOpensOnItsOwnSchedule()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed)}));
+    QVERIFY(
+        server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed)}));
     ProtocolClient client;
     QByteArray payload;
     QVERIFY(connectTheFirstWay(client, server.port(), &payload));

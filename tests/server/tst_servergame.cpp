@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chaser.h"
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
@@ -48,7 +49,10 @@ QPoint figureCell(const ProtoBuf::MapUpdate &update, quint32 color)
 class ScoreLog
 {
 public:
-    explicit ScoreLog(int followedSeat) : seat(followedSeat) {}
+    explicit ScoreLog(int followedSeat)
+        : seat(followedSeat)
+    {
+    }
 
     bool apply(const ProtoBuf::MapUpdate &update)
     {
@@ -101,8 +105,8 @@ void TestServerGame::fullGameOfTwoRounds()
 {
     QTemporaryDir recordings;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path(),
-                          "--seed", QString::number(ShortGameSeed)}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--record", recordings.path(), "--seed",
+                          QString::number(ShortGameSeed)}));
 
     // A client of the first protocol: connect data 0, nothing sent before
     // its Init, and every message read with the first schema.
@@ -197,15 +201,16 @@ void TestServerGame::fullGameOfTwoRounds()
     QVERIFY(client.reliablePacketsSeen() > 40);
     QCOMPARE(client.repeatedReliablePackets(), 0);
     QCOMPARE(server.linesStartingWith("[Game]"),
-             QStringList({"[Game] New round starts...", "[Game] Round finished...",
-                          "[Game] New round starts...", "[Game] Round finished...",
-                          "[Game] All round finished. Exiting..."}));
+             QStringList({"[Game] New round starts...", "[Game] Round finished...", "[Game] New round starts...",
+                          "[Game] Round finished...", "[Game] All round finished. Exiting..."}));
 
     // The game was recorded as it was played, and its replay gives the
     // same updates and the scores the client saw last.
     const QStringList files = QDir(recordings.path()).entryList({"*.chompo"}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}T\\d{6}Z-%1\\.chompo$").arg(server.port())).match(files.first()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}T\\d{6}Z-%1\\.chompo$").arg(server.port()))
+                .match(files.first())
+                .hasMatch());
     ServerProcess verifier;
     verifier.run({"--verify", recordings.filePath(files.first())});
     QVERIFY(verifier.waitForExit(10000));
@@ -220,7 +225,8 @@ void TestServerGame::fullGameOfTwoRounds()
 void TestServerGame::rejoinAfterAKillKeepsThePoints()
 {
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--seed", QString::number(ShortRejoinSeed)}));
+    QVERIFY(server.start(
+        {"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--seed", QString::number(ShortRejoinSeed)}));
     const quint16 port = server.port();
 
     ProtocolClient first;

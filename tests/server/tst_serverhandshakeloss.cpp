@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chompo.pb.h"
 #include "fixtures/serverprocess.h"
 #include "net/handshake.h"
@@ -94,8 +95,7 @@ private:
 
 // One client that connects the newer way and sends its first message as
 // soon as the connection stands, as the game's own client does.
-struct Joiner
-{
+struct Joiner {
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     bool joined = false;
@@ -139,8 +139,8 @@ void TestServerHandshakeLoss::slowHandshakesComplete()
     QVERIFY2(network.entered, "could not enter a network namespace of the test's own");
 
     ServerProcess server;
-    QVERIFY(server.start({"--bind", "127.0.0.1", "--maxplayers", "1", "--rounds", "0", "--spectators",
-                          QString::number(Joiners)}));
+    QVERIFY(server.start(
+        {"--bind", "127.0.0.1", "--maxplayers", "1", "--rounds", "0", "--spectators", QString::number(Joiners)}));
     QVERIFY(network.loseOnPort(server.port(), LossPercent));
 
     ENetAddress address;

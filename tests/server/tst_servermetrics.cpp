@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "protocolclient.h"
 
@@ -60,8 +61,8 @@ void TestServerMetrics::followsAGame()
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("chompo.prom"));
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--rejoin-seconds", "0",
-                          "--metrics-file", path}));
+    QVERIFY(server.start(
+        {"--maxplayers", "3", "--bots", "2", "--rounds", "2", "--rejoin-seconds", "0", "--metrics-file", path}));
 
     // Written as soon as the server waits for its players.
     QMap<QString, double> values;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 #include "servermode.h"
 #include "testserver.h"
@@ -9,11 +10,16 @@ namespace {
 Color colorOf(QChar letter)
 {
     switch (letter.toLower().toLatin1()) {
-    case 'r': return Color::Red;
-    case 'b': return Color::Blue;
-    case 'g': return Color::Green;
-    case 'y': return Color::Yellow;
-    default: return Color::None;
+    case 'r':
+        return Color::Red;
+    case 'b':
+        return Color::Blue;
+    case 'g':
+        return Color::Green;
+    case 'y':
+        return Color::Yellow;
+    default:
+        return Color::None;
     }
 }
 
@@ -86,12 +92,12 @@ void TestServerMovement::singleFigure_data()
         << QStringList{" r", "  "} << QPoint(33, 15) << down << right << QPoint(34, 16) << stands << 0 << true;
     QTest::newRow("bottom right corner, both ways outward")
         << QStringList{"r"} << QPoint(34, 16) << down << right << QPoint(34, 16) << stands << 0 << false;
-    QTest::newRow("bonus point")
-        << QStringList{"r*"} << QPoint() << none << right << QPoint(1, 0) << eats << 100 << true;
+    QTest::newRow("bonus point") << QStringList{"r*"} << QPoint() << none << right << QPoint(1, 0) << eats << 100
+                                 << true;
     QTest::newRow("block of the own colour lets it pass")
         << QStringList{"rR"} << QPoint() << none << right << QPoint(1, 0) << stands << 0 << true;
-    QTest::newRow("down into a point")
-        << QStringList{"r", "."} << QPoint() << left << down << QPoint(0, 1) << eats << 10 << true;
+    QTest::newRow("down into a point") << QStringList{"r", "."} << QPoint() << left << down << QPoint(0, 1) << eats
+                                       << 10 << true;
 }
 
 void TestServerMovement::singleFigure()
@@ -154,21 +160,35 @@ void TestServerMovement::meetings_data()
     QTest::addColumn<int>("deathColumn");
     QTest::addColumn<QString>("eaterAndEaten");
 
-    QTest::newRow("head-on neighbours: the lower colour eats")
-        << "rb" << "rbg" << "r>b<" << "r1b1" << 1 << "rb";
+    QTest::newRow("head-on neighbours: the lower colour eats") << "rb"
+                                                               << "rbg"
+                                                               << "r>b<"
+                                                               << "r1b1" << 1 << "rb";
     // The kill word names both colours, so the eater is drawn back into it.
-    QTest::newRow("head-on neighbours: the higher colour eats")
-        << "rb" << "brg" << "r>b<" << "r1b1" << 1 << "br";
-    QTest::newRow("heading for the same cell")
-        << " r b" << "rbg" << "r>b<" << "r2b2" << 2 << "rb";
-    QTest::newRow("a standing figure is eaten in its cell")
-        << "rb" << "rbg" << "r>" << "r1b1" << 1 << "rb";
-    QTest::newRow("followers moving the same way never meet")
-        << "rb  " << "rbg" << "r>b>" << "r1b2" << -1 << "";
-    QTest::newRow("no eating relation, same target cell: the higher colour stays")
-        << " r g" << "rbgy" << "r>g<" << "r2g3" << -1 << "";
-    QTest::newRow("no eating relation, swapping head-on: both stay")
-        << "rg" << "rbgy" << "r>g<" << "r0g1" << -1 << "";
+    QTest::newRow("head-on neighbours: the higher colour eats") << "rb"
+                                                                << "brg"
+                                                                << "r>b<"
+                                                                << "r1b1" << 1 << "br";
+    QTest::newRow("heading for the same cell") << " r b"
+                                               << "rbg"
+                                               << "r>b<"
+                                               << "r2b2" << 2 << "rb";
+    QTest::newRow("a standing figure is eaten in its cell") << "rb"
+                                                            << "rbg"
+                                                            << "r>"
+                                                            << "r1b1" << 1 << "rb";
+    QTest::newRow("followers moving the same way never meet") << "rb  "
+                                                              << "rbg"
+                                                              << "r>b>"
+                                                              << "r1b2" << -1 << "";
+    QTest::newRow("no eating relation, same target cell: the higher colour stays") << " r g"
+                                                                                   << "rbgy"
+                                                                                   << "r>g<"
+                                                                                   << "r2g3" << -1 << "";
+    QTest::newRow("no eating relation, swapping head-on: both stay") << "rg"
+                                                                     << "rbgy"
+                                                                     << "r>g<"
+                                                                     << "r0g1" << -1 << "";
 }
 
 void TestServerMovement::meetings()
@@ -231,8 +251,7 @@ void TestServerMovement::twoFiguresOnOnePointBothScore()
     const Map words = server.step();
 
     // Blue's Eaten word replaced red's; both Actor bits and the kill are added.
-    QCOMPARE(words[1][1],
-             bits(Color::Blue) | Cell::Eaten | Cell::Actor | Cell::Death | bits(Color::Red));
+    QCOMPARE(words[1][1], bits(Color::Blue) | Cell::Eaten | Cell::Actor | Cell::Death | bits(Color::Red));
     QCOMPARE(server.figure(Color::Red)->roundPoints(), 20);
     QCOMPARE(server.figure(Color::Blue)->roundPoints(), 0);
     QCOMPARE(server.cellOf(Color::Red), QPoint(1, 1));

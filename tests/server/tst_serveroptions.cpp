@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/serveroptions.h"
 
 #include <QtTest>
@@ -88,32 +89,54 @@ void TestServerOptions::everyOptionSetsItsField_data()
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("--bind") << "--bind 127.0.0.2" << "bindAddress" << QVariant(QStringLiteral("127.0.0.2"));
-    QTest::newRow("-b") << "-b ::1" << "bindAddress" << QVariant(QStringLiteral("::1"));
-    QTest::newRow("--port lowest") << "--port 1" << "port" << QVariant(1u);
-    QTest::newRow("-p highest") << "-p 65535" << "port" << QVariant(65535u);
-    QTest::newRow("--maxplayers lowest") << "--maxplayers 1" << "maxPlayers" << QVariant(1u);
-    QTest::newRow("-m highest") << "-m 4" << "maxPlayers" << QVariant(4u);
-    QTest::newRow("--bots lowest") << "--bots 0" << "bots" << QVariant(0u);
-    QTest::newRow("--bots below the default seats") << "--bots 3" << "bots" << QVariant(3u);
-    QTest::newRow("--bots below the seats given") << "--bots 2 -m 3" << "bots" << QVariant(2u);
-    QTest::newRow("--bot-level") << "--bot-level hard" << "botLevel" << QVariant(QStringLiteral("hard"));
-    QTest::newRow("--rounds endless") << "--rounds 0" << "rounds" << QVariant(0u);
-    QTest::newRow("-r") << "-r 4294967295" << "rounds" << QVariant(4294967295u);
-    QTest::newRow("--nocolorblocks") << "--nocolorblocks" << "coloredBlocks" << QVariant(false);
-    QTest::newRow("--discovery-port") << "--discovery-port 65535" << "discoveryPort" << QVariant(65535u);
-    QTest::newRow("--no-discovery") << "--no-discovery" << "discoveryEnabled" << QVariant(false);
-    QTest::newRow("--rejoin-seconds off") << "--rejoin-seconds 0" << "rejoinSeconds" << QVariant(0u);
-    QTest::newRow("--rejoin-seconds highest") << "--rejoin-seconds 86400" << "rejoinSeconds" << QVariant(86400u);
-    QTest::newRow("--spectators none") << "--spectators 0" << "maxSpectators" << QVariant(0u);
-    QTest::newRow("--spectators highest") << "--spectators 64" << "maxSpectators" << QVariant(64u);
-    QTest::newRow("--seed 0") << "--seed 0" << "seed" << QVariant(quint64(0));
-    QTest::newRow("--seed highest") << "--seed 18446744073709551615" << "seed"
-                                    << QVariant(std::numeric_limits<quint64>::max());
+    QTest::newRow("--bind") << "--bind 127.0.0.2"
+                            << "bindAddress" << QVariant(QStringLiteral("127.0.0.2"));
+    QTest::newRow("-b") << "-b ::1"
+                        << "bindAddress" << QVariant(QStringLiteral("::1"));
+    QTest::newRow("--port lowest") << "--port 1"
+                                   << "port" << QVariant(1u);
+    QTest::newRow("-p highest") << "-p 65535"
+                                << "port" << QVariant(65535u);
+    QTest::newRow("--maxplayers lowest") << "--maxplayers 1"
+                                         << "maxPlayers" << QVariant(1u);
+    QTest::newRow("-m highest") << "-m 4"
+                                << "maxPlayers" << QVariant(4u);
+    QTest::newRow("--bots lowest") << "--bots 0"
+                                   << "bots" << QVariant(0u);
+    QTest::newRow("--bots below the default seats") << "--bots 3"
+                                                    << "bots" << QVariant(3u);
+    QTest::newRow("--bots below the seats given") << "--bots 2 -m 3"
+                                                  << "bots" << QVariant(2u);
+    QTest::newRow("--bot-level") << "--bot-level hard"
+                                 << "botLevel" << QVariant(QStringLiteral("hard"));
+    QTest::newRow("--rounds endless") << "--rounds 0"
+                                      << "rounds" << QVariant(0u);
+    QTest::newRow("-r") << "-r 4294967295"
+                        << "rounds" << QVariant(4294967295u);
+    QTest::newRow("--nocolorblocks") << "--nocolorblocks"
+                                     << "coloredBlocks" << QVariant(false);
+    QTest::newRow("--discovery-port") << "--discovery-port 65535"
+                                      << "discoveryPort" << QVariant(65535u);
+    QTest::newRow("--no-discovery") << "--no-discovery"
+                                    << "discoveryEnabled" << QVariant(false);
+    QTest::newRow("--rejoin-seconds off") << "--rejoin-seconds 0"
+                                          << "rejoinSeconds" << QVariant(0u);
+    QTest::newRow("--rejoin-seconds highest") << "--rejoin-seconds 86400"
+                                              << "rejoinSeconds" << QVariant(86400u);
+    QTest::newRow("--spectators none") << "--spectators 0"
+                                       << "maxSpectators" << QVariant(0u);
+    QTest::newRow("--spectators highest") << "--spectators 64"
+                                          << "maxSpectators" << QVariant(64u);
+    QTest::newRow("--seed 0") << "--seed 0"
+                              << "seed" << QVariant(quint64(0));
+    QTest::newRow("--seed highest") << "--seed 18446744073709551615"
+                                    << "seed" << QVariant(std::numeric_limits<quint64>::max());
     QTest::newRow("--record") << QStringLiteral("--record %1").arg(directory.path()) << "recordDirectory"
                               << QVariant(directory.path());
-    QTest::newRow("--verify") << "--verify game.chompo" << "verifyFile" << QVariant(QStringLiteral("game.chompo"));
-    QTest::newRow("--name=value") << "--port=8000" << "port" << QVariant(8000u);
+    QTest::newRow("--verify") << "--verify game.chompo"
+                              << "verifyFile" << QVariant(QStringLiteral("game.chompo"));
+    QTest::newRow("--name=value") << "--port=8000"
+                                  << "port" << QVariant(8000u);
 }
 
 void TestServerOptions::everyOptionSetsItsField()
@@ -130,25 +153,32 @@ void TestServerOptions::valuesOutOfBoundsAreRefused_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("complaint");
-    QTest::newRow("port 0") << "--port 0" << "Invalid port-option: 0 \nPort must be between 1 and 65535 ";
-    QTest::newRow("port above") << "-p 65536" << "Invalid port-option: 65536 \nPort must be between 1 and 65535 ";
-    QTest::newRow("no players") << "-m 0" << "Invalid maxplayers-option: 0 \nMaxplayers must be between 1 and 4 ";
-    QTest::newRow("more players than colours")
-        << "-m 5" << "Invalid maxplayers-option: 5 \nMaxplayers must be between 1 and 4 ";
-    QTest::newRow("two players") << "-m 2" << "2 player game is not supported (who wins if a player gets eaten?) ";
+    QTest::newRow("port 0") << "--port 0"
+                            << "Invalid port-option: 0 \nPort must be between 1 and 65535 ";
+    QTest::newRow("port above") << "-p 65536"
+                                << "Invalid port-option: 65536 \nPort must be between 1 and 65535 ";
+    QTest::newRow("no players") << "-m 0"
+                                << "Invalid maxplayers-option: 0 \nMaxplayers must be between 1 and 4 ";
+    QTest::newRow("more players than colours") << "-m 5"
+                                               << "Invalid maxplayers-option: 5 \nMaxplayers must be between 1 and 4 ";
+    QTest::newRow("two players") << "-m 2"
+                                 << "2 player game is not supported (who wins if a player gets eaten?) ";
     QTest::newRow("bots on every default seat")
-        << "--bots 4" << "Invalid numbots-options: 4 \nAI chompos/bots must be between 0 and 3 ";
+        << "--bots 4"
+        << "Invalid numbots-options: 4 \nAI chompos/bots must be between 0 and 3 ";
     // The bound of the bots follows the seats, wherever they stand.
     QTest::newRow("bots on every seat given")
-        << "--bots 3 -m 3" << "Invalid numbots-options: 3 \nAI chompos/bots must be between 0 and 2 ";
-    QTest::newRow("rounds negative") << "-r -1" << "Invalid number of rounds:  -1 \n";
+        << "--bots 3 -m 3"
+        << "Invalid numbots-options: 3 \nAI chompos/bots must be between 0 and 2 ";
+    QTest::newRow("rounds negative") << "-r -1"
+                                     << "Invalid number of rounds:  -1 \n";
     QTest::newRow("rejoin above a day")
         << "--rejoin-seconds 86401"
         << "Invalid rejoin-seconds-option: 86401 \nRejoin seconds must be between 0 and 86400 ";
-    QTest::newRow("spectators above")
-        << "--spectators 65" << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
-    QTest::newRow("discovery port 0")
-        << "--discovery-port 0" << "Invalid discovery-port-option: 0 \nPort must be between 1 and 65535 ";
+    QTest::newRow("spectators above") << "--spectators 65"
+                                      << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
+    QTest::newRow("discovery port 0") << "--discovery-port 0"
+                                      << "Invalid discovery-port-option: 0 \nPort must be between 1 and 65535 ";
     QTest::newRow("seed above")
         << "--seed 18446744073709551616"
         << "Invalid seed-option: 18446744073709551616 \nSeed must be a number between 0 and 18446744073709551615 ";
@@ -157,13 +187,13 @@ void TestServerOptions::valuesOutOfBoundsAreRefused_data()
         << "Invalid record-option: /nonexistent/folder \nRecord needs a directory the server may write to ";
     // The port is checked before the address, the spectators before the
     // discovery port, whatever the order on the command line.
-    QTest::newRow("port before bind")
-        << "--bind nowhere --port 0" << "Invalid port-option: 0 \nPort must be between 1 and 65535 ";
+    QTest::newRow("port before bind") << "--bind nowhere --port 0"
+                                      << "Invalid port-option: 0 \nPort must be between 1 and 65535 ";
     QTest::newRow("spectators before discovery port")
         << "--discovery-port 0 --spectators 65"
         << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
-    QTest::newRow("missing value first")
-        << "--port 0 --verify" << "Invalid option: --verify \nThe option needs a value ";
+    QTest::newRow("missing value first") << "--port 0 --verify"
+                                         << "Invalid option: --verify \nThe option needs a value ";
 }
 
 void TestServerOptions::valuesOutOfBoundsAreRefused()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chaser.h"
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
@@ -22,8 +23,7 @@ constexpr int OpeningTicks = 18;
 constexpr int PlayTicks = 150;
 
 // Four seats played by bots, without network or timers.
-struct BotGame : TestServer
-{
+struct BotGame : TestServer {
     explicit BotGame(quint64 gameSeed)
     {
         seed = gameSeed;
@@ -58,8 +58,7 @@ struct BotGame : TestServer
 // A whole game of two rounds without network or timers: red and blue are
 // steered by scripted wishes until, in the second round, blue's player
 // leaves and a bot takes over; the other seats are bots from the start.
-struct ScriptedGame : TestServer
-{
+struct ScriptedGame : TestServer {
     ScriptedGame(quint64 gameSeed, const QString &directory)
     {
         seed = gameSeed;
@@ -155,8 +154,7 @@ bool allZero(const ProtoBuf::MapUpdate &update)
 
 // A player of the real server: reads every update and, once told to,
 // runs at its hunter so that the rounds end soon.
-struct RealPlayer
-{
+struct RealPlayer {
     explicit RealPlayer(quint32 ownColor)
         : color(ownColor)
         , chaser(ownColor)
@@ -290,8 +288,8 @@ void TestServerRecording::serversStartedTogether()
     ProtocolClient clients[Games];
     QTemporaryDir recordings[Games];
     for (int i = 0; i < Games; ++i)
-        QVERIFY(servers[i].start(QStringList{"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds",
-                                             "1", "--record", recordings[i].path()}
+        QVERIFY(servers[i].start(QStringList{"--bind", "127.0.0.1", "--maxplayers", "4", "--bots", "3", "--rounds", "1",
+                                             "--record", recordings[i].path()}
                                  + seed));
     QByteArray openings[Games];
     ProtoBuf::RecordingHeader headers[Games];
@@ -340,7 +338,8 @@ void TestServerRecording::killedServerLeavesEveryUpdateSent()
     verifier.run({"--verify", recordingIn(directory)});
     QVERIFY(verifier.waitForExit(10000));
     QVERIFY2(verifier.exitCode() != GameVerifier::Differs, verifier.standardOutput().constData());
-    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")), verifier.standardOutput().constData());
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")),
+             verifier.standardOutput().constData());
 }
 
 QString TestServerRecording::recordScriptedGame(QTemporaryDir &directory)
@@ -412,7 +411,8 @@ void TestServerRecording::changedInputFailsAtItsTick()
         ProtoBuf::ClientUpdate update;
         QVERIFY(update.ParseFromString(events.at(i).input().client_update()));
         // Reversed: where the wish was open, the figure now goes elsewhere.
-        const Direction reversed[] = {Direction::None, Direction::Right, Direction::Left, Direction::Down, Direction::Up};
+        const Direction reversed[]
+            = {Direction::None, Direction::Right, Direction::Left, Direction::Down, Direction::Up};
         const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
         update.set_new_direction(directionToBits(reversed[static_cast<int>(wish)], 0));
         QList<ProtoBuf::RecordedEvent> changed = events;
@@ -537,8 +537,8 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     QFETCH(QStringList, story);
     QTemporaryDir directory;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "1", "--rounds", "2", "--seed", "1224", "--record",
-                          directory.path()}));
+    QVERIFY(server.start(
+        {"--maxplayers", "3", "--bots", "1", "--rounds", "2", "--seed", "1224", "--record", directory.path()}));
     auto red = std::make_unique<RealPlayer>(1);
     RealPlayer blue(2);
     ProtoBuf::Init init;
@@ -574,7 +574,8 @@ void TestServerRecording::rejoinedSeatIsReplayed()
     red = std::make_unique<RealPlayer>(1);
     QVERIFY(red->rejoin(server.port(), token));
     red->chasing = blue.chasing = true;
-    QVERIFY2(playUntil(server, {red.get(), &blue}, [&] { return !server.isRunning(); }, 120000),
+    QVERIFY2(playUntil(
+                 server, {red.get(), &blue}, [&] { return !server.isRunning(); }, 120000),
              qPrintable(server.output()));
     QVERIFY(server.waitForExit(10000));
     QCOMPARE(server.exitCode(), 0);
@@ -665,8 +666,8 @@ void TestServerRecording::longNamesLeaveTheRecordingReadable()
     QFETCH(int, nameBytes);
     QTemporaryDir directory;
     ServerProcess server;
-    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "1", "--rejoin-seconds", "0", "--record",
-                          directory.path()}));
+    QVERIFY(server.start(
+        {"--maxplayers", "3", "--bots", "2", "--rounds", "1", "--rejoin-seconds", "0", "--record", directory.path()}));
     RealPlayer red(1);
     ProtoBuf::Init init;
     QVERIFY(red.join(server.port(), std::string(static_cast<size_t>(nameBytes), 'n'), &init));
@@ -689,7 +690,8 @@ void TestServerRecording::longNamesLeaveTheRecordingReadable()
     verifier.run({"--verify", recordingIn(directory)});
     QVERIFY(verifier.waitForExit(10000));
     QVERIFY2(verifier.exitCode() != GameVerifier::Differs, verifier.standardOutput().constData());
-    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")), verifier.standardOutput().constData());
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")),
+             verifier.standardOutput().constData());
 }
 
 QTEST_MAIN(TestServerRecording)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
@@ -53,10 +54,7 @@ public:
         scene.updateMap(map);
     }
 
-    Cells cells() const
-    {
-        return scene.snapshot().cells();
-    }
+    Cells cells() const { return scene.snapshot().cells(); }
 
 private:
     SceneHolder scene;
@@ -248,7 +246,8 @@ void TestServerRejoin::tokenIsRefusedAfterTheWindow()
 void TestServerRejoin::lastPlayerLeavingEndsTheGameAfterTheWindow()
 {
     ServerProcess server;
-    QVERIFY(server.start(QStringLiteral("--maxplayers 3 --bots 2 --rounds 0 --rejoin-seconds 2").split(QLatin1Char(' '))));
+    QVERIFY(
+        server.start(QStringLiteral("--maxplayers 3 --bots 2 --rounds 0 --rejoin-seconds 2").split(QLatin1Char(' '))));
     const quint16 port = server.port();
     ProtocolClient red;
     ProtoBuf::Init init;
@@ -276,12 +275,12 @@ void TestServerRejoin::lastPlayerLeavingEndsTheGameAfterTheWindow()
     QVERIFY2(clock.elapsed() >= 1800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.exitCode(), 0);
     const QStringList connects = server.linesStartingWith("[Connect]");
-    QCOMPARE(connects.mid(connects.size() - 5).join('\n'),
-             QStringList({"[Connect] Actor color=red is now a bot", "[Connect] Seat color=red kept 2 seconds for a rejoin",
-                          "[Connect] No more real players left. Waiting 2 seconds for a rejoin...",
-                          "[Connect] Rejoin window closed: color=red",
-                          "[Connect] No more real players left. Exiting..."})
-                 .join('\n'));
+    QCOMPARE(
+        connects.mid(connects.size() - 5).join('\n'),
+        QStringList({"[Connect] Actor color=red is now a bot", "[Connect] Seat color=red kept 2 seconds for a rejoin",
+                     "[Connect] No more real players left. Waiting 2 seconds for a rejoin...",
+                     "[Connect] Rejoin window closed: color=red", "[Connect] No more real players left. Exiting..."})
+            .join('\n'));
 }
 
 void TestServerRejoin::spectatorSeesWhatAPlayerSees()

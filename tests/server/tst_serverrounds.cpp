@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/actor.h"
 #include "model/block.h"
 #include "model/bonuspoint.h"
@@ -23,8 +24,7 @@ int countItems(const TestServer &server, int type)
 }
 
 // A server ready to play rounds without a network.
-struct RoundServer : TestServer
-{
+struct RoundServer : TestServer {
     explicit RoundServer(unsigned seats)
     {
         settings.maxPlayers = seats;

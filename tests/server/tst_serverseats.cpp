@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/freeport.h"
 #include "fixtures/messagelog.h"
 #include "model/actor.h"
@@ -87,7 +88,8 @@ void TestServerSeats::clientUpdateSetsTheWish_data()
     QTest::newRow("down") << directionUpdate(0x2000) << int(Direction::Down) << true;
     QTest::newRow("zero means none") << directionUpdate(0) << int(Direction::None) << true;
     QTest::newRow("unknown code means none") << directionUpdate(3) << int(Direction::None) << true;
-    QTest::newRow("two directions at once mean none") << directionUpdate(0x400 | 0x1000) << int(Direction::None) << true;
+    QTest::newRow("two directions at once mean none")
+        << directionUpdate(0x400 | 0x1000) << int(Direction::None) << true;
     QTest::newRow("missing field") << QByteArray() << int(Direction::Up) << false;
     QTest::newRow("garbage") << QByteArray("\xff\xff\xff", 3) << int(Direction::Up) << false;
 }
@@ -294,12 +296,9 @@ void TestServerSeats::updateCarriesScoresOfEverySeat()
     const ProtoBuf::MapUpdate &update = server.updatePacket;
     QCOMPARE(update.field_size(), MapWidth * MapHeight);
     QCOMPARE(update.field(2 * MapHeight + 5), Cell::BonusPoint);
-    QCOMPARE(QList<quint32>(update.round_points().begin(), update.round_points().end()),
-             QList<quint32>({10, 0, 7}));
-    QCOMPARE(QList<quint32>(update.game_points().begin(), update.game_points().end()),
-             QList<quint32>({0, 100, 0}));
-    QCOMPARE(QList<quint32>(update.eating_order().begin(), update.eating_order().end()),
-             QList<quint32>({4, 1, 2, 4}));
+    QCOMPARE(QList<quint32>(update.round_points().begin(), update.round_points().end()), QList<quint32>({10, 0, 7}));
+    QCOMPARE(QList<quint32>(update.game_points().begin(), update.game_points().end()), QList<quint32>({0, 100, 0}));
+    QCOMPARE(QList<quint32>(update.eating_order().begin(), update.eating_order().end()), QList<quint32>({4, 1, 2, 4}));
 
     // The message is refilled, not appended to.
     server.sendUpdate(map, false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/freeport.h"
 #include "fixtures/serverprocess.h"
 #include "net/recordingfile.h"
@@ -47,8 +48,8 @@ QByteArray realOpeningThen(const QList<ProtoBuf::RecordedEvent> &events, int tim
     ProtoBuf::RecordedEvent opening;
     if (!reader.open(goldenRecording()) || reader.next(&opening) != RecordingReader::Result::Record)
         return QByteArray();
-    QByteArray bytes = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header())
-        + RecordingFile::encodeRecord(opening);
+    QByteArray bytes
+        = RecordingFile::Magic + RecordingFile::encodeRecord(reader.header()) + RecordingFile::encodeRecord(opening);
     QByteArray more;
     for (const ProtoBuf::RecordedEvent &recorded : events)
         more += RecordingFile::encodeRecord(recorded);
@@ -64,74 +65,74 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Arguments separated by single spaces; {port} stands for a free port.
 QStringList words(const QString &arguments, quint16 port = 0)
 {
-    return QString(arguments).replace(QLatin1String("{port}"), QString::number(port))
+    return QString(arguments)
+        .replace(QLatin1String("{port}"), QString::number(port))
         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-const char *const helpText =
-    "\n"
-    "Usage: server [OPTION]\n"
-    "Usage: server -h\n"
-    "\n"
-    "  -b, --bind <bind_address>\n"
-    "  Specifies the ip address on which the server listens for connections\n"
-    "  Default: 0.0.0.0\n"
-    "\n"
-    "  -p, --port <port>\n"
-    "  Specifies the port on which the server listens for connections\n"
-    "  Default: 7321\n"
-    "\n"
-    "  -m, --maxplayers [1..4]\n"
-    "  Specifies the maximum number of players/chompos\n"
-    "  Default: 4\n"
-    "\n"
-    "  --bots [0..maxplayers-1]\n"
-    "  Specifies the number of AI chompos/bots\n"
-    "  Default: 0\n"
-    "\n"
-    "  --bot-level easy|normal|hard\n"
-    "  Specifies how well the bots play\n"
-    "  Default: normal\n"
-    "\n"
-    "  --nocolorblocks\n"
-    "  Disable random colorized blocks\n"
-    "\n"
-    "  -r, --rounds [0 | 1..n]\n"
-    "  Number of rounds to play\n"
-    "  Default: 3\n"
-    "\n"
-    "  -h, --help\n"
-    "  Prints this help message\n"
-    "\n"
-    "  --discovery-port <port>\n"
-    "  Specifies the port on which the server answers players looking for games\n"
-    "  Default: 7322\n"
-    "\n"
-    "  --no-discovery\n"
-    "  Do not answer players looking for games\n"
-    "\n"
-    "  --rejoin-seconds [0..86400]\n"
-    "  Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off\n"
-    "  Default: 60\n"
-    "\n"
-    "  --spectators [0..64]\n"
-    "  Specifies the number of clients that may watch the game\n"
-    "  Default: 8\n"
-    "\n"
-    "  --seed <number>\n"
-    "  Seeds the game's random choices: the same seed and the same moves play the same game\n"
-    "  Default: a new random seed for every game\n"
-    "\n"
-    "  --record <directory>\n"
-    "  Records the game as it is played to a new file in the directory\n"
-    "\n"
-    "  --metrics-file <file>\n"
-    "  Writes the server's counts as OpenMetrics text to the file every 10 seconds\n"
-    "\n"
-    "  --verify <file>\n"
-    "  Plays a recorded game again, checks every update and prints the final scores\n"
-    "\n"
-    "\n";
+const char *const helpText = "\n"
+                             "Usage: server [OPTION]\n"
+                             "Usage: server -h\n"
+                             "\n"
+                             "  -b, --bind <bind_address>\n"
+                             "  Specifies the ip address on which the server listens for connections\n"
+                             "  Default: 0.0.0.0\n"
+                             "\n"
+                             "  -p, --port <port>\n"
+                             "  Specifies the port on which the server listens for connections\n"
+                             "  Default: 7321\n"
+                             "\n"
+                             "  -m, --maxplayers [1..4]\n"
+                             "  Specifies the maximum number of players/chompos\n"
+                             "  Default: 4\n"
+                             "\n"
+                             "  --bots [0..maxplayers-1]\n"
+                             "  Specifies the number of AI chompos/bots\n"
+                             "  Default: 0\n"
+                             "\n"
+                             "  --bot-level easy|normal|hard\n"
+                             "  Specifies how well the bots play\n"
+                             "  Default: normal\n"
+                             "\n"
+                             "  --nocolorblocks\n"
+                             "  Disable random colorized blocks\n"
+                             "\n"
+                             "  -r, --rounds [0 | 1..n]\n"
+                             "  Number of rounds to play\n"
+                             "  Default: 3\n"
+                             "\n"
+                             "  -h, --help\n"
+                             "  Prints this help message\n"
+                             "\n"
+                             "  --discovery-port <port>\n"
+                             "  Specifies the port on which the server answers players looking for games\n"
+                             "  Default: 7322\n"
+                             "\n"
+                             "  --no-discovery\n"
+                             "  Do not answer players looking for games\n"
+                             "\n"
+                             "  --rejoin-seconds [0..86400]\n"
+                             "  Seconds a dropped player may take to rejoin its seat, 0 turns rejoining off\n"
+                             "  Default: 60\n"
+                             "\n"
+                             "  --spectators [0..64]\n"
+                             "  Specifies the number of clients that may watch the game\n"
+                             "  Default: 8\n"
+                             "\n"
+                             "  --seed <number>\n"
+                             "  Seeds the game's random choices: the same seed and the same moves play the same game\n"
+                             "  Default: a new random seed for every game\n"
+                             "\n"
+                             "  --record <directory>\n"
+                             "  Records the game as it is played to a new file in the directory\n"
+                             "\n"
+                             "  --metrics-file <file>\n"
+                             "  Writes the server's counts as OpenMetrics text to the file every 10 seconds\n"
+                             "\n"
+                             "  --verify <file>\n"
+                             "  Plays a recorded game again, checks every update and prints the final scores\n"
+                             "\n"
+                             "\n";
 
 } // namespace
 
@@ -167,8 +168,9 @@ void TestServerStartup::noArgumentsUseTheDefaults()
     QVERIFY(server->waitForLine("[Server] Number of rounds: 3", 5000));
     const QStringList lines = server->linesStartingWith("[Server]");
     server.reset();
-    QCOMPARE(lines.mid(0, 4), QStringList({"[Server] Running server...", "[Server] Max players: 4",
-                                           "[Server] Number of bots: 0", "[Server] Number of rounds: 3"}));
+    QCOMPARE(lines.mid(0, 4),
+             QStringList({"[Server] Running server...", "[Server] Max players: 4", "[Server] Number of bots: 0",
+                          "[Server] Number of rounds: 3"}));
 }
 
 void TestServerStartup::help_data()
@@ -215,26 +217,33 @@ void TestServerStartup::invalidOption_data()
     const QString botLevel = QStringLiteral("Invalid bot-level-option: %1 \nBot level must be easy, normal or hard \n");
     QTest::newRow("unknown bot level") << "--bot-level expert" << botLevel.arg("expert");
     QTest::newRow("bot level in capitals") << "--bot-level HARD" << botLevel.arg("HARD");
-    const QString seed = QStringLiteral("Invalid seed-option: %1 \nSeed must be a number between 0 and 18446744073709551615 \n");
+    const QString seed
+        = QStringLiteral("Invalid seed-option: %1 \nSeed must be a number between 0 and 18446744073709551615 \n");
     QTest::newRow("seed not a number") << "--seed x" << seed.arg("x");
     QTest::newRow("negative seed") << "--seed -3" << seed.arg("-3");
     QTest::newRow("seed beyond 64 bits") << "--seed 18446744073709551616" << seed.arg("18446744073709551616");
-    const QString record = QStringLiteral("Invalid record-option: %1 \nRecord needs a directory the server may write to \n");
-    QTest::newRow("record into a missing directory") << "--record /nonexistent/chompo" << record.arg("/nonexistent/chompo");
+    const QString record
+        = QStringLiteral("Invalid record-option: %1 \nRecord needs a directory the server may write to \n");
+    QTest::newRow("record into a missing directory")
+        << "--record /nonexistent/chompo" << record.arg("/nonexistent/chompo");
     QTest::newRow("record into a file") << "--record /dev/null" << record.arg("/dev/null");
-    QTest::newRow("negative rounds") << "--rounds -1" << "Invalid number of rounds:  -1 \n\n";
-    const QString discoveryPort = QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 \n");
+    QTest::newRow("negative rounds") << "--rounds -1"
+                                     << "Invalid number of rounds:  -1 \n\n";
+    const QString discoveryPort
+        = QStringLiteral("Invalid discovery-port-option: %1 \nPort must be between 1 and 65535 \n");
     QTest::newRow("discovery port 0") << "--discovery-port 0" << discoveryPort.arg("0");
     QTest::newRow("discovery port not a number") << "--discovery-port x" << discoveryPort.arg("x");
     QTest::newRow("only the first of several: port")
         << "--rounds -1 --bots 9 --maxplayers 2 --bind foo --port 0" << port.arg("0");
     QTest::newRow("only the first of several: bind")
-        << "--rounds -1 --bots 9 --maxplayers 2 --bind foo" << "Invalid bind-option: foo \nBind address must be an ip address \n";
+        << "--rounds -1 --bots 9 --maxplayers 2 --bind foo"
+        << "Invalid bind-option: foo \nBind address must be an ip address \n";
     QTest::newRow("only the first of several: maxplayers")
         << "--rounds x --bots 9 --maxplayers 5" << maxPlayers.arg("5");
     QTest::newRow("only the first of several: bots") << "-r x --bots 9" << bots.arg("9").arg(3);
 
-    const QString rejoin = QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and 86400 \n");
+    const QString rejoin
+        = QStringLiteral("Invalid rejoin-seconds-option: %1 \nRejoin seconds must be between 0 and 86400 \n");
     const QString spectators = QStringLiteral("Invalid spectators-option: %1 \nSpectators must be between 0 and 64 \n");
     QTest::newRow("rejoin window beyond a day") << "--rejoin-seconds 86401" << rejoin.arg("86401");
     QTest::newRow("negative rejoin window") << "--rejoin-seconds -5" << rejoin.arg("-5");
@@ -245,7 +254,7 @@ void TestServerStartup::invalidOption_data()
     QTest::newRow("verify with an empty file name") << "--verify=" << noValue.arg("--verify");
     QTest::newRow("port without a number") << "--rounds 2 --port" << noValue.arg("--port");
     QTest::newRow("the first options are checked first") << "--spectators 99 --rounds x"
-                                                          << "Invalid number of rounds:  x \n\n";
+                                                         << "Invalid number of rounds:  x \n\n";
 }
 
 void TestServerStartup::invalidOption()
@@ -277,10 +286,10 @@ void TestServerStartup::acceptedOptions_data()
         << "--port {port} --bots 3"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 3", "[Server] Number of rounds: 3",
                         "[Server] Listening on: 0.0.0.0:{port}"});
-    QTest::newRow("short forms")
-        << "-p {port} -m 3 --bots 2 -r 7 -b 127.0.0.1"
-        << QStringList({"[Server] Max players: 3", "[Server] Number of bots: 2", "[Server] Number of rounds: 7",
-                        "[Server] Listening on: 127.0.0.1:{port}"});
+    QTest::newRow("short forms") << "-p {port} -m 3 --bots 2 -r 7 -b 127.0.0.1"
+                                 << QStringList({"[Server] Max players: 3", "[Server] Number of bots: 2",
+                                                 "[Server] Number of rounds: 7",
+                                                 "[Server] Listening on: 127.0.0.1:{port}"});
     QTest::newRow("unknown options do not stop it")
         << "--port {port} --colour red extra"
         << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0", "[Server] Number of rounds: 3",
@@ -291,7 +300,8 @@ void TestServerStartup::acceptedOptions_data()
                         "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("hard bots") << "--port {port} --bots 3 --bot-level hard"
                                << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 3",
-                                               "[Server] Number of rounds: 3", "[Server] Listening on: 0.0.0.0:{port}"});
+                                               "[Server] Number of rounds: 3",
+                                               "[Server] Listening on: 0.0.0.0:{port}"});
     QTest::newRow("highest port") << "--port 65535"
                                   << QStringList({"[Server] Max players: 4", "[Server] Number of bots: 0",
                                                   "[Server] Number of rounds: 3"});
@@ -319,9 +329,10 @@ void TestServerStartup::unusableHost_data()
     QTest::newRow("IPv6 address") << "--bind ::1" << false
                                   << "An error occurred while trying to create an ENet server host on ::1 port {port}: "
                                      "ENet listens on IPv4 addresses only\n";
-    QTest::newRow("port in use") << "" << true
-                                 << "An error occurred while trying to create an ENet server host on 0.0.0.0 port {port}: "
-                                    "Address already in use\n";
+    QTest::newRow("port in use")
+        << "" << true
+        << "An error occurred while trying to create an ENet server host on 0.0.0.0 port {port}: "
+           "Address already in use\n";
     QTest::newRow("port in use on one address") << "--bind 127.0.0.1" << true
                                                 << "An error occurred while trying to create an ENet server host on "
                                                    "127.0.0.1 port {port}: Address already in use\n";
@@ -376,15 +387,13 @@ void TestServerStartup::verifyRefusesWhatNoGameRecords_data()
     // every tick, for as long as the file went on.
     QTest::newRow("ticks without their updates")
         << realOpeningThen({tickEvent(1), tickEvent(2)}, 1) << "tick 1: the recording lacks an update the game sent";
-    QTest::newRow("round ends in the opening pause")
-        << realOpeningThen({flagEvent(&Event::set_round_over)}, 1000)
-        << "tick 0: the recording ends a round that is not finished";
-    QTest::newRow("round ends in play")
-        << realOpeningThen({flagEvent(&Event::set_play_begins), flagEvent(&Event::set_round_over)}, 1)
-        << "tick 0: the recording ends a round that is not finished";
-    QTest::newRow("play begins twice")
-        << realOpeningThen({flagEvent(&Event::set_play_begins)}, 2)
-        << "tick 0: play begins outside a round's opening pause";
+    QTest::newRow("round ends in the opening pause") << realOpeningThen({flagEvent(&Event::set_round_over)}, 1000)
+                                                     << "tick 0: the recording ends a round that is not finished";
+    QTest::newRow("round ends in play") << realOpeningThen(
+        {flagEvent(&Event::set_play_begins), flagEvent(&Event::set_round_over)}, 1)
+                                        << "tick 0: the recording ends a round that is not finished";
+    QTest::newRow("play begins twice") << realOpeningThen({flagEvent(&Event::set_play_begins)}, 2)
+                                       << "tick 0: play begins outside a round's opening pause";
     QTest::newRow("a player's seat turned into a bot again and again")
         << realOpeningThen({seatEvent(&Event::set_bot_seat, 0)}, 1000)
         << "tick 0: a bot was recorded for seat 1, which a bot plays already";
@@ -418,7 +427,8 @@ void TestServerStartup::verifyCleansNamesForTheTerminal()
     RecordingReader reader;
     QVERIFY(reader.open(goldenRecording()));
     ProtoBuf::RecordingHeader header = reader.header();
-    header.mutable_seats(0)->set_name("\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mEve");
+    header.mutable_seats(0)->set_name("\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+                                      "31mEve");
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("names.chompo"));
     QVERIFY(writeFile(path, RecordingFile::Magic + RecordingFile::encodeRecord(header)));
@@ -429,7 +439,8 @@ void TestServerStartup::verifyCleansNamesForTheTerminal()
     const QString report = QString::fromUtf8(verifier.standardOutput());
     QVERIFY2(report.startsWith(QStringLiteral("red    ]0;owned[2J31mEv 0\n")), qPrintable(report));
     for (const QChar c : report)
-        QVERIFY2(c == QLatin1Char('\n') || c.isPrint(), qPrintable(QStringLiteral("U+%1 in the report").arg(c.unicode(), 4, 16)));
+        QVERIFY2(c == QLatin1Char('\n') || c.isPrint(),
+                 qPrintable(QStringLiteral("U+%1 in the report").arg(c.unicode(), 4, 16)));
 }
 
 void TestServerStartup::signalEndsVerification_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "protocolclient.h"
 
@@ -21,8 +22,7 @@ namespace {
 class NotifySocket
 {
 public:
-    struct Report
-    {
+    struct Report {
         qint64 at;
         QByteArray text;
     };
@@ -36,7 +36,8 @@ public:
         std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
         if (name.startsWith('@'))
             address.sun_path[0] = '\0';
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(name.size()));
+        const socklen_t length
+            = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(name.size()));
         clock.start();
         return socket >= 0 && bind(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
     }
@@ -203,10 +204,12 @@ void TestServiceNotify::journalPriorities_data()
     const QString journal = QStringLiteral("$(stat -L -c %d:%i /proc/self/fd/2)");
     QTest::newRow("an error") << journal << "--maxplayers 2"
                               << QByteArray("<3>2 player game is not supported (who wins if a player gets eaten?) \n");
-    QTest::newRow("every line of an error") << journal << "--port 0"
-                                            << QByteArray("<3>Invalid port-option: 0 \n<3>Port must be between 1 and 65535 \n");
-    QTest::newRow("stderr elsewhere") << "1:1" << "--maxplayers 2"
-                                      << QByteArray("2 player game is not supported (who wins if a player gets eaten?) \n");
+    QTest::newRow("every line of an error")
+        << journal << "--port 0" << QByteArray("<3>Invalid port-option: 0 \n<3>Port must be between 1 and 65535 \n");
+    QTest::newRow("stderr elsewhere") << "1:1"
+                                      << "--maxplayers 2"
+                                      << QByteArray(
+                                             "2 player game is not supported (who wins if a player gets eaten?) \n");
 }
 
 void TestServiceNotify::journalPriorities()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs tools/run-suites.sh on the small suite of retries/ for each case and
 # checks its verdict, its FLAKY lines and its summary.
 #   check-run-suites.sh SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "nullsink.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,7 @@ const QString silenceThreshold = QStringLiteral("0.5%");
 bool makePrivateDir(const QString &path)
 {
     return QDir().mkpath(path)
-        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ExeOwner);
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -51,9 +51,8 @@ bool NullSink::start()
     // Without norewinds the sink rewrites audio it has already handed to
     // the monitor whenever a stream starts, and the capture loses it.
     started = run(QStringLiteral("pulseaudio"),
-                  {"-n", "--daemonize=yes", "--exit-idle-time=-1",
-                   "-L", "module-null-sink sink_name=" + sinkName + " norewinds=1",
-                   "-L", "module-native-protocol-unix"});
+                  {"-n", "--daemonize=yes", "--exit-idle-time=-1", "-L",
+                   "module-null-sink sink_name=" + sinkName + " norewinds=1", "-L", "module-native-protocol-unix"});
     return started;
 }
 
@@ -78,8 +77,8 @@ bool NullSink::startCapture()
     recorder.setProgram(QStringLiteral("parec"));
     // A short latency keeps the recording in step with the sink, so that
     // recordedSamples() marks an action where the sink plays it.
-    recorder.setArguments({"--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=10",
-                           "-d", sinkName + ".monitor"});
+    recorder.setArguments(
+        {"--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=10", "-d", sinkName + ".monitor"});
     recorder.setStandardOutputFile(capturePath());
     recorder.setStandardErrorFile(folder.filePath(QStringLiteral("parec.log")));
     recorder.start();
@@ -127,8 +126,7 @@ bool NullSink::measure(const QStringList &effects, CaptureStats *stats)
 {
     QByteArray report;
     const QString capture = capturePath();
-    if (!run(QStringLiteral("sox"), rawFormat + QStringList{capture, "-n"} + effects + QStringList("stat"),
-             &report))
+    if (!run(QStringLiteral("sox"), rawFormat + QStringList{capture, "-n"} + effects + QStringList("stat"), &report))
         return false;
     auto value = [&report](const char *name) {
         const QRegularExpression line(QString::fromLatin1(name) + QStringLiteral(":\\s*(\\S+)"));
@@ -185,8 +183,8 @@ bool NullSink::run(const QString &program, const QStringList &arguments, QByteAr
     file.open(QIODevice::ReadOnly);
     const QByteArray written = file.readAll();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
-            + QStringLiteral(" failed: ") + QString::fromLocal8Bit(written);
+        error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed: ")
+            + QString::fromLocal8Bit(written);
         return false;
     }
     if (output)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef NULLSINK_H
 #define NULLSINK_H
 
@@ -10,8 +11,7 @@
 // What a capture of the sink held: the span from the first to the last
 // audible sample, its loudness and the loudest sample of the whole capture
 // (full scale 1.0).
-struct CaptureStats
-{
+struct CaptureStats {
     double audibleSeconds = 0.0;
     double audibleRms = 0.0;
     double peak = 0.0;

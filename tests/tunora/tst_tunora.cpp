@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audioplayer.h"
 #include "audio/audioplayerfactory.h"
 #include "fixtures/messagelog.h"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/gaplessaudioplayer.h"
-#include "servermode.h"
 #include "nullsink.h"
+#include "servermode.h"
 #include "silencemap.h"
 
 #include <QProcess>
@@ -90,8 +91,8 @@ double TestTunoraLoop::ownSilence(int sound)
     const QString raw = clips.filePath(QStringLiteral("clip%1.raw").arg(sound));
     QFile::copy(QStringLiteral(":/sound/sound%1").arg(sound + 1), clip);
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {clip, "-t", "raw", "-r", "44100", "-e", "signed-integer", "-b", "16",
-                                      "-c", "1", raw});
+    sox.start(QStringLiteral("sox"),
+              {clip, "-t", "raw", "-r", "44100", "-e", "signed-integer", "-b", "16", "-c", "1", raw});
     if (!sox.waitForFinished(30000) || sox.exitCode() != 0)
         return -1.0;
     QFile file(raw);
@@ -319,8 +320,8 @@ void TestTunoraLoop::loopSurvivesALongSession()
     QVERIFY2(sink.stopCapture(&stats), qPrintable(sink.errorString()));
 
     const SilenceMap heard(sink.samples());
-    const QVector<double> gaps = gapsPerPass(heard, SilenceMap::windowOf(started), SilenceMap::windowOf(ended),
-                                             AudioManager::Ambient);
+    const QVector<double> gaps
+        = gapsPerPass(heard, SilenceMap::windowOf(started), SilenceMap::windowOf(ended), AudioManager::Ambient);
     qInfo("session of %d actions: %s", int(actions.size()), qPrintable(actions.join(QLatin1String(", "))));
     qInfo("after the session, gap per pass (ms): %s", qPrintable(figures(gaps)));
     QVERIFY(gaps.size() >= 5);

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
 #include "fixtures/messagelog.h"
-#include "servermode.h"
 #include "nullsink.h"
+#include "servermode.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

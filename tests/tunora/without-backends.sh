@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program where Phonon finds no back end: inside a private mount
 # namespace an empty folder is laid over Phonon's back-end folder. No
 # variable can hide that folder, Phonon always searches Qt's own plug-in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hosts a game for one player with the server program beside it, prints
 // the server's process id and runs until it is killed.
 #include "localserver.h"
