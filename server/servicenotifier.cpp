@@ -50,7 +50,9 @@ void ServiceNotifier::setStatus(const QString &status)
 
 void ServiceNotifier::feedWatchdog()
 {
-    if (pingInterval <= 0 || (sinceLastPing.isValid() && sinceLastPing.elapsed() < pingInterval))
+    // A tick due a moment before the quarter is up still pings: otherwise
+    // a tick as long as the quarter would ping every other time only.
+    if (pingInterval <= 0 || (sinceLastPing.isValid() && sinceLastPing.elapsed() < pingInterval - pingInterval / 4))
         return;
     sinceLastPing.start();
     send("WATCHDOG=1");

@@ -3,6 +3,7 @@
 #include "protocolclient.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +131,22 @@ bool TestServiceNotify::waitFor(NotifySocket &notify, ProtocolClient *client, co
     return false;
 }
 
+namespace {
+
+// Whether the process stands still by a stop signal, as /proc tells.
+bool processStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    // The state follows the program's name, which is in parentheses.
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) == 'T';
+}
+
+}
+
 void TestServiceNotify::reportsAndWatchdog_data()
 {
     QTest::addColumn<bool>("abstract");
@@ -178,7 +195,9 @@ void TestServiceNotify::reportsAndWatchdog()
     const QList<qint64> pings = notify.pingsSince(playing);
     QVERIFY2(pings.size() >= 3 && pings.size() <= 5, qPrintable(QString::number(pings.size())));
     QVERIFY(::kill(static_cast<pid_t>(server.processId()), SIGSTOP) == 0);
-    // A ping may be on its way as the signal lands.
+    // The signal stops the process only once the system gets to it; a ping
+    // may still be on its way as it lands.
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(server.processId()), 2000);
     QTest::qWait(50);
     notify.read();
     const qint64 stopped = notify.now();
