@@ -479,12 +479,15 @@ void TestServerDiscovery::readingIsBoundedPerWakeAndTick()
     }
     QCOMPARE(prober.answers(50).size(), 0);
     // A later tick reads on. On a slow machine the time bound may have left
-    // junk before the probe, so it can take a few ticks, never an answer more.
+    // up to a period's junk before the probe, a wake's worth a tick, so it
+    // can take that many ticks, never an answer more.
     int answered = 0;
-    for (int tick = 0; tick < 16 && answered == 0; ++tick) {
+    for (int tick = 0;
+         tick < 2 * DiscoveryResponder::DatagramsPerPeriod / DiscoveryResponder::DatagramsPerWake && answered == 0;
+         ++tick) {
         clock.advance(DiscoveryResponder::PeriodMsec);
         responder.answerPending();
-        answered = prober.answers(100).size();
+        answered = prober.answers(20).size();
     }
     QCOMPARE(answered, 1);
     QCOMPARE(prober.answers(50).size(), 0);
