@@ -93,7 +93,12 @@ void TestServerMetrics::followsAGame()
     values = samples(path);
     QCOMPARE(values.value("chompo_humans"), 1.0);
     QCOMPARE(values.value("chompo_bots"), 2.0);
-    QCOMPARE(values.value("chompo_round"), 1.0);
+    // The round the server had begun when it wrote the file: the player
+    // may have been eaten, and its round over, by then.
+    server.poll();
+    const double roundsBegun = server.linesStartingWith("[Game] New round starts...").size();
+    QVERIFY(roundsBegun >= 1);
+    QCOMPARE(values.value("chompo_round"), roundsBegun);
     // Four ticks a second since the game began, give or take one.
     const double ticks = values.value("chompo_ticks_total");
     QVERIFY2(qAbs(ticks - played / 250.0) <= 2, qPrintable(QString::number(ticks)));
