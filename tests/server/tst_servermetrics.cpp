@@ -117,7 +117,8 @@ void TestServerMetrics::followsAGame()
     QCOMPARE(last.value("chompo_humans"), 0.0);
     QCOMPARE(last.value("chompo_bots"), 3.0);
     QVERIFY(last.value("chompo_ticks_total") >= ticks);
-    QVERIFY(last.value("chompo_sent_bytes_total") > values.value("chompo_sent_bytes_total"));
+    // The game may end before another update goes out.
+    QVERIFY(last.value("chompo_sent_bytes_total") >= values.value("chompo_sent_bytes_total"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"chompo.prom"}));
 }
 
