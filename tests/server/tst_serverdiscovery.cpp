@@ -478,19 +478,25 @@ void TestServerDiscovery::readingIsBoundedPerWakeAndTick()
         responder.answerPending();
     }
     QCOMPARE(prober.answers(50).size(), 0);
-    // A later tick reads on. On a slow machine the time bound may have left
-    // up to a period's junk before the probe, a wake's worth a tick, so it
-    // can take that many ticks, never an answer more.
+    // A later tick reads on. On a slow machine the time bound cuts a period
+    // short, so the junk left unread may fill the socket's buffer and the
+    // kernel drop the probe: like a client, the prober asks again on every
+    // tick without an answer, and is answered once the junk is read.
     int answered = 0;
+    int probes = 1;
     for (int tick = 0;
          tick < 2 * DiscoveryResponder::DatagramsPerPeriod / DiscoveryResponder::DatagramsPerWake && answered == 0;
          ++tick) {
         clock.advance(DiscoveryResponder::PeriodMsec);
         responder.answerPending();
         answered = prober.answers(20).size();
+        if (answered == 0) {
+            prober.send(discoveryProbe(Nonce), port);
+            ++probes;
+        }
     }
-    QCOMPARE(answered, 1);
-    QCOMPARE(prober.answers(50).size(), 0);
+    QVERIFY(answered >= 1);
+    QVERIFY2(answered <= probes, qPrintable(QStringLiteral("%1 answers to %2 probes").arg(answered).arg(probes)));
 }
 
 void TestServerDiscovery::switchedOff()

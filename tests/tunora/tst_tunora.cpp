@@ -17,6 +17,8 @@
 #include <phonon/MediaObject>
 #include <phonon/Path>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char *const noSound = "There's no sound for you :(";
@@ -548,10 +550,15 @@ void TestTunora::fileGoesWithItsDevice()
     buffer->setData("first device");
     player->setCurrentSource(buffer, 570);
     const QString path = mediaOf(player)->currentSource().url().toLocalFile();
-    QVERIFY(QFile::exists(path));
+    struct stat clip = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &clip), 0);
 
+    // Gone with its device; a back end's thread may have taken the number
+    // of the file since, but not the file.
     delete buffer;
-    QVERIFY(!QFile::exists(path));
+    struct stat after = {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &after) != 0 || after.st_ino != clip.st_ino
+            || after.st_dev != clip.st_dev);
 
     // Another device, maybe at the same address, gets its own bytes.
     QBuffer next;
