@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QNetworkInterface>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -45,6 +46,15 @@ const QString AmbientMutedKey = QStringLiteral("ambientMuted");
 const QString ServerListKey = QStringLiteral("srvlist");
 const QString GeometryKey = QStringLiteral("windowGeometry");
 const QString RecordingFolderKey = QStringLiteral("recordingFolder");
+// The address of this machine that others on its network reach, or none.
+QString networkAddress()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QString();
+}
 // Share of the screen a new window takes, in each direction.
 const qreal FirstWindowShare = 0.5;
 // Room for the maze at its own size below the menu and the score boxes.
@@ -60,6 +70,7 @@ Client::Client(const QString &offered, const QString &recording)
     , settings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
     , ambientMuted(false)
     , offeredServer(offered)
+    , rejoinStore(*settings)
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
@@ -76,6 +87,16 @@ Client::Client(const QString &offered, const QString &recording)
     connect(startPanel, &StartPanel::newGameRequested, this, &Client::showNewGameDialog);
     connect(startPanel, &StartPanel::connectRequested, this, &Client::showConnectDialog);
     connect(mainWidget, &MainWidget::connected, this, &Client::showGameOrStart);
+    connect(startPanel, &StartPanel::rejoinRequested, this, &Client::rejoinHeldSeat);
+    connect(mainWidget, &MainWidget::seatHeld, this,
+            [this](const QString &server, uint port, const QByteArray &token, uint holdSeconds) {
+                rejoinStore.keep(server, port, token, holdSeconds, QDateTime::currentDateTimeUtc());
+            });
+    connect(mainWidget, &MainWidget::seatGone, this, [this](const QString &server, uint port) {
+        rejoinStore.forget(server, port);
+        refreshRejoinOffer();
+    });
+    refreshRejoinOffer();
     placeWindow();
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
@@ -168,7 +189,28 @@ void Client::showGameOrStart(bool connected)
 
 void Client::showStartPanel()
 {
+    refreshRejoinOffer();
     pages->setCurrentWidget(startPanel);
+}
+
+void Client::refreshRejoinOffer()
+{
+    startPanel->offerRejoin(rejoinStore.newest(QDateTime::currentDateTimeUtc()).isValid());
+}
+
+void Client::rejoinHeldSeat()
+{
+    const RejoinStore::Seat seat = rejoinStore.newest(QDateTime::currentDateTimeUtc());
+    if (!seat.isValid()) {
+        refreshRejoinOffer();
+        return;
+    }
+    if (dialog)
+        dialog->accept();
+    stopReplay();
+    if (localServer->isRunning())
+        leaveGame();
+    mainWidget->rejoinSeat(seat.server, seat.port, seat.token);
 }
 
 void Client::setFullScreen(bool on)
@@ -333,6 +375,11 @@ void Client::showConnectDialog()
             [connectDialog, browser] { connectDialog->showGames(browser->games()); });
     connect(connectDialog, &QDialog::finished, browser, &QObject::deleteLater);
     connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
+    const RejoinStore::Seat held = rejoinStore.newest(QDateTime::currentDateTimeUtc());
+    if (held.isValid()) {
+        connectDialog->offerRejoin(QStringLiteral("%1:%2").arg(held.server).arg(held.port));
+        connect(connectDialog, &ConnectDialog::rejoinRequested, this, &Client::rejoinHeldSeat);
+    }
     connectDialog->show();
 }
 
@@ -386,7 +433,10 @@ void Client::onAcceptNewGameDialog()
         QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
         return;
     }
-    mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port());
+    mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port(), localServer->starterSecret());
+    const QString address = networkAddress();
+    if (options.shared && !address.isEmpty())
+        mainWidget->setJoinAddress(QStringLiteral("%1:%2").arg(address).arg(localServer->port()));
 }
 
 void Client::showPlayerNameDialog()

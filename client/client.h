@@ -2,6 +2,8 @@
 #ifndef CLIENT_H
 #define CLIENT_H
 
+#include "rejoinstore.h"
+
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -69,6 +71,9 @@ private slots:
     void showOpenRecordingDialog();
     void stopReplay();
     void showReplayTitle();
+    // Offers the seat a server still holds for this player, if any.
+    void refreshRejoinOffer();
+    void rejoinHeldSeat();
 
 private:
     void createMenu();
@@ -92,6 +97,7 @@ private:
     ReplayPlayer *replay = nullptr;
     QString replayName;
     ReplayControls *replayControls = nullptr;
+    RejoinStore rejoinStore;
 };
 
 #endif // CLIENT_H

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -144,4 +145,12 @@ QComboBox *ConnectDialog::comboBox() const
 {
     auto *grid = static_cast<QGridLayout *>(layout());
     return static_cast<QComboBox *>(grid->itemAtPosition(0, 1)->widget());
+}
+
+void ConnectDialog::offerRejoin(const QString &server)
+{
+    auto *buttons = findChild<QDialogButtonBox *>();
+    QPushButton *rejoin = buttons->addButton(tr("Rejoin your seat"), QDialogButtonBox::ActionRole);
+    rejoin->setToolTip(tr("Takes back the seat that %1 keeps for you.").arg(server));
+    connect(rejoin, &QPushButton::clicked, this, &ConnectDialog::rejoinRequested);
 }

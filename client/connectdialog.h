@@ -32,10 +32,13 @@ public:
     // The games found on the network; choosing one fills in its address,
     // a double-click joins it.
     void showGames(const QList<FoundGame> &games);
+    // Adds "Rejoin your seat", for the seat the server still holds.
+    void offerRejoin(const QString &server);
 
 signals:
     // The user chose OK.
     void submitted();
+    void rejoinRequested();
 
 private:
     QComboBox *comboBox() const;

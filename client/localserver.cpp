@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 namespace {
@@ -16,6 +17,8 @@ const int StopWait = 3000;
 // Another program may take the free port before the server binds it.
 const int PortAttempts = 3;
 const QByteArray ReadyLine = QByteArrayLiteral("[Server] Waiting for clients");
+const QByteArray StarterSecretOption = QByteArrayLiteral("--starter-secret-stdin");
+const int SecretWords = 4;
 const QByteArray HostFailure = QByteArrayLiteral("An error occurred while trying to create an ENet server host");
 
 QString firstLine(const QByteArray &text)
@@ -64,12 +67,17 @@ LocalServer::Outcome LocalServer::startOnce(const GameOptions &options, QString 
 {
     gamePort = freePort(options.shared);
     process = new ChildProcess(this);
-    process->start(serverProgramPath(), options.serverArguments(gamePort));
+    process->start(serverProgramPath(), options.serverArguments(gamePort) << QString::fromLatin1(StarterSecretOption));
     if (!process->waitForStarted(StartWait)) {
         *error = tr("The server program %1 could not be started: %2").arg(serverProgramPath(), process->errorString());
         stop();
         return Outcome::Failed;
     }
+    quint32 words[SecretWords];
+    QRandomGenerator::system()->fillRange(words);
+    secret = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+    process->write(secret + '\n');
+    process->closeWriteChannel();
 
     QByteArray output;
     QDeadlineTimer deadline(ListenWait);
@@ -110,6 +118,7 @@ void LocalServer::stop()
     delete process;
     process = nullptr;
     gamePort = 0;
+    secret.clear();
 }
 
 bool LocalServer::isRunning() const
@@ -125,6 +134,11 @@ quint16 LocalServer::port() const
 qint64 LocalServer::processId() const
 {
     return process ? process->processId() : 0;
+}
+
+QByteArray LocalServer::starterSecret() const
+{
+    return secret;
 }
 
 quint16 LocalServer::freePort(bool shared)

@@ -28,6 +28,9 @@ public:
     bool isRunning() const;
     quint16 port() const;
     qint64 processId() const;
+    // What proves to the running server that this client started it; it
+    // reaches the server on its standard input, never on its command line.
+    QByteArray starterSecret() const;
 
 private:
     enum class Outcome {
@@ -40,6 +43,7 @@ private:
 
     ChildProcess *process = nullptr;
     quint16 gamePort = 0;
+    QByteArray secret;
 };
 
 #endif // LOCALSERVER_H

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -21,6 +22,7 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     , rounds(new QSpinBox)
     , coloredBlocks(new QCheckBox(tr("Coloured blocks")))
     , shared(new QCheckBox(tr("Let players on my network join")))
+    , botsNote(new QLabel(tr("Only this computer can join: bots play the other seats.")))
     , form(new QFormLayout)
 {
     setModal(true);
@@ -30,9 +32,11 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
         seats->addItem(count == 1 ? tr("1 (alone)") : QString::number(count), count);
     const int seatIndex = seats->findData(options.seats);
     seats->setCurrentIndex(seatIndex >= 0 ? seatIndex : seats->count() - 1);
-    connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
-    limitBots();
+    lastSeats = seats->currentData().toInt();
+    bots->setRange(0, lastSeats - 1);
     bots->setValue(options.bots);
+    connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
+    connect(shared, &QCheckBox::toggled, this, &NewGameDialog::limitBots);
 
     rounds->setRange(0, MaxRounds);
     rounds->setSpecialValueText(tr("Endless"));
@@ -43,12 +47,15 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     shared->setChecked(options.shared);
     shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
                           "Otherwise only this computer can join."));
+    botsNote->setWordWrap(true);
+    limitBots();
 
     form->addRow(tr("Seats:"), seats);
     form->addRow(tr("Bots:"), bots);
     form->addRow(tr("Rounds:"), rounds);
     form->addRow(coloredBlocks);
     form->addRow(shared);
+    form->addRow(botsNote);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -84,5 +91,15 @@ QString NewGameDialog::playerName() const
 
 void NewGameDialog::limitBots()
 {
-    bots->setRange(0, seats->currentData().toInt() - 1);
+    const int count = seats->currentData().toInt();
+    const int players = lastSeats - bots->value();
+    lastSeats = count;
+    bots->setRange(0, count - 1);
+    const bool alone = !shared->isChecked();
+    if (alone)
+        bots->setValue(count - 1);
+    else
+        bots->setValue(count - players);
+    bots->setEnabled(!alone);
+    botsNote->setVisible(alone && count > 1);
 }

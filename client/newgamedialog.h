@@ -9,6 +9,7 @@
 class PlayerNameField;
 class QCheckBox;
 class QFormLayout;
+class QLabel;
 class QComboBox;
 class QSpinBox;
 
@@ -32,14 +33,19 @@ signals:
     void submitted();
 
 private:
-    // Bots fill seats, but one seat is always a human's: the player's.
+    // Bots fill seats, but one seat is always a human's: the player's. A
+    // game on this computer only has nobody else to wait for: bots take
+    // every other seat. Other seat counts keep the players' seats as they
+    // were, as far as they fit.
     void limitBots();
 
+    int lastSeats = 0;
     QComboBox *seats;
     QSpinBox *bots;
     QSpinBox *rounds;
     QCheckBox *coloredBlocks;
     QCheckBox *shared;
+    QLabel *botsNote;
     QFormLayout *form;
     PlayerNameField *nameField = nullptr;
 };

@@ -8,6 +8,7 @@
 
 StartPanel::StartPanel(QWidget *parent)
     : QWidget(parent)
+    , rejoinButton(new QPushButton(tr("Rejoin your seat")))
 {
     setObjectName(QStringLiteral("startPanel"));
     setAutoFillBackground(true);
@@ -40,8 +41,10 @@ StartPanel::StartPanel(QWidget *parent)
 
     auto *newGame = new QPushButton(tr("New Game…"));
     auto *connectButton = new QPushButton(tr("Connect…"));
-    for (QPushButton *button : {newGame, connectButton})
+    for (QPushButton *button : {newGame, connectButton, rejoinButton})
         button->setMinimumWidth(140);
+    rejoinButton->hide();
+    connect(rejoinButton, &QPushButton::clicked, this, &StartPanel::rejoinRequested);
     newGame->setDefault(true);
     connect(newGame, &QPushButton::clicked, this, &StartPanel::newGameRequested);
     connect(connectButton, &QPushButton::clicked, this, &StartPanel::connectRequested);
@@ -51,6 +54,8 @@ StartPanel::StartPanel(QWidget *parent)
     buttons->addWidget(newGame);
     buttons->addSpacing(12);
     buttons->addWidget(connectButton);
+    buttons->addSpacing(12);
+    buttons->addWidget(rejoinButton);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -63,4 +68,9 @@ StartPanel::StartPanel(QWidget *parent)
     layout->addSpacing(24);
     layout->addLayout(buttons);
     layout->addStretch(3);
+}
+
+void StartPanel::offerRejoin(bool offered)
+{
+    rejoinButton->setVisible(offered);
 }

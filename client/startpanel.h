@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 // What the window shows while no game is on: the two ways into one.
 class StartPanel : public QWidget
 {
@@ -12,9 +14,16 @@ class StartPanel : public QWidget
 public:
     explicit StartPanel(QWidget *parent = nullptr);
 
+    // Shows or hides "Rejoin your seat", for a seat a server still holds.
+    void offerRejoin(bool offered);
+
 signals:
     void newGameRequested();
     void connectRequested();
+    void rejoinRequested();
+
+private:
+    QPushButton *rejoinButton;
 };
 
 #endif // STARTPANEL_H

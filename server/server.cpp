@@ -30,6 +30,7 @@ Server::Server(QObject *parent)
     uptime.start();
     connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
+    readStarterSecret();
 }
 
 Server::~Server()

@@ -30,6 +30,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QSet>
 
 #include <enet/enet.h>
 
@@ -280,6 +281,16 @@ private:
     // Sends the bytes of an update to every player and spectator.
     void broadcastUpdate(const SharedBytes &bytes);
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
+    // The lobby of a waiting game (serverlobby.cpp): the starting client's
+    // secret, the seats as the clients that asked for them see them, and
+    // what the starting client asks for.
+    void readStarterSecret();
+    void watchLobby(ENetPeer *peer);
+    void publishLobby();
+    ProtoBuf::MapUpdate lobbyUpdate() const;
+    // True when the message was a lobby request, taken or refused.
+    bool takeLobbyRequest(ENetPeer *peer, const ProtoBuf::ClientUpdate &update);
+    void startNow();
     int openingPauseLeft() const;
     // The status line and the watchdog's ping, while waiting and while playing.
     void reportToService();
@@ -300,6 +311,13 @@ private:
     SharedBytes pauseBytes;
     ServiceNotifier service;
     ServerMetrics metrics;
+
+    QByteArray starterSecret;
+    // The peers that show the lobby, and those whose lobby request was
+    // refused and logged.
+    QSet<const ENetPeer *> lobbyWatchers;
+    QSet<const ENetPeer *> lobbyRefused;
+    QByteArray lastLobbyBytes;
 };
 
 #endif // SERVER_H

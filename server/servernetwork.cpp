@@ -158,6 +158,7 @@ bool Server::waitForClients()
     }
     while (!shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots()) {
         reportToService();
+        publishLobby();
         ENetEvent event;
         if (enet_host_service(host, &event, WaitSlice) > 0)
             processClientUpdate(&event);
@@ -279,6 +280,9 @@ void Server::dropSilentClients()
 
 void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
 {
+    // ENet hands out the peers of gone connections again.
+    lobbyWatchers.remove(peer);
+    lobbyRefused.remove(peer);
     // A client that predates ConnectData sends nothing before its Init and
     // cannot show a game it does not play: it is seated or refused at once.
     if (data == ConnectData::Plain) {
@@ -404,8 +408,10 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
         return;
     }
     const QByteArray token = rejoins.issue(color);
-    if (!token.isEmpty())
+    if (!token.isEmpty()) {
         init.set_rejoin_token(token.constData(), static_cast<size_t>(token.size()));
+        init.set_rejoin_seconds(settings.rejoinSeconds);
+    }
     sendMessage(init, peer, host);
 }
 
@@ -497,6 +503,8 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
     const bool valid = update.ParsePartialFromArray(payload.constData(), payload.size()) && update.IsInitialized();
     if (!valid)
         peerTraffic.limiter.reportInvalid();
+    else if (takeLobbyRequest(peer, update))
+        return;
     // Spectators' keys, like those of any peer without a seat, steer nothing.
     const auto seat = clients.constFind(peer);
     if (seat == clients.constEnd())
@@ -600,6 +608,8 @@ void Server::receiveFirstMessage(ENetPeer *peer, const QByteArray &payload)
         return;
     }
     admit(peer, QByteArray::fromStdString(update.rejoin_token()), true);
+    if (update.has_lobby())
+        watchLobby(peer);
 }
 
 void Server::sendUpdate(const Map &map, bool firstPacket)

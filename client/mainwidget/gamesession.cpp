@@ -9,6 +9,8 @@
 
 namespace {
 const int DisconnectWait = 3000;
+// What a server that does not say keeps a seat for, in seconds.
+const uint DefaultHoldSeconds = 60;
 }
 
 GameSession::GameSession(const Clock &time, QObject *parent)
@@ -52,6 +54,31 @@ bool GameSession::rejoin()
 bool GameSession::canRejoin() const
 {
     return !ticket.token.isEmpty();
+}
+
+void GameSession::restoreSeat(const QString &srv, uint gamePort, const QByteArray &token)
+{
+    ticket = RejoinTicket{srv, gamePort, token, DefaultHoldSeconds};
+}
+
+QString GameSession::seatServer() const
+{
+    return ticket.server;
+}
+
+uint GameSession::seatPort() const
+{
+    return ticket.port;
+}
+
+QByteArray GameSession::seatToken() const
+{
+    return ticket.token;
+}
+
+uint GameSession::seatHoldSeconds() const
+{
+    return ticket.holdSeconds;
 }
 
 // Clients that know only the first protocol connect with data 0 and wait
@@ -218,6 +245,8 @@ void GameSession::introduce()
     hello.set_new_direction(0);
     if (returning)
         hello.set_rejoin_token(ticket.token.constData(), static_cast<size_t>(ticket.token.size()));
+    // Shows the lobby while the game waits.
+    hello.mutable_lobby();
     sendMessage(hello, peer, host);
     phase = Phase::Introducing;
     phaseStarted = clock.now();
@@ -234,7 +263,8 @@ void GameSession::receiveInit(const ENetPacket *packet)
     }
     ticket = RejoinTicket();
     if (init.has_rejoin_token())
-        ticket = RejoinTicket{server, port, QByteArray::fromStdString(init.rejoin_token())};
+        ticket = RejoinTicket{server, port, QByteArray::fromStdString(init.rejoin_token()),
+                              init.has_rejoin_seconds() ? init.rejoin_seconds() : DefaultHoldSeconds};
     phase = Phase::Connected;
     lastHeard = clock.now();
     lastDatagram = lastHeard;
@@ -248,13 +278,16 @@ void GameSession::receiveInit(const ENetPacket *packet)
 void GameSession::receiveUpdate(const ENetPacket *packet)
 {
     lastHeard = clock.now();
-    updatesFlow = true;
+    const SharedBytes payload = packetPayload(packet);
+    const bool parsed = updatePacket.ParseFromArray(payload->constData(), payload->size());
+    // The lobby's updates come only when a seat changes.
+    if (!parsed || updatePacket.seat_states_size() == 0)
+        updatesFlow = true;
     if (interrupted) {
         interrupted = false;
         emit interruptionChanged(false);
     }
-    const SharedBytes payload = packetPayload(packet);
-    if (!updatePacket.ParseFromArray(payload->constData(), payload->size())) {
+    if (!parsed) {
         qWarning("Invalid update packet from server");
         return;
     }

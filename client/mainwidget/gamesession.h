@@ -53,6 +53,15 @@ public:
     // when it holds no such seat.
     bool rejoin();
     bool canRejoin() const;
+    // The seat this client held on the server before it was started again:
+    // rejoin() tries to take it back.
+    void restoreSeat(const QString &srv, uint gamePort, const QByteArray &token);
+    // The seat held now: its server, port and token, and how long the
+    // server keeps it once the connection is gone; an empty token for none.
+    QString seatServer() const;
+    uint seatPort() const;
+    QByteArray seatToken() const;
+    uint seatHoldSeconds() const;
     // Ends the connection, the connect under way and the tries to rejoin;
     // a standing connection is closed gracefully, which waits up to 3 s
     // for the server's answer.
@@ -102,6 +111,7 @@ private:
         QString server;
         uint port = 0;
         QByteArray token;
+        uint holdSeconds = 0;
     };
 
     // The goodbye to a standing connection, then the connect; askedFor

@@ -5,6 +5,7 @@
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
 #include "gamesession.h"
+#include "lobbyview.h"
 #include "mazeview.h"
 #include "model/color.h"
 #include "model/direction.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,6 +33,8 @@ const int PollInterval = 125;
 // While a connect is under way: its answers are taken as they come.
 const int ConnectPollInterval = 10;
 const qint32 AmbientPrefinishMark = 100;
+// How often a held seat is told again while connected, in ms.
+const qint64 SeatNoteInterval = 5000;
 
 // Rows of a score grid.
 const int RoundRow = 0;
@@ -119,14 +123,41 @@ void MainWidget::setPlayerName(const QString &name)
     playerName = cleanPlayerName(name);
 }
 
-void MainWidget::doConnect(const QString &srv, uint port)
+bool MainWidget::isStarter() const
 {
+    return !starterSecret.isEmpty();
+}
+
+void MainWidget::setJoinAddress(const QString &address)
+{
+    joinAddress = address;
+}
+
+void MainWidget::doConnect(const QString &srv, uint port, const QByteArray &secret)
+{
+    prepareConnect(srv, port, secret);
+    session->open(srv, port);
+    followSession();
+}
+
+void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &token)
+{
+    prepareConnect(srv, port, QByteArray());
+    session->leave();
+    session->restoreSeat(srv, port, token);
+    session->rejoin();
+    followSession();
+}
+
+void MainWidget::prepareConnect(const QString &srv, uint port, const QByteArray &secret)
+{
+    starterSecret = secret;
+    // Another machine can join only at an address that leads here.
+    joinAddress = QHostAddress(srv).isLoopback() ? QString() : QStringLiteral("%1:%2").arg(srv).arg(port);
     deleteGUI();
     replacesGame = session->isConnected();
     if (replacesGame)
         stopGame();
-    session->open(srv, port);
-    followSession();
 }
 
 void MainWidget::rejoin()
@@ -185,6 +216,19 @@ void MainWidget::startSession(const ProtoBuf::Init &init)
         sendPlayerName();
     emit connected(true);
     emit watchingChanged(watching);
+    noteSeat();
+}
+
+void MainWidget::noteSeat()
+{
+    seatNoted = clock.now();
+    // The server this window started ends with it: its seats cannot be taken back.
+    if (isStarter())
+        return;
+    if (session->seatToken().isEmpty())
+        emit seatGone(session->seatServer(), session->seatPort());
+    else
+        emit seatHeld(session->seatServer(), session->seatPort(), session->seatToken(), session->seatHoldSeconds());
 }
 
 void MainWidget::createGUI()
@@ -239,6 +283,20 @@ void MainWidget::createGUI()
     interruptionNotice->hide();
     mazeCell->addWidget(interruptionNotice, 0, 0, Qt::AlignCenter);
 
+    lobbyView = new LobbyView(this);
+    lobbyView->hide();
+    mazeCell->addWidget(lobbyView, 0, 0, Qt::AlignCenter);
+    connect(lobbyView, &LobbyView::startNowRequested, this, [this] {
+        ProtoBuf::LobbyRequest request;
+        request.set_start_now(true);
+        sendLobbyRequest(request);
+    });
+    connect(lobbyView, &LobbyView::botLevelChosen, this, [this](const QString &level) {
+        ProtoBuf::LobbyRequest request;
+        request.set_bot_level(level.toStdString());
+        sendLobbyRequest(request);
+    });
+
     rejoinButton = new QPushButton(tr("Rejoin"), this);
     rejoinButton->hide();
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
@@ -266,10 +324,38 @@ void MainWidget::readServerUpdates()
 {
     session->service();
     followSession();
+    if (session->isConnected() && clock.now() - seatNoted >= SeatNoteInterval)
+        noteSeat();
+}
+
+void MainWidget::showLobby(const ProtoBuf::MapUpdate &update)
+{
+    if (!lobbyView)
+        return;
+    lobbyView->setStarter(isStarter());
+    lobbyView->setJoinAddress(joinAddress);
+    lobbyView->showSeats(update, colorIndex(scene->ownColor()));
+    lobbyView->show();
+    lobbyView->raise();
+}
+
+void MainWidget::sendLobbyRequest(const ProtoBuf::LobbyRequest &request)
+{
+    ProtoBuf::ClientUpdate update;
+    update.set_new_direction(0);
+    update.set_starter_secret(starterSecret.toStdString());
+    *update.mutable_lobby() = request;
+    session->send(update);
 }
 
 void MainWidget::processServerUpdates(const ProtoBuf::MapUpdate &update)
 {
+    if (update.seat_states_size() > 0) {
+        showLobby(update);
+        return;
+    }
+    if (lobbyView)
+        lobbyView->hide();
     if (!isUsable(update)) {
         qWarning("Invalid update packet from server");
         return;
@@ -571,6 +657,8 @@ void MainWidget::onDisconnect(GameEnding ending)
     emit connected(false);
     if (ending == GameEnding::ConnectionLost)
         offerRejoin();
+    else if (ending != GameEnding::Left && !isStarter())
+        emit seatGone(session->seatServer(), session->seatPort());
 }
 
 void MainWidget::offerRejoin()
@@ -583,6 +671,7 @@ void MainWidget::deleteGUI()
 {
     rejoinButton = nullptr;
     interruptionNotice = nullptr;
+    lobbyView = nullptr;
     deleteLayout(layout());
     scoreBoxes.clear();
 }

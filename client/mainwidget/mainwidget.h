@@ -15,6 +15,7 @@
 
 class GameSession;
 class GaplessAudioPlayer;
+class LobbyView;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -37,16 +38,31 @@ public:
     void setAmbientMuted(bool muted);
     // Told to every server connected to from now on.
     void setPlayerName(const QString &name);
+    // This window started the server of the game it is connected to: it
+    // knows the server's secret, which lets it start the game early.
+    bool isStarter() const;
+    // Where others join the game shown, for the lobby; empty shows none.
+    void setJoinAddress(const QString &address);
 
 signals:
     // true after a successful connect, false after every disconnect.
     void connected(bool connected);
     // After each successful connect: whether this client only watches.
     void watchingChanged(bool watching);
+    // The server keeps this client's seat with the token for holdSeconds
+    // once the connection is gone; told on each connect and again every few
+    // seconds while connected, for a rejoin after the window is started again.
+    void seatHeld(const QString &server, uint port, const QByteArray &token, uint holdSeconds);
+    // The server keeps no seat of this client any more.
+    void seatGone(const QString &server, uint port);
 
 public slots:
-    // Begins to connect; the window goes on while the server answers.
-    void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort);
+    // Begins to connect; the window goes on while the server answers. The
+    // starter secret is the one this window gave the server it started.
+    void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort,
+                   const QByteArray &starterSecret = QByteArray());
+    // Connects to take back a seat held before this window was started again.
+    void rejoinSeat(const QString &srv, uint port, const QByteArray &token);
     void doDisconnect();
     // Ends the game on screen: the verdict, why the connection ended, or
     // nothing when the player left.
@@ -84,6 +100,8 @@ private:
     // Polls the session as closely as it needs: at once while a connect
     // is under way, every 125 ms otherwise, not at all when it is idle.
     void followSession();
+    // What every connect does first: the game shown so far goes.
+    void prepareConnect(const QString &srv, uint port, const QByteArray &secret);
     // Shows the game that init begins.
     void startSession(const ProtoBuf::Init &init);
     void connectFailed(const QString &refusal);
@@ -102,6 +120,10 @@ private:
     void updateScore(const ProtoBuf::MapUpdate &update);
     void sendPlayerName();
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
+    void showLobby(const ProtoBuf::MapUpdate &update);
+    void sendLobbyRequest(const ProtoBuf::LobbyRequest &request);
+    // Tells whether and how the server holds this client's seat.
+    void noteSeat();
 
     static quint32 translateKey(int key);
     static void deleteLayout(QLayout *layout);
@@ -133,6 +155,12 @@ private:
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;
+    // Over the maze while the game waits for its players.
+    LobbyView *lobbyView = nullptr;
+    QByteArray starterSecret;
+    QString joinAddress;
+    // When seatHeld was last told, on the clock.
+    qint64 seatNoted = 0;
 };
 
 #endif // MAINWIDGET_H

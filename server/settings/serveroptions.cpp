@@ -255,6 +255,9 @@ const QVector<ServerOption> &serverOptions()
               "Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ", 12),
         value("verify", '\0', "<file>", "Plays a recorded game again, checks every update and prints the final scores",
               nullptr, readVerifyFile, nullptr, 13),
+        flag("starter-secret-stdin", '\0',
+             "Reads a secret from standard input: the client that shows it may start the game early",
+             [](ServerSettings *settings) { settings->starterSecretOnStdin = true; }),
     };
     return options;
 }

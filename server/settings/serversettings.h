@@ -37,6 +37,9 @@ struct ServerSettings {
     QString metricsFile;
     // The recording to check instead of playing; empty plays a live game.
     QString verifyFile;
+    // The secret of the client that started the server comes as the first
+    // line of standard input: with it that client may start the game early.
+    bool starterSecretOnStdin = false;
 };
 
 #endif // SERVERSETTINGS_H

@@ -132,6 +132,9 @@ const char *const helpText = "\n"
                              "  --verify <file>\n"
                              "  Plays a recorded game again, checks every update and prints the final scores\n"
                              "\n"
+                             "  --starter-secret-stdin\n"
+                             "  Reads a secret from standard input: the client that shows it may start the game early\n"
+                             "\n"
                              "\n";
 
 } // namespace
