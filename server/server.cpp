@@ -30,7 +30,6 @@ Server::Server(QObject *parent)
     uptime.start();
     connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
-    readStarterSecret();
 }
 
 Server::~Server()
@@ -47,6 +46,7 @@ bool Server::parseCommandline()
     if (readServerOptions(program, QCoreApplication::arguments(), &settings) != OptionsOutcome::Run)
         return false;
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
+    readStarterSecret();
     if (settings.seed)
         seed = *settings.seed;
     if (!settings.recordDirectory.isEmpty())

@@ -130,6 +130,16 @@ bool ProtocolClient::connectAndIntroduce(quint16 port, const std::string &token)
     return sendMessage(hello, peer, host);
 }
 
+bool ProtocolClient::connectAndSay(quint16 port, const ProtoBuf::ClientUpdate &hello)
+{
+    return connectTo(port, 3000, ConnectData::SendsFirstMessage) && sendMessage(hello, peer, host);
+}
+
+bool ProtocolClient::send(const ProtoBuf::ClientUpdate &update)
+{
+    return connected && sendMessage(update, peer, host);
+}
+
 bool ProtocolClient::join(quint16 port, ProtoBuf::Init *init, const std::string &token)
 {
     return connectAndIntroduce(port, token) && receiveInit(init);

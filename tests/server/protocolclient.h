@@ -24,6 +24,9 @@ public:
     // Connects announcing a first message and sends it: no direction, and
     // the token when one is given.
     bool connectAndIntroduce(quint16 port, const std::string &token = std::string());
+    // Connects announcing a first message and sends this one.
+    bool connectAndSay(quint16 port, const ProtoBuf::ClientUpdate &hello);
+    bool send(const ProtoBuf::ClientUpdate &update);
     // Connects and introduces itself as above, then reads the Init that
     // seats or refuses it.
     bool join(quint16 port, ProtoBuf::Init *init, const std::string &token = std::string());
