@@ -170,7 +170,8 @@ void TestClientLobby::restartedWindowRejoinsItsSeat()
 {
     // One player and two bots: the game begins as the window joins.
     ServerProcess server;
-    QVERIFY2(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--seed", "7"}), qPrintable(server.output()));
+    QVERIFY2(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--seed", "7"}),
+             qPrintable(server.output()));
     delete client;
     client = nullptr;
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())

@@ -174,7 +174,8 @@ void TestClientNewGame::newGameAlwaysStarts()
     QCOMPARE(botBox->isEnabled(), shared);
     bool noteShown = false;
     for (QLabel *label : dialog->findChildren<QLabel *>())
-        noteShown = noteShown || (label->text().startsWith(QStringLiteral("Only this computer")) && label->isVisibleTo(dialog));
+        noteShown = noteShown
+            || (label->text().startsWith(QStringLiteral("Only this computer")) && label->isVisibleTo(dialog));
     QCOMPARE(noteShown, !shared && seats > 1);
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
 
@@ -193,7 +194,8 @@ void TestClientNewGame::newGameAlwaysStarts()
     // Seats left for players elsewhere wait in the lobby, until the player
     // who started the game starts it.
     if (seats - bots > 1) {
-        QTRY_VERIFY(button(game, QStringLiteral("Start Now")) && button(game, QStringLiteral("Start Now"))->isVisible());
+        QTRY_VERIFY(button(game, QStringLiteral("Start Now"))
+                    && button(game, QStringLiteral("Start Now"))->isVisible());
         button(game, QStringLiteral("Start Now"))->click();
     }
     QTRY_COMPARE_WITH_TIMEOUT(actorCount(game), seats, 10000);

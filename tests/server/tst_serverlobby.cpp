@@ -191,7 +191,8 @@ void TestServerLobby::startNowIsTheStartersOnly()
     server.poll();
     QVERIFY(!host.roundBegan());
     QCOMPARE(host.seats(), (QList<quint32>{Player, Player, Free}));
-    QVERIFY2(server.linesStartingWith("[Lobby] Refused: the client did not start the server").size() == 1, qPrintable(server.output()));
+    QVERIFY2(server.linesStartingWith("[Lobby] Refused: the client did not start the server").size() == 1,
+             qPrintable(server.output()));
     QVERIFY(!server.standardOutput().contains(Secret));
 }
 
