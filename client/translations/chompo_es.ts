@@ -246,6 +246,14 @@
         <source>%1 of %2, %3 bots</source>
         <translation>%1 de %2, %3 bots</translation>
     </message>
+    <message>
+        <source>Rejoin your seat</source>
+        <translation>Recuperar tu plaza</translation>
+    </message>
+    <message>
+        <source>Takes back the seat that %1 keeps for you.</source>
+        <translation>Recupera la plaza que %1 te guarda.</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -290,6 +298,53 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Teclas&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flechas&lt;/b&gt; o &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;guiar tu figura&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;empezar una partida nueva&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;pantalla completa; &lt;b&gt;Esc&lt;/b&gt; sale de ella&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;esta página&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;salir&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LobbyView</name>
+    <message>
+        <source>Start Now</source>
+        <translation>Empezar ya</translation>
+    </message>
+    <message>
+        <source>Bots:</source>
+        <translation>Bots:</translation>
+    </message>
+    <message>
+        <source>Waiting for players</source>
+        <translation>Esperando jugadores</translation>
+    </message>
+    <message>
+        <source>Easy</source>
+        <translation>Fácil</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Difícil</translation>
+    </message>
+    <message>
+        <source>Bots play the free seats from the first round.</source>
+        <translation>Los bots juegan las plazas libres desde la primera ronda.</translation>
+    </message>
+    <message>
+        <source>Others join at %1</source>
+        <translation>Los demás se unen en %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (tú)</translation>
+    </message>
+    <message>
+        <source>bot</source>
+        <translation>bot</translation>
+    </message>
+    <message>
+        <source>free</source>
+        <translation>libre</translation>
     </message>
 </context>
 <context>
@@ -401,6 +456,10 @@
     <message>
         <source>Your name:</source>
         <translation>Tu nombre:</translation>
+    </message>
+    <message>
+        <source>Only this computer can join: bots play the other seats.</source>
+        <translation>Solo este ordenador puede unirse: los bots juegan las demás plazas.</translation>
     </message>
 </context>
 <context>
@@ -525,6 +584,10 @@ Uso: &lt;dirección&gt;:&lt;puerto&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Conectar…</translation>
+    </message>
+    <message>
+        <source>Rejoin your seat</source>
+        <translation>Recuperar tu plaza</translation>
     </message>
 </context>
 </TS>

@@ -246,6 +246,14 @@
         <source>%1 of %2, %3 bots</source>
         <translation>%1 sur %2, %3 bots</translation>
     </message>
+    <message>
+        <source>Rejoin your seat</source>
+        <translation>Reprendre votre place</translation>
+    </message>
+    <message>
+        <source>Takes back the seat that %1 keeps for you.</source>
+        <translation>Reprend la place que %1 vous garde.</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -290,6 +298,53 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Touches&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flèches&lt;/b&gt; ou &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diriger votre personnage&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;lancer une nouvelle partie&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;plein écran&#xa0;; &lt;b&gt;Échap&lt;/b&gt; le quitte&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;cette page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quitter&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LobbyView</name>
+    <message>
+        <source>Start Now</source>
+        <translation>Commencer maintenant</translation>
+    </message>
+    <message>
+        <source>Bots:</source>
+        <translation>Bots&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Waiting for players</source>
+        <translation>En attente de joueurs</translation>
+    </message>
+    <message>
+        <source>Easy</source>
+        <translation>Facile</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Difficile</translation>
+    </message>
+    <message>
+        <source>Bots play the free seats from the first round.</source>
+        <translation>Des bots jouent les places libres dès la première manche.</translation>
+    </message>
+    <message>
+        <source>Others join at %1</source>
+        <translation>Les autres rejoignent à %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (vous)</translation>
+    </message>
+    <message>
+        <source>bot</source>
+        <translation>bot</translation>
+    </message>
+    <message>
+        <source>free</source>
+        <translation>libre</translation>
     </message>
 </context>
 <context>
@@ -401,6 +456,10 @@
     <message>
         <source>Your name:</source>
         <translation>Votre nom&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Only this computer can join: bots play the other seats.</source>
+        <translation>Seul cet ordinateur peut rejoindre&#xa0;: des bots jouent les autres places.</translation>
     </message>
 </context>
 <context>
@@ -525,6 +584,10 @@ Utilisation&#xa0;: &lt;adresse&gt;:&lt;port&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Se connecter…</translation>
+    </message>
+    <message>
+        <source>Rejoin your seat</source>
+        <translation>Reprendre votre place</translation>
     </message>
 </context>
 </TS>

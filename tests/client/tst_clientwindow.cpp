@@ -389,8 +389,11 @@ void TestClientWindow::startPanelUntilAGameIsOn()
     QVERIFY(pages);
     QVERIFY(qobject_cast<StartPanel *>(pages->currentWidget()));
     QStringList buttons;
-    for (QPushButton *button : pages->currentWidget()->findChildren<QPushButton *>())
-        buttons << button->text();
+    // "Rejoin your seat" shows only while a server holds a seat.
+    for (QPushButton *button : pages->currentWidget()->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(pages))
+            buttons << button->text();
+    }
     QCOMPARE(buttons, (QStringList{QStringLiteral("New Game…"), QStringLiteral("Connect…")}));
 
     QVERIFY(!connectDialog(client));
