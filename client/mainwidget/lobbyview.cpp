@@ -26,7 +26,8 @@ LobbyView::LobbyView(QWidget *parent)
 {
     setObjectName(QStringLiteral("lobby"));
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#lobby { background: rgba(255, 255, 255, 230); } #lobby QLabel { color: black; }"));
+    // Opaque: the waiting message of the maze lies beneath.
+    setStyleSheet(QStringLiteral("#lobby { background: white; } #lobby QLabel { color: black; }"));
 
     auto *title = new QLabel(tr("Waiting for players"), this);
     QFont titleFont = title->font();
@@ -36,6 +37,8 @@ LobbyView::LobbyView(QWidget *parent)
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->hide();
 
+    seats->setColumnStretch(1, 1);
+    seats->setHorizontalSpacing(12);
     botLevel->addItem(tr("Easy"), QString::fromLatin1(BotLevels[0]));
     botLevel->addItem(tr("Normal"), QString::fromLatin1(BotLevels[1]));
     botLevel->addItem(tr("Hard"), QString::fromLatin1(BotLevels[2]));
