@@ -2,9 +2,12 @@
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "net/recordingfile.h"
 #include "protocolclient.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -113,6 +116,7 @@ private slots:
     void startNowIsTheStartersOnly_data();
     void startNowIsTheStartersOnly();
     void botLevelIsTheStartersToSet();
+    void gameStartedNowReplays();
     void oldPeersSeeTodaysBytes();
 };
 
@@ -216,6 +220,39 @@ void TestServerLobby::botLevelIsTheStartersToSet()
     QCOMPARE(host.lastLobby().bot_level(), std::string("hard"));
     QCOMPARE(server.linesStartingWith("[Lobby] Bot level").size(), 1);
     QVERIFY(!host.roundBegan());
+}
+
+// The seats the bots took at the start and the level set in the lobby are
+// in the recording, which plays the game again update for update.
+void TestServerLobby::gameStartedNowReplays()
+{
+    QTemporaryDir directory;
+    ServerProcess server;
+    QVERIFY(startServer(server, {"--maxplayers", "4", "--record", directory.path()}));
+    Peer host;
+    Peer guest;
+    QVERIFY(host.client.connectAndSay(server.port(), hello(true)));
+    QVERIFY(guest.client.connectAndSay(server.port(), hello(true)));
+    QVERIFY(pump({&host, &guest}, 3000, [&] { return host.seats() == QList<quint32>{Player, Player, Free, Free}; }));
+    QVERIFY(host.client.send(request(Secret, true, "hard")));
+    QVERIFY(pump({&host, &guest}, 5000, [&] { return host.roundBegan(); }));
+    // Some play with the bots.
+    pump({&host, &guest}, 3000);
+    server.stop();
+
+    const QStringList files = QDir(directory.path()).entryList({"*.chompo"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString path = directory.filePath(files.first());
+    RecordingReader reader;
+    QVERIFY(reader.open(path));
+    QCOMPARE(reader.header().bot_level(), std::string("hard"));
+    QCOMPARE(QList<quint32>(reader.header().bot_seats().begin(), reader.header().bot_seats().end()),
+             (QList<quint32>{2, 3}));
+    ServerProcess verifier;
+    verifier.run({"--verify", path});
+    QVERIFY(verifier.waitForExit(10000));
+    QVERIFY2(verifier.outputLines().last().startsWith(QStringLiteral("verified")),
+             verifier.standardOutput().constData());
 }
 
 void TestServerLobby::oldPeersSeeTodaysBytes()
