@@ -53,6 +53,7 @@ private slots:
     void endingOnTheClock();
     void silence_data();
     void silence();
+    void lobbyUpdatesAreNoTicks();
     void updatesEndTheInterruption();
     void connectWaitsForENetsAnswer();
     void connectWaitsForTheInit();
@@ -270,6 +271,30 @@ void TestGameSession::silence()
     // Told once, not at every poll.
     session->service();
     QCOMPARE(interruption.count(), interrupted ? 1 : 0);
+}
+
+// The lobby's updates come only when a seat changes: seconds without one
+// are no silence of the game.
+void TestGameSession::lobbyUpdatesAreNoTicks()
+{
+    join(initWithToken(Token));
+    QSignalSpy updates(session, &GameSession::updateReceived);
+    ProtoBuf::MapUpdate lobby;
+    lobby.add_seat_states(ProtoBuf::LOBBY_SEAT_PLAYER);
+    lobby.add_seat_states(ProtoBuf::LOBBY_SEAT_FREE);
+    lobby.add_seat_states(ProtoBuf::LOBBY_SEAT_BOT);
+    server->send(FakeServer::encode(lobby));
+    QVERIFY(serveUntil([&] { return updates.count() == 1; }));
+    QCOMPARE(updates.at(0).at(0).value<ProtoBuf::MapUpdate>().seat_states_size(), 3);
+
+    QSignalSpy interruption(session, &GameSession::interruptionChanged);
+    QSignalSpy ended(session, &GameSession::ended);
+    server->setSilent(true);
+    serveFor(100);
+    passTime(4000);
+    QCOMPARE(interruption.count(), 0);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(session->isConnected());
 }
 
 void TestGameSession::updatesEndTheInterruption()
