@@ -218,25 +218,29 @@ void TestClientInternet::listsSortsAndFilters()
     ListedPort running(loopback(13), 200);
     ListedPort far(loopback(14), 350);
     ListedPort silent(loopback(15), -1);
-    first.games << entry(far, QStringLiteral("Far")) << entry(silent, QStringLiteral("Silent"))
-                << entry(near, QStringLiteral("Near\nby"));
+    first.games << entry(far, QStringLiteral("Far away")) << entry(silent, QStringLiteral("Silent host"))
+                << entry(near, QStringLiteral("Mia's\ngame"));
     // Both list this one: it is shown once.
-    second.games << entry(near, QStringLiteral("Near\nby")) << entry(full, QStringLiteral("Full"), 3)
-                 << entry(running, QStringLiteral("Running"), 1, ProtoBuf::DIRECTORY_PLAYING);
+    second.games << entry(near, QStringLiteral("Mia's\ngame")) << entry(full, QStringLiteral("Full house"), 3)
+                 << entry(running, QStringLiteral("Friday league"), 1, ProtoBuf::DIRECTORY_PLAYING);
 
-    InternetGamesTab tab({first.text(), second.text()});
-    QSignalSpy chosen(&tab, &InternetGamesTab::gameChosen);
-    QSignalSpy joined(&tab, &InternetGamesTab::gameJoined);
-    tab.show();
+    ConnectDialog dialog({QStringLiteral("127.0.0.1:7321")});
+    dialog.listInternetGames({first.text(), second.text()});
+    QSignalSpy submitted(&dialog, &ConnectDialog::submitted);
+    dialog.show();
+    auto *tab = dialog.findChild<InternetGamesTab *>();
+    QVERIFY(tab);
+    dialog.findChild<QTabWidget *>()->setCurrentWidget(tab);
     QTRY_COMPARE_WITH_TIMEOUT(
-        rows(&tab),
-        QStringList({"Near by | 1 of 4, 1 bots | 3 rounds | Waiting | ms",
-                     "Full | 3 of 4, 1 bots | 3 rounds | Full | ms", "Running | 1 of 4, 1 bots | 2 of 3 | Running | ms",
-                     "Far | 1 of 4, 1 bots | 3 rounds | Waiting | ms",
-                     QStringLiteral("Silent | 1 of 4, 1 bots | 3 rounds | Waiting | %1").arg(QChar(0x2013))}),
+        rows(tab),
+        QStringList({"Mia's game | 1 of 4, 1 bots | 3 rounds | Waiting | ms",
+                     "Full house | 3 of 4, 1 bots | 3 rounds | Full | ms",
+                     "Friday league | 1 of 4, 1 bots | 2 of 3 | Running | ms",
+                     "Far away | 1 of 4, 1 bots | 3 rounds | Waiting | ms",
+                     QStringLiteral("Silent host | 1 of 4, 1 bots | 3 rounds | Waiting | %1").arg(QChar(0x2013))}),
         AnswerWaitMsec);
-    QVERIFY(labels(&tab).contains(QStringLiteral("Page 1 of 1")));
-    tab.grab().save(QStringLiteral("internet-tab.png"));
+    QVERIFY(labels(tab).contains(QStringLiteral("Page 1 of 1")));
+    dialog.grab().save(QStringLiteral("internet-tab.png"));
 
     // A page from anyone but the directories asked is not read.
     ListedPort forged(loopback(16), 0);
@@ -244,23 +248,25 @@ void TestClientInternet::listsSortsAndFilters()
     query.set_page_size(DirectoryBrowser::GamesPerPage);
     FakeDirectory forger(loopback(3));
     forger.games << entry(forged, QStringLiteral("Forged"));
-    button(&tab, QStringLiteral("Refresh"))->click();
+    button(tab, QStringLiteral("Refresh"))->click();
     forger.socket.writeDatagram(forger.page(query), first.browser.first, first.browser.second);
     QTest::qWait(500);
-    QVERIFY(!names(&tab).contains(QStringLiteral("Forged")));
+    QVERIFY(!names(tab).contains(QStringLiteral("Forged")));
 
-    tab.findChild<QCheckBox *>()->setChecked(true);
-    QCOMPARE(names(&tab), QStringList({"Near by", "Far", "Silent"}));
+    tab->findChild<QCheckBox *>()->setChecked(true);
+    QCOMPARE(names(tab), QStringList({"Mia's game", "Far away", "Silent host"}));
 
-    // Choosing tells the address, a double-click joins.
-    const QModelIndex farGame = view(&tab)->model()->index(1, 0);
-    view(&tab)->setCurrentIndex(farGame);
-    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("127.0.0.14:%1").arg(far.socket.localPort()));
-    const QPoint spot = view(&tab)->visualRect(farGame).center();
-    QTest::mouseClick(view(&tab)->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
-    QTest::mouseDClick(view(&tab)->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
-    QCOMPARE(joined.count(), 1);
-    QCOMPARE(joined.at(0).at(0).toString(), QStringLiteral("127.0.0.14:%1").arg(far.socket.localPort()));
+    // Choosing fills in the address, a double-click joins.
+    const QString farServer = QStringLiteral("127.0.0.14:%1").arg(far.socket.localPort());
+    const QModelIndex farGame = view(tab)->model()->index(1, 0);
+    view(tab)->setCurrentIndex(farGame);
+    QCOMPARE(serverBox(&dialog)->currentText(), farServer);
+    serverBox(&dialog)->setEditText(QStringLiteral("typed:7000"));
+    const QPoint spot = view(tab)->visualRect(farGame).center();
+    QTest::mouseClick(view(tab)->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
+    QTest::mouseDClick(view(tab)->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
+    QCOMPARE(submitted.count(), 1);
+    QCOMPARE(dialog.serverText(), farServer);
 }
 
 void TestClientInternet::pagesThroughTheList()
