@@ -83,6 +83,7 @@ private slots:
     void answersPingsNoLargerThanTheProbe();
     void playersStillConnectThroughTheIntercept();
     void leavesAndFallsSilent();
+    void aGameThatAnnouncesNothingAnswersNothing();
 
 private:
     // Serves the host until a datagram waits at the peer or the time is up.
@@ -304,6 +305,14 @@ void TestDirectoryAnnouncer::leavesAndFallsSilent()
     QCOMPARE(fromPort, host->address.port);
 
     // Neither challenges nor pings are answered once the game has gone.
+    directory->send(someChallenge('q'), host->address.port);
+    directory->send(discoveryProbe(7), host->address.port);
+    QVERIFY(nextDatagram(directory.get(), SilenceMsec).isEmpty());
+}
+
+void TestDirectoryAnnouncer::aGameThatAnnouncesNothingAnswersNothing()
+{
+    // Without --announce the game port is the designed one: ENet's alone.
     directory->send(someChallenge('q'), host->address.port);
     directory->send(discoveryProbe(7), host->address.port);
     QVERIFY(nextDatagram(directory.get(), SilenceMsec).isEmpty());
