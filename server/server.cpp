@@ -24,7 +24,7 @@ constexpr qint64 TickLength = SharedFacts::TickMsec;
 
 Server::Server(QObject *parent)
     : SceneHolder(parent)
-    , handshakes(HandshakeLimit, ResentFirstMessageLimit)
+    , handshakes(HandshakeLimit, FirstMessageLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();

@@ -46,9 +46,14 @@ struct PeerTraffic {
     RateLimitedLog log;
 };
 
-// A connection has this long to finish its handshake and send its first
-// message, in ms.
+// A connection has this long to finish its handshake, and a refused client
+// to leave, in ms.
 constexpr int HandshakeLimit = 4000;
+// A connected client has this long to send its first message, in ms. On a
+// lossy link ENet resends a message 0.5, 1.5, 3.5 and 7.5 s after its first
+// try: at 30 % loss four tries in a row are lost for about one client in a
+// hundred and twenty, five for one in four hundred.
+constexpr int FirstMessageLimit = 8000;
 // A first message that came before the connection stood was refused by
 // ENet; its client resends it after doubling waits (0.5, 1.5, 3.5, 7.5, 15.5
 // and 31.5 s after the first try, then gives up), which a lossy link may
