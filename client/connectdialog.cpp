@@ -53,11 +53,15 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     servers->setEditable(true);
     servers->setInsertPolicy(QComboBox::InsertAtTop);
     servers->addItems(history);
+    servers->setAccessibleName(tr("Server address"));
+    servers->setAccessibleDescription(tr("The address and port of the game, for example 192.168.1.20:7321"));
     layout->addWidget(servers, 0, 1);
 
     layout->addWidget(new QLabel(tr("Games on your network:")), 2, 0, 1, 2);
     gameList->setHeaderLabels({tr("Server"), tr("Players"), tr("Round"), tr("State")});
     gameList->setRootIsDecorated(false);
+    gameList->setAccessibleName(tr("Games on your network"));
+    gameList->setAccessibleDescription(tr("Choose a game to join it; greyed games have no seat left."));
     gameList->setAllColumnsShowFocus(true);
     gameList->setMinimumWidth(460);
     gameList->setFixedHeight(140);
@@ -94,6 +98,7 @@ void ConnectDialog::askName(const QString &name)
     nameField = new PlayerNameField(name);
     grid->addWidget(new QLabel(tr("Your name:")), 1, 0);
     grid->addWidget(nameField, 1, 1);
+    setTabOrder(comboBox(), nameField);
 }
 
 QString ConnectDialog::playerName() const
