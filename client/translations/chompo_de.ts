@@ -544,6 +544,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Warten auf weitere Spieler…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Dein Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;kann %2 fressen</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Du hast gewonnen!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
