@@ -66,7 +66,11 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     gameList->setMinimumWidth(460);
     gameList->setFixedHeight(140);
     gameList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(gameList, &QTreeWidget::currentItemChanged, this, &ConnectDialog::chooseGame);
+    // Chosen once selected, not once current: the focus coming to the list
+    // makes its first game current, and tabbing through must keep the address.
+    connect(gameList, &QTreeWidget::itemSelectionChanged, this, [this] { chooseGame(gameList->currentItem()); });
+    // Enter on a game chooses it; the dialog's default button then joins it.
+    connect(gameList, &QTreeWidget::itemActivated, this, &ConnectDialog::chooseGame);
     connect(gameList, &QTreeWidget::itemDoubleClicked, this, &ConnectDialog::joinGame);
     layout->addWidget(gameList, 3, 0, 1, 2);
 

@@ -283,12 +283,13 @@ void TestAccessibility::gameJoinedWithKeysAlone()
     QCOMPARE(unnamedWidgets(client), QStringList());
 }
 
-// The address, then the name, then the list, whose game Enter joins.
+// The address, then the name, then the list, whose game Enter joins. Passing
+// through the list keeps the address typed.
 void TestAccessibility::gameChosenFromTheListWithKeys()
 {
     ConnectDialog dialog({QStringLiteral("old:7321")});
     dialog.askName(QStringLiteral("user"));
-    dialog.showGames({foundGame(7400)});
+    dialog.showGames({foundGame(7400), foundGame(7500)});
     QSignalSpy submitted(&dialog, &ConnectDialog::submitted);
     QVERIFY(activate(&dialog));
 
@@ -297,7 +298,10 @@ void TestAccessibility::gameChosenFromTheListWithKeys()
     QCOMPARE(QApplication::focusWidget(), dialog.findChild<PlayerNameField *>());
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), dialog.findChild<QTreeWidget *>());
+    QCOMPARE(dialog.serverText(), QStringLiteral("old:7321"));
     press(Qt::Key_Down);
+    QCOMPARE(dialog.serverText(), QStringLiteral("127.0.0.1:7500"));
+    press(Qt::Key_Up);
     press(Qt::Key_Return);
     QCOMPARE(submitted.count(), 1);
     QCOMPARE(dialog.serverText(), QStringLiteral("127.0.0.1:7400"));
