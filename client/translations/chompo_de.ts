@@ -422,6 +422,14 @@
         <source>No games are listed.</source>
         <translation>Es sind keine Spiele verzeichnet.</translation>
     </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Spiele im Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Die Spiele, die die Spielverzeichnisse aufführen, die nächsten zuerst</translation>
+    </message>
 </context>
 <context>
     <name>LocalServer</name>

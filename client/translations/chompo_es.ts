@@ -422,6 +422,14 @@
         <source>No games are listed.</source>
         <translation>No hay partidas en la lista.</translation>
     </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Partidas en Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Las partidas que listan los directorios de partidas, las más cercanas primero</translation>
+    </message>
 </context>
 <context>
     <name>LocalServer</name>

@@ -422,6 +422,14 @@
         <source>No games are listed.</source>
         <translation>Aucune partie n&apos;est listée.</translation>
     </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Parties sur Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Les parties que listent les annuaires de parties, les plus proches d&apos;abord</translation>
+    </message>
 </context>
 <context>
     <name>LocalServer</name>

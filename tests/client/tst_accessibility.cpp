@@ -22,6 +22,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -192,6 +194,11 @@ void TestAccessibility::addDialogRows()
         dialog->showGames({foundGame(7321)});
         return dialog;
     });
+    QTest::newRow("connect, internet") << DialogMaker([](Client *window) {
+        ConnectDialog *dialog = openConnectDialog(window);
+        dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+        return dialog;
+    });
     QTest::newRow("new game") << DialogMaker(opened(QStringLiteral("&New Game…")));
     QTest::newRow("player name") << DialogMaker(opened(QStringLiteral("Player &Name…")));
     QTest::newRow("how to play") << DialogMaker(opened(QStringLiteral("How to &Play")));
@@ -283,8 +290,8 @@ void TestAccessibility::gameJoinedWithKeysAlone()
     QCOMPARE(unnamedWidgets(client), QStringList());
 }
 
-// The address, then the name, then the list, whose game Enter joins. Passing
-// through the list keeps the address typed.
+// The address, then the name, then the lists, whose game Enter joins.
+// Passing through the list keeps the address typed.
 void TestAccessibility::gameChosenFromTheListWithKeys()
 {
     ConnectDialog dialog({QStringLiteral("old:7321")});
@@ -296,6 +303,9 @@ void TestAccessibility::gameChosenFromTheListWithKeys()
     QCOMPARE(QApplication::focusWidget(), serverBox(&dialog));
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), dialog.findChild<PlayerNameField *>());
+    // The tabs of the lists, then the list shown.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.findChild<QTabBar *>());
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), dialog.findChild<QTreeWidget *>());
     QCOMPARE(dialog.serverText(), QStringLiteral("old:7321"));
