@@ -56,15 +56,23 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     servers->setEditable(true);
     servers->setInsertPolicy(QComboBox::InsertAtTop);
     servers->addItems(history);
+    servers->setAccessibleName(tr("Server address"));
+    servers->setAccessibleDescription(tr("The address and port of the game, for example 192.168.1.20:7321"));
     layout->addWidget(servers, 0, 1);
 
     gameList->setHeaderLabels({tr("Server"), tr("Players"), tr("Round"), tr("State")});
     gameList->setRootIsDecorated(false);
+    gameList->setAccessibleName(tr("Games on your network"));
+    gameList->setAccessibleDescription(tr("Choose a game to join it; greyed games have no seat left."));
     gameList->setAllColumnsShowFocus(true);
     gameList->setMinimumWidth(460);
     gameList->setFixedHeight(140);
     gameList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(gameList, &QTreeWidget::currentItemChanged, this, &ConnectDialog::chooseGame);
+    // Chosen once selected, not once current: the focus coming to the list
+    // makes its first game current, and tabbing through must keep the address.
+    connect(gameList, &QTreeWidget::itemSelectionChanged, this, [this] { chooseGame(gameList->currentItem()); });
+    // Enter on a game chooses it; the dialog's default button then joins it.
+    connect(gameList, &QTreeWidget::itemActivated, this, &ConnectDialog::chooseGame);
     connect(gameList, &QTreeWidget::itemDoubleClicked, this, &ConnectDialog::joinGame);
     gameTabs->addTab(gameList, tr("Your network"));
     layout->addWidget(gameTabs, 3, 0, 1, 2);
@@ -97,6 +105,7 @@ void ConnectDialog::askName(const QString &name)
     nameField = new PlayerNameField(name);
     grid->addWidget(new QLabel(tr("Your name:")), 1, 0);
     grid->addWidget(nameField, 1, 1);
+    setTabOrder(comboBox(), nameField);
 }
 
 QString ConnectDialog::playerName() const

@@ -82,6 +82,8 @@ InternetGamesTab::InternetGamesTab(const QStringList &directories, QWidget *pare
     model->setHorizontalHeaderLabels({tr("Name"), tr("Players"), tr("Round"), tr("State"), tr("Ping")});
     list->setModel(model);
     list->setRootIsDecorated(false);
+    list->setAccessibleName(tr("Games on the Internet"));
+    list->setAccessibleDescription(tr("The games the game directories list, the nearest first"));
     list->setAllColumnsShowFocus(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -100,6 +100,8 @@ private:
     void createGUI();
     QGroupBox *createScoreBox(quint32 seat);
     void updateScore(const ProtoBuf::MapUpdate &update);
+    // The points for a screen reader, which cannot read them off the maze.
+    void describeScores();
     void sendPlayerName();
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
 

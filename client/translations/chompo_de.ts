@@ -144,6 +144,18 @@
         <source>How to &amp;Play</source>
         <translation>&amp;Spielanleitung</translation>
     </message>
+    <message>
+        <source>Sound is on</source>
+        <translation>Ton ist an</translation>
+    </message>
+    <message>
+        <source>Sound is off</source>
+        <translation>Ton ist aus</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Dein Name</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -241,6 +253,22 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 von %2, %3 Bots</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message>
+        <source>The address and port of the game, for example 192.168.1.20:7321</source>
+        <translation>Adresse und Port des Spiels, zum Beispiel 192.168.1.20:7321</translation>
+    </message>
+    <message>
+        <source>Games on your network</source>
+        <translation>Spiele in deinem Netzwerk</translation>
+    </message>
+    <message>
+        <source>Choose a game to join it; greyed games have no seat left.</source>
+        <translation>Wähle ein Spiel, um mitzuspielen; ausgegraute Spiele haben keinen Platz mehr frei.</translation>
     </message>
     <message>
         <source>Your network</source>
@@ -394,6 +422,14 @@
         <source>No games are listed.</source>
         <translation>Es sind keine Spiele verzeichnet.</translation>
     </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Spiele im Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Die Spiele, die die Spielverzeichnisse aufführen, die nächsten zuerst</translation>
+    </message>
 </context>
 <context>
     <name>LocalServer</name>
@@ -458,6 +494,21 @@
         <source>The recording is cut off here.</source>
         <translation>Die Aufzeichnung bricht hier ab.</translation>
     </message>
+    <message>
+        <source>Game</source>
+        <translation>Spiel</translation>
+    </message>
+    <message>
+        <source>%1 points this round, %2 in the game</source>
+        <translation>%1 Punkte in dieser Runde, %2 im Spiel</translation>
+    </message>
+</context>
+<context>
+    <name>MazeView</name>
+    <message>
+        <source>Maze</source>
+        <translation>Labyrinth</translation>
+    </message>
 </context>
 <context>
     <name>NewGameDialog</name>
@@ -505,12 +556,36 @@
         <source>Your name:</source>
         <translation>Dein Name:</translation>
     </message>
+    <message>
+        <source>Seats</source>
+        <translation>Plätze</translation>
+    </message>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>How many of the seats bots take</source>
+        <translation>Wie viele der Plätze Bots einnehmen</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Runden</translation>
+    </message>
+    <message>
+        <source>0 plays on until the players leave</source>
+        <translation>Bei 0 geht das Spiel weiter, bis die Spieler gehen</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameField</name>
     <message>
         <source>Your name</source>
         <translation>Dein Name</translation>
+    </message>
+    <message>
+        <source>The name the other players see, at most %1 characters</source>
+        <translation>Der Name, den die anderen Spieler sehen, höchstens %1 Zeichen</translation>
     </message>
 </context>
 <context>
@@ -580,6 +655,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Warten auf weitere Spieler…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Dein Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;kann %2 fressen</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Du hast gewonnen!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
@@ -596,6 +698,26 @@
     <message>
         <source>Player %1</source>
         <translation>Spieler %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (du)</translation>
+    </message>
+    <message>
+        <source>%1, red: %2 points this round, %3 in the game.</source>
+        <translation>%1, rot: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, blue: %2 points this round, %3 in the game.</source>
+        <translation>%1, blau: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, green: %2 points this round, %3 in the game.</source>
+        <translation>%1, grün: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, yellow: %2 points this round, %3 in the game.</source>
+        <translation>%1, gelb: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
     </message>
 </context>
 <context>
@@ -628,6 +750,34 @@ So geht es: &lt;Adresse&gt;:&lt;Port&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Verbinden…</translation>
+    </message>
+    <message>
+        <source>Red figure, a disc</source>
+        <translation>Rote Figur, ein Kreis</translation>
+    </message>
+    <message>
+        <source>Blue figure, a triangle</source>
+        <translation>Blaue Figur, ein Dreieck</translation>
+    </message>
+    <message>
+        <source>Green figure, a square</source>
+        <translation>Grüne Figur, ein Quadrat</translation>
+    </message>
+    <message>
+        <source>Yellow figure, a star</source>
+        <translation>Gelbe Figur, ein Stern</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Start a game on this computer, with bots in the empty seats</source>
+        <translation>Starte ein Spiel auf diesem Computer, mit Bots auf den freien Plätzen</translation>
+    </message>
+    <message>
+        <source>Join a game on your network or at an address</source>
+        <translation>Tritt einem Spiel in deinem Netzwerk oder unter einer Adresse bei</translation>
     </message>
 </context>
 </TS>

@@ -144,6 +144,18 @@
         <source>How to &amp;Play</source>
         <translation>&amp;Comment jouer</translation>
     </message>
+    <message>
+        <source>Sound is on</source>
+        <translation>Son activé</translation>
+    </message>
+    <message>
+        <source>Sound is off</source>
+        <translation>Son coupé</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Votre nom</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -241,6 +253,22 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 sur %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adresse du serveur</translation>
+    </message>
+    <message>
+        <source>The address and port of the game, for example 192.168.1.20:7321</source>
+        <translation>L&apos;adresse et le port de la partie, par exemple 192.168.1.20:7321</translation>
+    </message>
+    <message>
+        <source>Games on your network</source>
+        <translation>Parties sur votre réseau</translation>
+    </message>
+    <message>
+        <source>Choose a game to join it; greyed games have no seat left.</source>
+        <translation>Choisissez une partie pour la rejoindre&#xa0;; les parties grisées n&apos;ont plus de place.</translation>
     </message>
     <message>
         <source>Your network</source>
@@ -394,6 +422,14 @@
         <source>No games are listed.</source>
         <translation>Aucune partie n&apos;est listée.</translation>
     </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Parties sur Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Les parties que listent les annuaires de parties, les plus proches d&apos;abord</translation>
+    </message>
 </context>
 <context>
     <name>LocalServer</name>
@@ -458,6 +494,21 @@
         <source>The recording is cut off here.</source>
         <translation>L&apos;enregistrement s&apos;arrête ici.</translation>
     </message>
+    <message>
+        <source>Game</source>
+        <translation>Partie</translation>
+    </message>
+    <message>
+        <source>%1 points this round, %2 in the game</source>
+        <translation>%1 points dans cette manche, %2 dans la partie</translation>
+    </message>
+</context>
+<context>
+    <name>MazeView</name>
+    <message>
+        <source>Maze</source>
+        <translation>Labyrinthe</translation>
+    </message>
 </context>
 <context>
     <name>NewGameDialog</name>
@@ -505,12 +556,36 @@
         <source>Your name:</source>
         <translation>Votre nom&#xa0;:</translation>
     </message>
+    <message>
+        <source>Seats</source>
+        <translation>Places</translation>
+    </message>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>How many of the seats bots take</source>
+        <translation>Combien de places prennent les bots</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Manches</translation>
+    </message>
+    <message>
+        <source>0 plays on until the players leave</source>
+        <translation>Avec 0, la partie continue jusqu&apos;au départ des joueurs</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameField</name>
     <message>
         <source>Your name</source>
         <translation>Votre nom</translation>
+    </message>
+    <message>
+        <source>The name the other players see, at most %1 characters</source>
+        <translation>Le nom que voient les autres joueurs, %1 caractères au plus</translation>
     </message>
 </context>
 <context>
@@ -580,6 +655,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>En attente d&apos;autres joueurs…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Spectateur</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Votre Chompo&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;peut manger %2</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Vous avez gagné&#xa0;!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Vous avez perdu&#xa0;!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
@@ -596,6 +698,26 @@
     <message>
         <source>Player %1</source>
         <translation>Joueur %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (vous)</translation>
+    </message>
+    <message>
+        <source>%1, red: %2 points this round, %3 in the game.</source>
+        <translation>%1, rouge&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, blue: %2 points this round, %3 in the game.</source>
+        <translation>%1, bleu&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, green: %2 points this round, %3 in the game.</source>
+        <translation>%1, vert&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, yellow: %2 points this round, %3 in the game.</source>
+        <translation>%1, jaune&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
     </message>
 </context>
 <context>
@@ -628,6 +750,34 @@ Utilisation&#xa0;: &lt;adresse&gt;:&lt;port&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Se connecter…</translation>
+    </message>
+    <message>
+        <source>Red figure, a disc</source>
+        <translation>Figure rouge, un disque</translation>
+    </message>
+    <message>
+        <source>Blue figure, a triangle</source>
+        <translation>Figure bleue, un triangle</translation>
+    </message>
+    <message>
+        <source>Green figure, a square</source>
+        <translation>Figure verte, un carré</translation>
+    </message>
+    <message>
+        <source>Yellow figure, a star</source>
+        <translation>Figure jaune, une étoile</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>Start a game on this computer, with bots in the empty seats</source>
+        <translation>Lancez une partie sur cet ordinateur, avec des bots aux places libres</translation>
+    </message>
+    <message>
+        <source>Join a game on your network or at an address</source>
+        <translation>Rejoignez une partie sur votre réseau ou à une adresse</translation>
     </message>
 </context>
 </TS>
