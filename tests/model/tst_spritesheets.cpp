@@ -11,14 +11,16 @@
 
 namespace {
 
-// The item as a painter scaled by zoom draws it, on a transparent picture.
-QImage paintAt(PixmapItem &item, int zoom)
+// The item as a painter scaled by mazeScale draws it, on a transparent
+// picture of the device pixel ratio, as a view does on such a screen.
+QImage paintAt(PixmapItem &item, int devicePixelRatio, int mazeScale)
 {
-    const QSize size = item.boundingRect().size().toSize() * zoom;
+    const QSize size = item.boundingRect().size().toSize() * devicePixelRatio * mazeScale;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.scale(zoom, zoom);
+    painter.scale(mazeScale, mazeScale);
     QStyleOptionGraphicsItem option;
     item.paint(&painter, &option);
     return image;
@@ -80,25 +82,39 @@ void TestSpriteSheets::zoomFitsTheScreen()
 
 void TestSpriteSheets::itemsAreDrawnFromTheFittingSheet_data()
 {
+    QTest::addColumn<int>("devicePixelRatio");
+    QTest::addColumn<int>("mazeScale");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("16 px cells") << 1;
-    QTest::newRow("32 px cells") << 2;
-    QTest::newRow("64 px cells") << 4;
-    QTest::newRow("128 px cells") << 8;
+    QTest::newRow("16 px cells") << 1 << 1 << 1;
+    QTest::newRow("32 px cells") << 1 << 2 << 2;
+    QTest::newRow("32 px cells at 200 %") << 2 << 1 << 2;
+    QTest::newRow("64 px cells") << 1 << 4 << 4;
+    QTest::newRow("64 px cells at 200 %") << 2 << 2 << 4;
+    QTest::newRow("128 px cells") << 1 << 8 << 8;
+    QTest::newRow("128 px cells at 200 %") << 2 << 4 << 8;
 }
 
 // Drawn on exactly its sheet's pixels, an item shows them unchanged: the
 // frame it names, from the sheet of that zoom.
 void TestSpriteSheets::itemsAreDrawnFromTheFittingSheet()
 {
+    QFETCH(int, devicePixelRatio);
+    QFETCH(int, mazeScale);
     QFETCH(int, zoom);
     const QString suffix = zoom == 1 ? QString() : QStringLiteral("-x%1").arg(zoom);
 
+    // Compared pixel by pixel, whatever ratio the pictures claim.
+    const auto pixels = [](QImage image) {
+        image.setDevicePixelRatio(1);
+        return image;
+    };
     Block block(Color::Blue, 5);
-    QCOMPARE(paintAt(block, zoom), frameOf(QStringLiteral(":/block2") + suffix, QRect(100, 0, 16, 16), zoom));
+    QCOMPARE(pixels(paintAt(block, devicePixelRatio, mazeScale)),
+             frameOf(QStringLiteral(":/block2") + suffix, QRect(100, 0, 16, 16), zoom));
 
     BonusPoint bonus(2);
-    QCOMPARE(paintAt(bonus, zoom), frameOf(QStringLiteral(":/bonuspoints") + suffix, QRect(42, 2, 16, 16), zoom));
+    QCOMPARE(pixels(paintAt(bonus, devicePixelRatio, mazeScale)),
+             frameOf(QStringLiteral(":/bonuspoints") + suffix, QRect(42, 2, 16, 16), zoom));
 }
 
 QTEST_MAIN(TestSpriteSheets)
