@@ -203,10 +203,14 @@ ProtoBuf::MapUpdate Server::blockCountdowns() const
             continue;
         const QPoint cell = entry.key();
         const GameEntity *block = grid[cell.x()][cell.y()];
+        // A colour from the round before ends on a block the new maze
+        // already shows plain.
+        if (!block || block->color() == Color::None)
+            continue;
         ProtoBuf::BlockCountdown *countdown = countdowns.add_fading_colors();
         countdown->set_cell(static_cast<quint32>(cell.x() * MapHeight + cell.y()));
         countdown->set_ticks(ticks);
-        countdown->set_color(block ? colorBits(block->color()) : 0);
+        countdown->set_color(colorBits(block->color()));
     }
     return countdowns;
 }

@@ -16,6 +16,9 @@ constexpr qreal FlashOn = 0.95;
 constexpr qreal FlashOff = 0.3;
 // The fading of a coloured block takes this many updates, two seconds.
 constexpr int FadingTicks = 8;
+// The plain wall covers this much of the colour at most: the block still
+// kills until it has turned plain, and a figure standing in it keeps it.
+constexpr qreal MostCovered = 0.6;
 
 // The wall piece that joins the cell's neighbouring blocks, as the scene
 // draws it.
@@ -58,7 +61,7 @@ void BlockCues::follow(SceneHolder *scene,
         if (coming)
             cue->setOpacity(ticks % 2 == 0 ? FlashOn : FlashOff);
         else
-            cue->setOpacity(1.0 - static_cast<qreal>(qMin(ticks, FadingTicks)) / (FadingTicks + 1));
+            cue->setOpacity(MostCovered * (FadingTicks - qMin(ticks, FadingTicks) + 1) / FadingTicks);
         named.insert(cell);
     }
     for (auto cue = cues.begin(); cue != cues.end();) {

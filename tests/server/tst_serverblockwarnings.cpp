@@ -125,6 +125,7 @@ private slots:
     void initTestCase();
     void countdownsComeTrue_data();
     void countdownsComeTrue();
+    void fadingWaitsForTheFigureInside();
     void onlyReadersGetCountdowns_data();
     void onlyReadersGetCountdowns();
     void announcedGameVerifies();
@@ -200,6 +201,44 @@ void TestServerBlockWarnings::countdownsComeTrue()
     // same blocks in the same colours, the announcement's ticks later.
     for (int tick = 0; tick + static_cast<int>(BlockWarningTicks) < 50; ++tick)
         QCOMPARE(warned.words.at(tick + static_cast<int>(BlockWarningTicks)), plain.words.at(tick));
+}
+
+// A block that a figure stands in when its time is up stays coloured: it
+// is told as due in the next tick until the figure has left.
+void TestServerBlockWarnings::fadingWaitsForTheFigureInside()
+{
+    TestServer server;
+    server.load({"rR.", "###"}, {Color::Red, Color::Blue, Color::Green});
+    const QPoint block(1, 0);
+    server.coloredBlocks[block] = 1;
+    const auto fading = [&] {
+        QList<quint32> ticks;
+        const ProtoBuf::MapUpdate countdowns = server.blockCountdowns();
+        for (const ProtoBuf::BlockCountdown &countdown : countdowns.fading_colors()) {
+            if (cellOf(countdown.cell()) == block && countdown.color() == colorBits(Color::Red))
+                ticks << countdown.ticks();
+        }
+        return ticks;
+    };
+    QCOMPARE(fading(), QList<quint32>{2});
+    server.actorMovements[Color::Red] = Direction::Right;
+    server.step();
+    QCOMPARE(server.cellOf(Color::Red), block);
+    server.actorMovements.clear();
+
+    QList<quint32> told;
+    for (int tick = 0; tick < 3; ++tick) {
+        Map words;
+        server.colorizeBlocks(words);
+        told += fading();
+    }
+    QCOMPARE(told, QList<quint32>({1, 1, 1}));
+    server.actorMovements[Color::Red] = Direction::Right;
+    server.step();
+    Map words;
+    server.colorizeBlocks(words);
+    QCOMPARE(wordAt(words, block), quint32(Cell::Block));
+    QVERIFY(fading().isEmpty());
 }
 
 void TestServerBlockWarnings::onlyReadersGetCountdowns_data()
