@@ -30,6 +30,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QSet>
 
 #include <enet/enet.h>
 
@@ -65,6 +66,10 @@ constexpr int ResentFirstMessageLimit = 32000;
 // 30 % loss either way a packet takes ENet seven tries or more about once
 // in a hundred, and the seventh goes out almost 10 s after the first.
 constexpr int GoodbyeWait = 20000;
+
+// A coloured block is told to fade this many ticks before it turns plain:
+// two seconds.
+constexpr unsigned FadingTicks = 8;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -171,8 +176,15 @@ protected:
     // Puts value into a random cell that holds neither an item nor an
     // actor, now and then. True, with the cell, when one was chosen.
     bool addRandomPoint(Map &map, unsigned value, QPoint *placed);
-    // Lets expired coloured blocks turn plain and now and then colours one.
+    // Lets expired coloured blocks turn plain and now and then colours one,
+    // at once or, when the game announces its colourings, the announced
+    // ticks later.
     void colorizeBlocks(Map &map);
+    // Fields 8 and 9 of MapUpdate: the colourings to come and the coloured
+    // blocks that turn plain within FadingTicks.
+    ProtoBuf::MapUpdate blockCountdowns() const;
+    // Gives the block its colour for duration ticks.
+    void colorBlock(Map &map, const QPoint &cell, Color color, unsigned duration);
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
     // Lets every bot choose, in the order of botColors, at the bots' level.
@@ -209,6 +221,17 @@ protected:
     Map roundMaze = Map::defaultMaze();
     QList<QPoint> blocks;
     QMap<GridCell, unsigned> coloredBlocks;
+    // A colouring drawn but not made yet: its block stays plain and out of
+    // blocks until ticksLeft has counted down to 0.
+    struct ComingColoring {
+        QPoint cell;
+        Color color;
+        unsigned duration;
+        unsigned ticksLeft;
+    };
+    QList<ComingColoring> comingColorings;
+    // The peers that connected with ConnectData::ReadsBlockCountdowns.
+    QSet<ENetPeer *> countdownReaders;
     unsigned currentRound = 0;
     bool seatsOpen = false;
     bool running = false;
@@ -285,8 +308,9 @@ private:
     void addScores(ProtoBuf::MapUpdate &update) const;
     // Whether the update carries the scores as they stand.
     bool holdsScores(const ProtoBuf::MapUpdate &update) const;
-    // Sends the bytes of an update to every player and spectator.
-    void broadcastUpdate(const SharedBytes &bytes);
+    // Sends the bytes of an update to every player and spectator; the peers
+    // that read the block countdowns get countedBytes where those are given.
+    void broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes = SharedBytes());
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
     // The status line and the watchdog's ping, while waiting and while playing.

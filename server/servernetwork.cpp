@@ -288,6 +288,11 @@ void Server::dropSilentClients()
 
 void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
 {
+    // The slot of a peer that left may serve a new connection.
+    if (data & ConnectData::ReadsBlockCountdowns)
+        countdownReaders.insert(peer);
+    else
+        countdownReaders.remove(peer);
     // A client that predates ConnectData sends nothing before its Init and
     // cannot show a game it does not play: it is seated or refused at once.
     if (data == ConnectData::Plain) {
@@ -628,14 +633,25 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
 
     const SharedBytes bytes = SharedBytes::create(encodeMapUpdate(updatePacket));
     lastUpdateBytes = bytes;
-    broadcastUpdate(bytes);
+    SharedBytes countedBytes;
+    if (!countdownReaders.isEmpty()) {
+        // Messages append: the countdowns behind the update's own bytes
+        // parse as one update that holds them all.
+        const ProtoBuf::MapUpdate countdowns = blockCountdowns();
+        if (countdowns.ByteSizeLong() > 0)
+            countedBytes = SharedBytes::create(*bytes + *serializeMessage(countdowns));
+    }
+    broadcastUpdate(bytes, countedBytes);
 }
 
-void Server::broadcastUpdate(const SharedBytes &bytes)
+void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes)
 {
+    const auto bytesFor = [&](ENetPeer *peer) -> const QByteArray & {
+        return countedBytes && countdownReaders.contains(peer) ? *countedBytes : *bytes;
+    };
     emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
-        if (sendPacket(*bytes, seat.key(), host)) {
+        if (sendPacket(bytesFor(seat.key()), seat.key(), host)) {
             ++seat;
             continue;
         }
@@ -648,7 +664,7 @@ void Server::broadcastUpdate(const SharedBytes &bytes)
     // After every player, so that watching never holds up playing.
     const QList<ENetPeer *> watching = spectators;
     for (ENetPeer *peer : watching) {
-        if (!sendPacket(*bytes, peer, host)) {
+        if (!sendPacket(bytesFor(peer), peer, host)) {
             dropSpectator(peer, QStringLiteral("unreachable"));
             enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         }

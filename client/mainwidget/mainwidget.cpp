@@ -305,6 +305,10 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
     Map map;
     readMapFromUpdate(update, map);
     scene->updateMap(map);
+    // The updates of a pause hold no countdowns and leave the cues as they
+    // were; the maze stands still then.
+    if (roundStarts || map != Map())
+        blockCues.show(scene, update);
 
     updateScore(update);
     if (roundStarts)
@@ -410,6 +414,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     Map map;
     readMapFromUpdate(update, map);
     scene->updateMap(map);
+    blockCues.show(scene, update);
     updateScore(update);
 
     const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));

@@ -2,6 +2,7 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
+#include "blockcues.h"
 #include "chompo.pb.h"
 #include "clock.h"
 #include "gameending.h"
@@ -116,6 +117,7 @@ private:
     SteadyClock clock;
     GameSession *session;
     SceneHolder *scene = nullptr;
+    BlockCues blockCues;
     quint32 maxPlayers = 0;
     ScoreModel scores;
     QTimer *timer = nullptr;

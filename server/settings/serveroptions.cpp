@@ -260,6 +260,8 @@ const QVector<ServerOption> &serverOptions()
             "Invalid bot-level-option: %1 \nBot level must be easy, normal or hard ", 5),
         flag("nocolorblocks", '\0', "Disable random colorized blocks",
              [](ServerSettings *settings) { settings->coloredBlocks = false; }),
+        flag("block-warnings", '\0', "Announces every colorized block 6 ticks before it takes its color",
+             [](ServerSettings *settings) { settings->blockWarningTicks = BlockWarningTicks; }),
         number("rounds", 'r', "[0 | 1..n]", "Number of rounds to play", &ServerSettings::rounds, 0, nullptr,
                "Invalid number of rounds:  %1 \n", 6),
         flag("help", 'h', "Prints this help message", nullptr),

@@ -16,6 +16,7 @@ QVariant field(const ServerSettings &settings, const QString &name)
         {QStringLiteral("botLevel"), botLevelName(settings.botLevel)},
         {QStringLiteral("rounds"), settings.rounds},
         {QStringLiteral("coloredBlocks"), settings.coloredBlocks},
+        {QStringLiteral("blockWarningTicks"), settings.blockWarningTicks},
         {QStringLiteral("discoveryPort"), settings.discoveryPort},
         {QStringLiteral("discoveryEnabled"), settings.discoveryEnabled},
         {QStringLiteral("rejoinSeconds"), settings.rejoinSeconds},
@@ -68,6 +69,7 @@ void TestServerOptions::defaults_data()
     QTest::newRow("bot-level") << "botLevel" << QVariant(QStringLiteral("normal"));
     QTest::newRow("rounds") << "rounds" << QVariant(3u);
     QTest::newRow("nocolorblocks") << "coloredBlocks" << QVariant(true);
+    QTest::newRow("block-warnings") << "blockWarningTicks" << QVariant(0u);
     QTest::newRow("discovery-port") << "discoveryPort" << QVariant(7322u);
     QTest::newRow("no-discovery") << "discoveryEnabled" << QVariant(true);
     QTest::newRow("rejoin-seconds") << "rejoinSeconds" << QVariant(60u);
@@ -119,6 +121,8 @@ void TestServerOptions::everyOptionSetsItsField_data()
                         << "rounds" << QVariant(4294967295u);
     QTest::newRow("--nocolorblocks") << "--nocolorblocks"
                                      << "coloredBlocks" << QVariant(false);
+    QTest::newRow("--block-warnings") << "--block-warnings"
+                                      << "blockWarningTicks" << QVariant(6u);
     QTest::newRow("--discovery-port") << "--discovery-port 65535"
                                       << "discoveryPort" << QVariant(65535u);
     QTest::newRow("--no-discovery") << "--no-discovery"
