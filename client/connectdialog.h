@@ -7,6 +7,7 @@
 
 class PlayerNameField;
 class QComboBox;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct FoundGame;
@@ -34,6 +35,8 @@ public:
     void showGames(const QList<FoundGame> &games);
     // Adds "Rejoin your seat", for the seat the server still holds.
     void offerRejoin(const QString &server);
+    // Adds the tab of the games that these game directories list.
+    void listInternetGames(const QStringList &directories);
 
 signals:
     // The user chose OK.
@@ -46,6 +49,7 @@ private:
     void joinGame(QTreeWidgetItem *item);
 
     QTreeWidget *gameList;
+    QTabWidget *gameTabs;
     PlayerNameField *nameField = nullptr;
 };
 

@@ -37,6 +37,11 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     bots->setValue(options.bots);
     connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     connect(shared, &QCheckBox::toggled, this, &NewGameDialog::limitBots);
+    seats->setAccessibleName(tr("Seats"));
+    bots->setAccessibleName(tr("Bots"));
+    bots->setAccessibleDescription(tr("How many of the seats bots take"));
+    rounds->setAccessibleName(tr("Rounds"));
+    rounds->setAccessibleDescription(tr("0 plays on until the players leave"));
 
     rounds->setRange(0, MaxRounds);
     rounds->setSpecialValueText(tr("Endless"));
@@ -82,6 +87,8 @@ void NewGameDialog::askName(const QString &name)
 {
     nameField = new PlayerNameField(name);
     form->insertRow(0, tr("Your name:"), nameField);
+    setTabOrder(nameField, seats);
+    nameField->setFocus();
 }
 
 QString NewGameDialog::playerName() const
