@@ -336,8 +336,6 @@ void MainWidget::showLobby(const ProtoBuf::MapUpdate &update)
     lobbyView->setStarter(isStarter());
     lobbyView->setJoinAddress(joinAddress);
     lobbyView->showSeats(update, colorIndex(scene->ownColor()));
-    for (int seat = 0; seat < scoreBoxes.size() && seat < update.names_size(); ++seat)
-        showName(scoreBoxes.at(seat), QString::fromStdString(update.names(seat)));
     lobbyView->show();
     lobbyView->raise();
 }

@@ -143,8 +143,6 @@ void TestClientLobby::lobbyListsJoinsAndLeaves()
     guest.doConnect(QStringLiteral("127.0.0.1"), port);
     QTRY_COMPARE(lobbySeats(host), (QStringList{QStringLiteral("Ann (you)"), QStringLiteral("Bob"), Free}));
     QTRY_COMPARE(lobbySeats(&guest), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob (you)"), Free}));
-    // The score boxes name the players already.
-    QCOMPARE(ClientProbe::scoreBox(host, 1)->title(), QStringLiteral("Bob"));
     // Only the window that started the server may start the game.
     QVERIFY(!button(&guest, QStringLiteral("Start Now")));
     QVERIFY(!guest.findChild<QComboBox *>() || !guest.findChild<QComboBox *>()->isVisible());
