@@ -12,6 +12,8 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
+#include "roundguide/foodchainbar.h"
+#include "roundguide/roundguide.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,6 +69,7 @@ void showName(QGroupBox *box, const QString &name)
 MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
     , session(new GameSession(clock, this))
+    , guide(new RoundGuide(scores, this))
     , roundStartTimer(new QTimer(this))
 {
     roundStartTimer->setSingleShot(true);
@@ -204,6 +207,7 @@ void MainWidget::createGUI()
     auto *mainLayout = new QVBoxLayout(this);
     auto *playerRow = new QHBoxLayout;
     mainLayout->addLayout(playerRow, 0);
+    mainLayout->addWidget(guide->newBar(this), 0, Qt::AlignHCenter);
 
     // Where the own score box would be.
     if (watching)
@@ -306,6 +310,7 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
     scene->updateMap(map);
 
     updateScore(update);
+    guide->follow(*scene, update);
     if (roundStarts)
         scene->showEatingOrder();
 }
@@ -410,6 +415,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     readMapFromUpdate(update, map);
     scene->updateMap(map);
     updateScore(update);
+    guide->follow(*scene, update);
 
     const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
     if (pauseLeft > 0) {
