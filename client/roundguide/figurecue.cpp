@@ -88,7 +88,8 @@ void FigureCue::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
         break;
     }
     case Kind::Hunter: {
-        QPen ring(QColor(255, 110, 90), 2.0, Qt::DashLine);
+        // A hue no player colour has.
+        QPen ring(QColor(255, 90, 230), 2.0, Qt::DashLine);
         ring.setDashPattern({2.0, 1.0});
         painter->setPen(ring);
         painter->setBrush(Qt::NoBrush);
