@@ -275,7 +275,8 @@ private:
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;
-    // Which round of how many the update belongs to.
+    // Which round of how many the snapshot belongs to. The round's first
+    // update, which every peer and every recording gets, stays as it was.
     void addRoundCount(ProtoBuf::MapUpdate &update) const;
     // Whether the update carries the scores as they stand.
     bool holdsScores(const ProtoBuf::MapUpdate &update) const;

@@ -611,7 +611,6 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
     if (firstPacket) {
         for (Color color : eatingOrder())
             updatePacket.add_eating_order(colorBits(color));
-        addRoundCount(updatePacket);
     }
     const bool namesChanged = seatNames.takeChanged();
     if (firstPacket || namesChanged) {

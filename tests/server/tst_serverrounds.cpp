@@ -152,10 +152,10 @@ void TestServerRounds::roundLifecycle()
     clock.start();
     server.startRound();
     QVERIFY(!server.running);
-    // The round's first update tells which round of how many it is.
-    QCOMPARE(server.updatePacket.round(), 1u);
-    QVERIFY(server.updatePacket.has_rounds());
-    QCOMPARE(server.updatePacket.rounds(), 0u);
+    // The round's first update is the same for every peer: only a
+    // snapshot tells the round.
+    QVERIFY(!server.updatePacket.has_round());
+    QVERIFY(!server.updatePacket.has_rounds());
     QTRY_VERIFY_WITH_TIMEOUT(server.running, 6000);
     QVERIFY(clock.elapsed() >= 4500);
 
@@ -168,7 +168,6 @@ void TestServerRounds::roundLifecycle()
     QVERIFY(!server.running);
     QCOMPARE(server.figure(Color::Red)->gamePoints(), 40);
     QCOMPARE(server.updatePacket.eating_order_size(), 0);
-    QVERIFY(!server.updatePacket.has_round());
     for (quint32 word : server.updatePacket.field())
         QCOMPARE(word, 0u);
     QCOMPARE(server.updatePacket.game_points(0), 40u);
@@ -177,7 +176,6 @@ void TestServerRounds::roundLifecycle()
     QTRY_COMPARE_WITH_TIMEOUT(server.currentRound, 1u, 4000);
     QVERIFY(clock.elapsed() >= 1900);
     QCOMPARE(server.updatePacket.eating_order_size(), 4);
-    QCOMPARE(server.updatePacket.round(), 2u);
     QVERIFY(!server.running);
 }
 
@@ -187,8 +185,6 @@ void TestServerRounds::lastRoundEndsTheGame()
     server.settings.rounds = 2;
     server.currentRound = 1;
     server.startRound();
-    QCOMPARE(server.updatePacket.round(), 2u);
-    QCOMPARE(server.updatePacket.rounds(), 2u);
     const QList<Color> order = server.eatingOrder();
     server.updatePacket.Clear();
 
