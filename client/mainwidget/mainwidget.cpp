@@ -12,7 +12,6 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
-#include "roundguide/foodchainbar.h"
 #include "roundguide/roundguide.h"
 
 #include <QApplication>
@@ -69,7 +68,8 @@ void showName(QGroupBox *box, const QString &name)
 MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
     , session(new GameSession(clock, this))
-    , guide(new RoundGuide(scores, this))
+    , guide(new RoundGuide(
+          [this](int seat) { return seat >= 0 && seat < scores.seatCount() ? scores.name(seat) : QString(); }, this))
     , roundStartTimer(new QTimer(this))
 {
     roundStartTimer->setSingleShot(true);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roundguide/foodchainbar.h"
 
-#include "mainwidget/scoremodel.h"
 #include "roundguide/foodchain.h"
 
 #include <QHBoxLayout>
@@ -30,7 +29,7 @@ FoodChainBar::FoodChainBar(QWidget *parent)
     hide();
 }
 
-void FoodChainBar::showChain(const FoodChain &chain, Color own, const ScoreModel &scores)
+void FoodChainBar::showChain(const FoodChain &chain, Color own, const SeatName &name)
 {
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();
@@ -43,25 +42,25 @@ void FoodChainBar::showChain(const FoodChain &chain, Color own, const ScoreModel
         for (int i = 0; i < colors.size(); ++i) {
             if (i > 0)
                 addText(QStringLiteral("→"));
-            addFigure(colors.at(i), scores);
+            addFigure(colors.at(i), name);
         }
     } else {
         const Color prey = chain.preyOf(own);
         const Color hunter = chain.hunterOf(own);
         if (prey != Color::None && hunter != Color::None)
-            addSentence(tr("%1 You → eat %2 · run from %3"), {own, prey, hunter}, scores);
+            addSentence(tr("%1 You → eat %2 · run from %3"), {own, prey, hunter}, name);
         else if (prey != Color::None)
-            addSentence(tr("%1 You → eat %2"), {own, prey}, scores);
+            addSentence(tr("%1 You → eat %2"), {own, prey}, name);
         else if (hunter != Color::None)
-            addSentence(tr("%1 You → run from %2"), {own, hunter}, scores);
+            addSentence(tr("%1 You → run from %2"), {own, hunter}, name);
         else
-            addSentence(tr("%1 You → eat the points, beware of coloured blocks"), {own}, scores);
+            addSentence(tr("%1 You → eat the points, beware of coloured blocks"), {own}, name);
     }
     row->addStretch(1);
     setVisible(!chain.isEmpty());
 }
 
-void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figures, const ScoreModel &scores)
+void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name)
 {
     static const QRegularExpression placeholder(QStringLiteral("%(\\d)"));
     int done = 0;
@@ -77,7 +76,7 @@ void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figur
         if (index == 0)
             addPicture(figures.at(index));
         else
-            addFigure(figures.at(index), scores);
+            addFigure(figures.at(index), name);
     }
     addText(pattern.mid(done));
 }
@@ -99,14 +98,13 @@ void FoodChainBar::addPicture(Color color)
     row->addWidget(picture);
 }
 
-void FoodChainBar::addFigure(Color color, const ScoreModel &scores)
+void FoodChainBar::addFigure(Color color, const SeatName &name)
 {
     addPicture(color);
-    const int seat = colorIndex(color);
-    const QString name = seat < scores.seatCount() ? scores.name(seat) : colorToString(color);
+    const QString seatName = name(colorIndex(color));
     auto *label = new QLabel(this);
     // A name is plain text, never markup.
     label->setTextFormat(Qt::PlainText);
-    label->setText(name);
+    label->setText(seatName.isEmpty() ? colorToString(color) : seatName);
     row->addWidget(label);
 }

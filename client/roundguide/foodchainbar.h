@@ -7,9 +7,10 @@
 #include <QFrame>
 #include <QString>
 
+#include <functional>
+
 class FoodChain;
 class QHBoxLayout;
-class ScoreModel;
 
 // The line above the maze that says for the whole round whom the player
 // eats and whom it must flee, each figure with its picture and name; a
@@ -21,15 +22,18 @@ class FoodChainBar : public QFrame
 public:
     explicit FoodChainBar(QWidget *parent = nullptr);
 
+    // The name of a seat, empty when the game has no such seat.
+    using SeatName = std::function<QString(int seat)>;
+
     // own is None for a watcher.
-    void showChain(const FoodChain &chain, Color own, const ScoreModel &scores);
+    void showChain(const FoodChain &chain, Color own, const SeatName &name);
 
 private:
     // The text with %1, %2 ... standing for the figures given.
-    void addSentence(const QString &pattern, const QList<Color> &figures, const ScoreModel &scores);
+    void addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name);
     void addText(const QString &text);
     void addPicture(Color color);
-    void addFigure(Color color, const ScoreModel &scores);
+    void addFigure(Color color, const SeatName &name);
 
     QHBoxLayout *row;
 };

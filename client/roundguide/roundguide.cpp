@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roundguide/roundguide.h"
 
-#include "mainwidget/scoremodel.h"
 #include "model/sceneholder.h"
 #include "roundguide/foodchain.h"
-#include "roundguide/foodchainbar.h"
 #include "roundguide/roundcard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QString blockText(Color block, const QString &name)
@@ -27,16 +26,16 @@ QString blockText(Color block, const QString &name)
     return RoundGuide::tr("%1 ran into a coloured block").arg(name);
 }
 
-QString seatName(const ScoreModel &scores, Color color)
+QString nameOf(const RoundGuide::SeatName &name, Color color)
 {
-    const int seat = colorIndex(color);
-    return seat >= 0 && seat < scores.seatCount() ? scores.name(seat) : colorToString(color);
+    const QString given = name(colorIndex(color));
+    return given.isEmpty() ? colorToString(color) : given;
 }
 }
 
-RoundGuide::RoundGuide(const ScoreModel &scoreModel, QObject *parent)
+RoundGuide::RoundGuide(SeatName name, QObject *parent)
     : QObject(parent)
-    , scores(scoreModel)
+    , seatName(std::move(name))
 {
 }
 
@@ -63,10 +62,10 @@ void RoundGuide::follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update)
         return;
     }
     if (update.names_size() > 0 && bar)
-        bar->showChain(FoodChain(scene.eatingOrder()), scene.ownColor(), scores);
+        bar->showChain(FoodChain(scene.eatingOrder()), scene.ownColor(), seatName);
     if (cardDue) {
         cardDue = false;
-        showCard(scene);
+        showCard(scene, update);
     } else if (story.read(update, scene)) {
         cardDue = true;
     }
@@ -81,35 +80,34 @@ void RoundGuide::beginRound(SceneHolder &scene, const ProtoBuf::MapUpdate &updat
     cardDue = false;
     const FoodChain chain(scene.eatingOrder());
     if (bar)
-        bar->showChain(chain, scene.ownColor(), scores);
+        bar->showChain(chain, scene.ownColor(), seatName);
     cues.mark(scene, chain, scene.ownColor());
     story.begin(update, scene);
 }
 
-void RoundGuide::showCard(SceneHolder &scene)
+void RoundGuide::showCard(SceneHolder &scene, const ProtoBuf::MapUpdate &update)
 {
     QList<RoundCard::Standing> standings;
-    for (int seat = 0; seat < scores.seatCount(); ++seat)
-        standings.append({playerColors[seat], scores.name(seat), scores.gamePoints(seat)});
+    const int seats = qMin(update.game_points_size(), playerColorCount());
+    for (int seat = 0; seat < seats; ++seat)
+        standings.append({playerColors[seat], nameOf(seatName, playerColors[seat]), update.game_points(seat)});
     std::stable_sort(standings.begin(), standings.end(),
                      [](const RoundCard::Standing &a, const RoundCard::Standing &b) { return a.total > b.total; });
     delete card.data();
-    card = new RoundCard(causeTexts(story.events(), scores), roundText(round, rounds), standings, scene.sceneRect());
+    card = new RoundCard(causeTexts(story.events(), seatName), roundText(round, rounds), standings, scene.sceneRect());
     scene.addItem(card);
 }
 
-QStringList RoundGuide::causeTexts(const QList<RoundStory::Event> &events, const ScoreModel &scores)
+QStringList RoundGuide::causeTexts(const QList<RoundStory::Event> &events, const SeatName &name)
 {
     QStringList texts;
     for (const RoundStory::Event &event : events) {
         switch (event.cause) {
         case RoundStory::Event::Cause::Eaten:
-            texts << tr("%1 ate %2: +%3")
-                         .arg(seatName(scores, event.by), seatName(scores, event.figure))
-                         .arg(event.points);
+            texts << tr("%1 ate %2: +%3").arg(nameOf(name, event.by), nameOf(name, event.figure)).arg(event.points);
             break;
         case RoundStory::Event::Cause::RanIntoBlock:
-            texts << blockText(event.by, seatName(scores, event.figure));
+            texts << blockText(event.by, nameOf(name, event.figure));
             break;
         case RoundStory::Event::Cause::AllPointsEaten:
             texts << tr("All points eaten");

@@ -4,16 +4,15 @@
 
 #include "chompo.pb.h"
 #include "roundguide/figurecues.h"
+#include "roundguide/foodchainbar.h"
 #include "roundguide/roundstory.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-class FoodChainBar;
 class RoundCard;
 class SceneHolder;
-class ScoreModel;
 
 // Makes each round legible: the food chain above the maze and the marks on
 // the figures from the round's start (or from the snapshot of a round
@@ -23,23 +22,26 @@ class RoundGuide : public QObject
     Q_OBJECT
 
 public:
-    RoundGuide(const ScoreModel &scores, QObject *parent = nullptr);
+    using SeatName = FoodChainBar::SeatName;
+
+    explicit RoundGuide(SeatName name, QObject *parent = nullptr);
 
     // The bar of a new game, for its window; the old game is forgotten.
     FoodChainBar *newBar(QWidget *parent);
-    // Follows an update that scene has just applied, and scores read.
+    // Follows an update that scene has just applied.
     void follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
     // The texts of a story's causes, with the seats' names.
-    static QStringList causeTexts(const QList<RoundStory::Event> &events, const ScoreModel &scores);
+    static QStringList causeTexts(const QList<RoundStory::Event> &events, const SeatName &name);
     // "Round 2 of 3", or "Round 2" in a game without an end.
     static QString roundText(quint32 round, quint32 rounds);
 
 private:
     void beginRound(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
-    void showCard(SceneHolder &scene);
+    // The standings are the game points of update.
+    void showCard(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
-    const ScoreModel &scores;
+    SeatName seatName;
     QPointer<FoodChainBar> bar;
     FigureCues cues;
     RoundStory story;

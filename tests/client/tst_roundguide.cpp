@@ -144,7 +144,7 @@ public:
     QWidget window;
     SceneHolder scene;
     ScoreModel scores;
-    RoundGuide guide{scores};
+    RoundGuide guide{[this](int seat) { return seat < scores.seatCount() ? scores.name(seat) : QString(); }};
     FoodChainBar *bar;
 };
 
@@ -386,27 +386,29 @@ void TestRoundGuide::cardNamesWhatEndedTheRound()
 
 void TestRoundGuide::cardCountsTheRounds_data()
 {
-    QTest::addColumn<bool>("told");
+    QTest::addColumn<bool>("joined");
     QTest::addColumn<quint32>("rounds");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("told by the server") << true << 3u << QStringList{"Round 2 of 3", "Round 3 of 3"};
-    QTest::newRow("told, endless") << true << 0u << QStringList{"Round 2", "Round 3"};
-    QTest::newRow("counted where the server does not tell") << false << 0u << QStringList{"Round 1", "Round 2"};
+    QTest::newRow("seated from the start: counted") << false << 0u << QStringList{"Round 1", "Round 2"};
+    QTest::newRow("joined in round 2 of 3, counted on") << true << 3u << QStringList{"Round 2 of 3", "Round 3 of 3"};
+    QTest::newRow("joined an endless game") << true << 0u << QStringList{"Round 2", "Round 3"};
 }
 
 void TestRoundGuide::cardCountsTheRounds()
 {
-    QFETCH(bool, told);
+    QFETCH(bool, joined);
     QFETCH(quint32, rounds);
     QFETCH(QStringList, shown);
 
     GuidedScene guided(Color::Red, 3);
     QStringList seen;
-    for (quint32 round = 2; round <= 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         ProtoBuf::MapUpdate start = roundStart({Red, Blue, Green, Red}, 3);
-        if (told) {
-            start.set_round(round);
+        // Only the snapshot of a round joined under way tells the round.
+        if (joined && round == 0) {
+            start.set_round_in_progress(true);
+            start.set_round(2);
             start.set_rounds(rounds);
         }
         guided.apply(start);
