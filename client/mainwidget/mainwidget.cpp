@@ -12,6 +12,7 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
+#include "roundguide/roundguide.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,6 +68,8 @@ void showName(QGroupBox *box, const QString &name)
 MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
     , session(new GameSession(clock, this))
+    , guide(new RoundGuide(
+          [this](int seat) { return seat >= 0 && seat < scores.seatCount() ? scores.name(seat) : QString(); }, this))
     , roundStartTimer(new QTimer(this))
 {
     roundStartTimer->setSingleShot(true);
@@ -205,6 +208,7 @@ void MainWidget::createGUI()
     auto *mainLayout = new QVBoxLayout(this);
     auto *playerRow = new QHBoxLayout;
     mainLayout->addLayout(playerRow, 0);
+    mainLayout->addWidget(guide->newBar(this), 0, Qt::AlignHCenter);
 
     // Where the own score box would be.
     if (watching)
@@ -311,6 +315,7 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
         blockCues.show(scene, update);
 
     updateScore(update);
+    guide->follow(*scene, update);
     if (roundStarts)
         scene->showEatingOrder();
 }
@@ -416,6 +421,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     scene->updateMap(map);
     blockCues.show(scene, update);
     updateScore(update);
+    guide->follow(*scene, update);
 
     const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
     if (pauseLeft > 0) {

@@ -21,6 +21,7 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QTimer;
+class RoundGuide;
 class SceneHolder;
 
 // The game side of the client: the scene of the running game, every
@@ -120,6 +121,8 @@ private:
     BlockCues blockCues;
     quint32 maxPlayers = 0;
     ScoreModel scores;
+    // The food chain, the marks on the figures and the card of a round's end.
+    RoundGuide *guide;
     QTimer *timer = nullptr;
     // The opening pause of a round. One timer, restarted by every round
     // start, so that an older pause can never end a newer one early.

@@ -280,6 +280,29 @@
     </message>
 </context>
 <context>
+    <name>FoodChainBar</name>
+    <message>
+        <source>Food chain:</source>
+        <translation>Nahrungskette:</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2 · run from %3</source>
+        <translation>%1 Du → friss %2 · flieh vor %3</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2</source>
+        <translation>%1 Du → friss %2</translation>
+    </message>
+    <message>
+        <source>%1 You → run from %2</source>
+        <translation>%1 Du → flieh vor %2</translation>
+    </message>
+    <message>
+        <source>%1 You → eat the points, beware of coloured blocks</source>
+        <translation>%1 Du → friss die Punkte, hüte dich vor farbigen Blöcken</translation>
+    </message>
+</context>
+<context>
     <name>GameEnding</name>
     <message>
         <source>The server was shut down</source>
@@ -679,6 +702,42 @@
     <message>
         <source>You lost!</source>
         <translation>Du hast verloren!</translation>
+    <name>RoundGuide</name>
+    <message>
+        <source>%1 ran into a red block</source>
+        <translation>%1 ist in einen roten Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a blue block</source>
+        <translation>%1 ist in einen blauen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a green block</source>
+        <translation>%1 ist in einen grünen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a yellow block</source>
+        <translation>%1 ist in einen gelben Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a coloured block</source>
+        <translation>%1 ist in einen farbigen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ate %2: +%3</source>
+        <translation>%1 hat %2 gefressen: +%3</translation>
+    </message>
+    <message>
+        <source>All points eaten</source>
+        <translation>Alle Punkte gefressen</translation>
+    </message>
+    <message>
+        <source>Round %1 of %2</source>
+        <translation>Runde %1 von %2</translation>
+    </message>
+    <message>
+        <source>Round %1</source>
+        <translation>Runde %1</translation>
     </message>
 </context>
 <context>

@@ -280,6 +280,29 @@
     </message>
 </context>
 <context>
+    <name>FoodChainBar</name>
+    <message>
+        <source>Food chain:</source>
+        <translation>Chaîne alimentaire&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2 · run from %3</source>
+        <translation>%1 Vous → mangez %2 · fuyez %3</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2</source>
+        <translation>%1 Vous → mangez %2</translation>
+    </message>
+    <message>
+        <source>%1 You → run from %2</source>
+        <translation>%1 Vous → fuyez %2</translation>
+    </message>
+    <message>
+        <source>%1 You → eat the points, beware of coloured blocks</source>
+        <translation>%1 Vous → mangez les pastilles, gare aux blocs colorés</translation>
+    </message>
+</context>
+<context>
     <name>GameEnding</name>
     <message>
         <source>The server was shut down</source>
@@ -679,6 +702,42 @@
     <message>
         <source>You lost!</source>
         <translation>Vous avez perdu&#xa0;!</translation>
+    <name>RoundGuide</name>
+    <message>
+        <source>%1 ran into a red block</source>
+        <translation>%1 a foncé dans un bloc rouge</translation>
+    </message>
+    <message>
+        <source>%1 ran into a blue block</source>
+        <translation>%1 a foncé dans un bloc bleu</translation>
+    </message>
+    <message>
+        <source>%1 ran into a green block</source>
+        <translation>%1 a foncé dans un bloc vert</translation>
+    </message>
+    <message>
+        <source>%1 ran into a yellow block</source>
+        <translation>%1 a foncé dans un bloc jaune</translation>
+    </message>
+    <message>
+        <source>%1 ran into a coloured block</source>
+        <translation>%1 a foncé dans un bloc coloré</translation>
+    </message>
+    <message>
+        <source>%1 ate %2: +%3</source>
+        <translation>%1 a mangé %2&#xa0;: +%3</translation>
+    </message>
+    <message>
+        <source>All points eaten</source>
+        <translation>Toutes les pastilles sont mangées</translation>
+    </message>
+    <message>
+        <source>Round %1 of %2</source>
+        <translation>Manche %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Round %1</source>
+        <translation>Manche %1</translation>
     </message>
 </context>
 <context>
