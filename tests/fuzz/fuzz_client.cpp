@@ -77,12 +77,21 @@ public:
             connectWidget(widget);
             while (!input.atEnd())
                 act(widget);
-            FuzzApplication::settle();
+            settle();
         }
-        FuzzApplication::settle();
+        settle();
     }
 
 private:
+    // The widgets are never shown: styling each one the Init built by the
+    // application's sheet, which no input changes, would cost more than the
+    // rest of the run.
+    static void settle()
+    {
+        QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+        FuzzApplication::settle();
+    }
+
     void connectWidget(MainWidget &widget)
     {
         init = input.chunk();
