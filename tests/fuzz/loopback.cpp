@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QQueue>
-#include <QVector>
 
 #include <cstring>
 
@@ -26,28 +25,16 @@ struct Datagram {
 };
 
 struct Socket {
-    bool open = false;
     ENetAddress address;
     QQueue<Datagram> arrived;
     int queuedBytes = 0;
 };
 
-// The sockets are numbered from FirstSocket in the order they are made, so
-// that a socket is found by its number without a lookup: ENet asks for
-// every socket's datagrams many times a tick.
 struct Network {
-    QVector<Socket> sockets;
+    QHash<ENetSocket, Socket> sockets;
     QHash<enet_uint16, ENetSocket> ports;
+    ENetSocket nextSocket = FirstSocket;
     enet_uint16 nextPort = FirstPort;
-
-    // The open socket of that number, or null.
-    Socket *find(ENetSocket socket)
-    {
-        const ENetSocket index = socket - FirstSocket;
-        if (index < 0 || index >= sockets.size() || !sockets[index].open)
-            return nullptr;
-        return &sockets[index];
-    }
 };
 
 Network &network()
@@ -103,10 +90,8 @@ extern "C" ENetSocket enet_socket_create(ENetSocketType type)
     if (type != ENET_SOCKET_TYPE_DATAGRAM)
         return ENET_SOCKET_NULL;
     Network &net = network();
-    const ENetSocket socket = FirstSocket + net.sockets.size();
-    net.sockets.append(Socket());
-    Socket &created = net.sockets.last();
-    created.open = true;
+    const ENetSocket socket = net.nextSocket++;
+    Socket &created = net.sockets[socket];
     created.address.host = loopbackHost();
     created.address.port = net.nextPort++;
     net.ports.insert(created.address.port, socket);
@@ -116,8 +101,8 @@ extern "C" ENetSocket enet_socket_create(ENetSocketType type)
 extern "C" int enet_socket_bind(ENetSocket socket, const ENetAddress *address)
 {
     Network &net = network();
-    Socket *found = net.find(socket);
-    if (!found)
+    const auto found = net.sockets.find(socket);
+    if (found == net.sockets.end())
         return -1;
     if (!address || address->port == 0 || address->port == found->address.port)
         return 0;
@@ -131,8 +116,8 @@ extern "C" int enet_socket_bind(ENetSocket socket, const ENetAddress *address)
 
 extern "C" int enet_socket_get_address(ENetSocket socket, ENetAddress *address)
 {
-    const Socket *found = network().find(socket);
-    if (!found)
+    const auto found = network().sockets.constFind(socket);
+    if (found == network().sockets.constEnd())
         return -1;
     *address = found->address;
     return 0;
@@ -157,19 +142,19 @@ extern "C" int enet_socket_shutdown(ENetSocket, ENetSocketShutdown)
 extern "C" void enet_socket_destroy(ENetSocket socket)
 {
     Network &net = network();
-    Socket *found = net.find(socket);
-    if (!found)
+    const auto found = net.sockets.find(socket);
+    if (found == net.sockets.end())
         return;
     net.ports.remove(found->address.port);
-    *found = Socket();
+    net.sockets.erase(found);
 }
 
 extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress *address, const ENetBuffer *buffers,
                                 size_t bufferCount)
 {
     Network &net = network();
-    const Socket *sender = net.find(socket);
-    if (!sender)
+    const auto sender = net.sockets.constFind(socket);
+    if (sender == net.sockets.constEnd())
         return -1;
     size_t length = 0;
     for (size_t i = 0; i < bufferCount; ++i)
@@ -183,7 +168,7 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress *address, c
     const auto receiver
         = address->host == sender->address.host ? net.ports.constFind(address->port) : net.ports.constEnd();
     if (receiver != net.ports.constEnd()) {
-        Socket &target = *net.find(receiver.value());
+        Socket &target = net.sockets[receiver.value()];
         if (target.queuedBytes + bytes.size() <= ReceiveBufferSize) {
             target.queuedBytes += bytes.size();
             target.arrived.enqueue(Datagram{sender->address, bytes});
@@ -194,8 +179,8 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress *address, c
 
 extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress *address, ENetBuffer *buffers, size_t bufferCount)
 {
-    Socket *found = network().find(socket);
-    if (!found)
+    const auto found = network().sockets.find(socket);
+    if (found == network().sockets.end())
         return -1;
     if (found->arrived.isEmpty())
         return 0;
@@ -228,8 +213,8 @@ extern "C" int enet_socket_wait(ENetSocket socket, enet_uint32 *condition, enet_
         inTurn = false;
     }
 
-    const Socket *found = network().find(socket);
-    const bool readable = found && !found->arrived.isEmpty();
+    const auto found = network().sockets.constFind(socket);
+    const bool readable = found != network().sockets.constEnd() && !found->arrived.isEmpty();
     const enet_uint32 asked = *condition;
     *condition = ENET_SOCKET_WAIT_NONE;
     if (asked & ENET_SOCKET_WAIT_SEND)
