@@ -5,6 +5,7 @@
 #include "audio/audiomanager.h"
 #include "clicklabel.h"
 #include "connectdialog.h"
+#include "directorybrowser.h"
 #include "discoverybrowser.h"
 #include "howtoplaydialog.h"
 #include "localserver.h"
@@ -49,6 +50,12 @@ const QString RecordingFolderKey = QStringLiteral("recordingFolder");
 const qreal FirstWindowShare = 0.5;
 // Room for the maze at its own size below the menu and the score boxes.
 const QSize NaturalWindowSize(600, 420);
+
+// The loudspeaker picture's name for a screen reader.
+QString soundState(bool on)
+{
+    return on ? Client::tr("Sound is on") : Client::tr("Sound is off");
+}
 }
 
 Client::Client(const QString &offered, const QString &recording)
@@ -193,6 +200,7 @@ void Client::createMenu()
     soundLabel->setFixedSize(20, 16);
     soundLabel->setAlignment(Qt::AlignBottom);
     soundLabel->setPixmap(soundIcon(!muted));
+    soundLabel->setAccessibleName(soundState(!muted));
     if (working) {
         connect(soundLabel, &ClickLabel::clicked, this, &Client::toggleSound);
         connect(audio, &AudioManager::mutedChanged, this, &Client::mutedChanged);
@@ -289,8 +297,10 @@ void Client::toggleSound()
 
 void Client::mutedChanged(bool muted)
 {
-    if (auto *label = qobject_cast<QLabel *>(menuBar()->cornerWidget(Qt::TopRightCorner)))
+    if (auto *label = qobject_cast<QLabel *>(menuBar()->cornerWidget(Qt::TopRightCorner))) {
         label->setPixmap(soundIcon(!muted));
+        label->setAccessibleName(soundState(!muted));
+    }
     settings->setValue(MutedKey, muted);
     emit setMuteActionsChecked(!muted);
 }
@@ -332,6 +342,7 @@ void Client::showConnectDialog()
     connect(browser, &DiscoveryBrowser::gamesChanged, connectDialog,
             [connectDialog, browser] { connectDialog->showGames(browser->games()); });
     connect(connectDialog, &QDialog::finished, browser, &QObject::deleteLater);
+    connectDialog->listInternetGames(DirectoryBrowser::directoriesFromSettings(*settings));
     connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
     connectDialog->show();
 }
@@ -397,8 +408,10 @@ void Client::showPlayerNameDialog()
     nameDialog->setWindowTitle(tr("Player Name"));
     nameDialog->setLabelText(tr("The name the other players see:"));
     nameDialog->setTextValue(PlayerNameField::storedName(*settings));
-    if (auto *field = nameDialog->findChild<QLineEdit *>())
+    if (auto *field = nameDialog->findChild<QLineEdit *>()) {
         field->setMaxLength(MaxPlayerNameLength);
+        field->setAccessibleName(tr("Your name"));
+    }
     connect(nameDialog, &QInputDialog::textValueSelected, this,
             [this](const QString &text) { rememberPlayerName(cleanPlayerName(text)); });
     nameDialog->show();

@@ -2,6 +2,7 @@
 #include "connectdialog.h"
 
 #include "discoverybrowser.h"
+#include "internetgamestab.h"
 #include "playernamefield.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -41,6 +43,7 @@ QString stateText(const FoundGame &game)
 ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     : QDialog(parent)
     , gameList(new QTreeWidget)
+    , gameTabs(new QTabWidget)
 {
     setModal(true);
     setWindowTitle(tr("Connect"));
@@ -53,18 +56,26 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     servers->setEditable(true);
     servers->setInsertPolicy(QComboBox::InsertAtTop);
     servers->addItems(history);
+    servers->setAccessibleName(tr("Server address"));
+    servers->setAccessibleDescription(tr("The address and port of the game, for example 192.168.1.20:7321"));
     layout->addWidget(servers, 0, 1);
 
-    layout->addWidget(new QLabel(tr("Games on your network:")), 2, 0, 1, 2);
     gameList->setHeaderLabels({tr("Server"), tr("Players"), tr("Round"), tr("State")});
     gameList->setRootIsDecorated(false);
+    gameList->setAccessibleName(tr("Games on your network"));
+    gameList->setAccessibleDescription(tr("Choose a game to join it; greyed games have no seat left."));
     gameList->setAllColumnsShowFocus(true);
     gameList->setMinimumWidth(460);
     gameList->setFixedHeight(140);
     gameList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(gameList, &QTreeWidget::currentItemChanged, this, &ConnectDialog::chooseGame);
+    // Chosen once selected, not once current: the focus coming to the list
+    // makes its first game current, and tabbing through must keep the address.
+    connect(gameList, &QTreeWidget::itemSelectionChanged, this, [this] { chooseGame(gameList->currentItem()); });
+    // Enter on a game chooses it; the dialog's default button then joins it.
+    connect(gameList, &QTreeWidget::itemActivated, this, &ConnectDialog::chooseGame);
     connect(gameList, &QTreeWidget::itemDoubleClicked, this, &ConnectDialog::joinGame);
-    layout->addWidget(gameList, 3, 0, 1, 2);
+    gameTabs->addTab(gameList, tr("Your network"));
+    layout->addWidget(gameTabs, 3, 0, 1, 2);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     layout->addWidget(buttons, 4, 0, 1, 5);
@@ -94,6 +105,7 @@ void ConnectDialog::askName(const QString &name)
     nameField = new PlayerNameField(name);
     grid->addWidget(new QLabel(tr("Your name:")), 1, 0);
     grid->addWidget(nameField, 1, 1);
+    setTabOrder(comboBox(), nameField);
 }
 
 QString ConnectDialog::playerName() const
@@ -124,6 +136,18 @@ void ConnectDialog::showGames(const QList<FoundGame> &games)
         if (item->text(ServerColumn) == chosen)
             gameList->setCurrentItem(item);
     }
+}
+
+void ConnectDialog::listInternetGames(const QStringList &directories)
+{
+    auto *internet = new InternetGamesTab(directories);
+    connect(internet, &InternetGamesTab::gameChosen, this,
+            [this](const QString &server) { comboBox()->setEditText(server); });
+    connect(internet, &InternetGamesTab::gameJoined, this, [this](const QString &server) {
+        comboBox()->setEditText(server);
+        emit submitted();
+    });
+    gameTabs->addTab(internet, tr("Internet"));
 }
 
 void ConnectDialog::chooseGame(QTreeWidgetItem *item)

@@ -19,8 +19,12 @@ QStringList GameOptions::serverArguments(quint16 port) const
     // Nobody else could join a game on this machine only: it is not listed.
     if (!shared)
         arguments << QStringLiteral("--bind") << QStringLiteral("127.0.0.1") << QStringLiteral("--no-discovery");
+    // The server beside this client knows the option, and this client shows
+    // the announced blocks.
     if (!coloredBlocks)
         arguments << QStringLiteral("--nocolorblocks");
+    else
+        arguments << QStringLiteral("--block-warnings");
     return arguments;
 }
 

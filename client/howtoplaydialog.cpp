@@ -56,6 +56,7 @@ HowToPlayDialog::HowToPlayDialog(QWidget *parent)
     addPictures(page);
     page->setHtml(pageText());
     page->setMinimumSize(420, 320);
+    page->setAccessibleName(tr("How to Play"));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -33,6 +33,11 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     limitBots();
     bots->setValue(options.bots);
+    seats->setAccessibleName(tr("Seats"));
+    bots->setAccessibleName(tr("Bots"));
+    bots->setAccessibleDescription(tr("How many of the seats bots take"));
+    rounds->setAccessibleName(tr("Rounds"));
+    rounds->setAccessibleDescription(tr("0 plays on until the players leave"));
 
     rounds->setRange(0, MaxRounds);
     rounds->setSpecialValueText(tr("Endless"));
@@ -75,6 +80,8 @@ void NewGameDialog::askName(const QString &name)
 {
     nameField = new PlayerNameField(name);
     form->insertRow(0, tr("Your name:"), nameField);
+    setTabOrder(nameField, seats);
+    nameField->setFocus();
 }
 
 QString NewGameDialog::playerName() const

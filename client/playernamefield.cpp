@@ -25,6 +25,8 @@ PlayerNameField::PlayerNameField(const QString &name, QWidget *parent)
 {
     setMaxLength(MaxPlayerNameLength);
     setPlaceholderText(tr("Your name"));
+    setAccessibleName(tr("Your name"));
+    setAccessibleDescription(tr("The name the other players see, at most %1 characters").arg(MaxPlayerNameLength));
 }
 
 QString PlayerNameField::name() const

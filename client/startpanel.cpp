@@ -6,6 +6,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// What a screen reader says for the figure of ":/actorNicon".
+QString figureName(int figure)
+{
+    switch (figure) {
+    case 1:
+        return StartPanel::tr("Red figure, a disc");
+    case 2:
+        return StartPanel::tr("Blue figure, a triangle");
+    case 3:
+        return StartPanel::tr("Green figure, a square");
+    default:
+        return StartPanel::tr("Yellow figure, a star");
+    }
+}
+}
+
 StartPanel::StartPanel(QWidget *parent)
     : QWidget(parent)
 {
@@ -15,6 +32,7 @@ StartPanel::StartPanel(QWidget *parent)
     colors.setColor(QPalette::Window, Qt::black);
     colors.setColor(QPalette::WindowText, Qt::white);
     setPalette(colors);
+    setAccessibleName(tr("Start"));
 
     auto *figures = new QHBoxLayout;
     figures->addStretch();
@@ -22,6 +40,7 @@ StartPanel::StartPanel(QWidget *parent)
         auto *icon = new QLabel;
         const QPixmap pixmap(QStringLiteral(":/actor%1icon").arg(figure));
         icon->setPixmap(pixmap.scaled(pixmap.size() * 3, Qt::KeepAspectRatio, Qt::FastTransformation));
+        icon->setAccessibleName(figureName(figure));
         figures->addWidget(icon);
     }
     figures->addStretch();
@@ -43,6 +62,8 @@ StartPanel::StartPanel(QWidget *parent)
     for (QPushButton *button : {newGame, connectButton})
         button->setMinimumWidth(140);
     newGame->setDefault(true);
+    newGame->setAccessibleDescription(tr("Start a game on this computer, with bots in the empty seats"));
+    connectButton->setAccessibleDescription(tr("Join a game on your network or at an address"));
     connect(newGame, &QPushButton::clicked, this, &StartPanel::newGameRequested);
     connect(connectButton, &QPushButton::clicked, this, &StartPanel::connectRequested);
 

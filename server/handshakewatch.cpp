@@ -7,14 +7,20 @@ HandshakeWatch::HandshakeWatch(qint64 timeLimit)
 }
 
 HandshakeWatch::HandshakeWatch(qint64 timeLimit, qint64 resendLimit)
+    : HandshakeWatch(timeLimit, timeLimit, resendLimit)
+{
+}
+
+HandshakeWatch::HandshakeWatch(qint64 timeLimit, qint64 messageLimit, qint64 resendLimit)
     : limit(timeLimit)
+    , firstMessageLimit(messageLimit)
     , resentLimit(resendLimit)
 {
 }
 
 void HandshakeWatch::expectFirstMessage(ENetPeer *peer, qint64 now, bool resent)
 {
-    waiting.insert(peer, Entry{Wait::FirstMessage, now, resent ? resentLimit : limit});
+    waiting.insert(peer, Entry{Wait::FirstMessage, now, resent ? resentLimit : firstMessageLimit});
 }
 
 bool HandshakeWatch::expectsFirstMessage(ENetPeer *peer) const

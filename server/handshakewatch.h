@@ -20,6 +20,9 @@ public:
     explicit HandshakeWatch(qint64 timeLimit);
     // A first message that is being resent gets resendLimit.
     HandshakeWatch(qint64 timeLimit, qint64 resendLimit);
+    // A first message gets messageLimit, and resendLimit when it is being
+    // resent.
+    HandshakeWatch(qint64 timeLimit, qint64 messageLimit, qint64 resendLimit);
 
     // The peer connected and must send its first message; resent tells
     // that its client is already resending one.
@@ -59,6 +62,7 @@ private:
     static bool isConnecting(const ENetPeer &peer);
 
     qint64 limit;
+    qint64 firstMessageLimit;
     qint64 resentLimit;
     QHash<ENetPeer *, Entry> waiting;
     QHash<ENetPeer *, Connecting> connecting;

@@ -24,7 +24,7 @@ constexpr qint64 TickLength = SharedFacts::TickMsec;
 
 Server::Server(QObject *parent)
     : SceneHolder(parent)
-    , handshakes(HandshakeLimit, ResentFirstMessageLimit)
+    , handshakes(HandshakeLimit, FirstMessageLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
@@ -105,6 +105,8 @@ ProtoBuf::RecordingHeader Server::recordingHeader() const
         header.add_bot_seats(static_cast<quint32>(colorIndex(color)));
     if (settings.botLevel != BotLevel::Normal)
         header.set_bot_level(botLevelName(settings.botLevel).toStdString());
+    if (settings.blockWarningTicks > 0)
+        header.set_block_warning_ticks(settings.blockWarningTicks);
     return header;
 }
 
@@ -134,6 +136,7 @@ void Server::restore(const ProtoBuf::RecordingHeader &header)
     settings.bots = numBots();
     settings.botLevel = BotLevel::Normal;
     botLevelFromName(QString::fromStdString(header.bot_level()), &settings.botLevel);
+    settings.blockWarningTicks = header.block_warning_ticks();
     seatNames.restore(names, players, named, static_cast<int>(numBots()));
 }
 

@@ -30,10 +30,12 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QSet>
 
 #include <enet/enet.h>
 
 class Actor;
+class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
@@ -45,9 +47,14 @@ struct PeerTraffic {
     RateLimitedLog log;
 };
 
-// A connection has this long to finish its handshake and send its first
-// message, in ms.
+// A connection has this long to finish its handshake, and a refused client
+// to leave, in ms.
 constexpr int HandshakeLimit = 4000;
+// A connected client has this long to send its first message, in ms. On a
+// lossy link ENet resends a message 0.5, 1.5, 3.5 and 7.5 s after its first
+// try: at 30 % loss four tries in a row are lost for about one client in a
+// hundred and twenty, five for one in four hundred.
+constexpr int FirstMessageLimit = 8000;
 // A first message that came before the connection stood was refused by
 // ENet; its client resends it after doubling waits (0.5, 1.5, 3.5, 7.5, 15.5
 // and 31.5 s after the first try, then gives up), which a lossy link may
@@ -59,6 +66,10 @@ constexpr int ResentFirstMessageLimit = 32000;
 // 30 % loss either way a packet takes ENet seven tries or more about once
 // in a hundred, and the seventh goes out almost 10 s after the first.
 constexpr int GoodbyeWait = 20000;
+
+// A coloured block is told to fade this many ticks before it turns plain:
+// two seconds.
+constexpr unsigned FadingTicks = 8;
 
 // Hosts one game: seats the players and bots, runs the tick, resolves
 // every step on its own scene and broadcasts the resulting cell words.
@@ -165,8 +176,15 @@ protected:
     // Puts value into a random cell that holds neither an item nor an
     // actor, now and then. True, with the cell, when one was chosen.
     bool addRandomPoint(Map &map, unsigned value, QPoint *placed);
-    // Lets expired coloured blocks turn plain and now and then colours one.
+    // Lets expired coloured blocks turn plain and now and then colours one,
+    // at once or, when the game announces its colourings, the announced
+    // ticks later.
     void colorizeBlocks(Map &map);
+    // Fields 8 and 9 of MapUpdate: the colourings to come and the coloured
+    // blocks that turn plain within FadingTicks.
+    ProtoBuf::MapUpdate blockCountdowns() const;
+    // Gives the block its colour for duration ticks.
+    void colorBlock(Map &map, const QPoint &cell, Color color, unsigned duration);
     // Lets the computer choose the wanted direction of a bot's figure.
     void botCalculate(Actor *figure);
     // Lets every bot choose, in the order of botColors, at the bots' level.
@@ -203,6 +221,17 @@ protected:
     Map roundMaze = Map::defaultMaze();
     QList<QPoint> blocks;
     QMap<GridCell, unsigned> coloredBlocks;
+    // A colouring drawn but not made yet: its block stays plain and out of
+    // blocks until ticksLeft has counted down to 0.
+    struct ComingColoring {
+        QPoint cell;
+        Color color;
+        unsigned duration;
+        unsigned ticksLeft;
+    };
+    QList<ComingColoring> comingColorings;
+    // The peers that connected with ConnectData::ReadsBlockCountdowns.
+    QSet<ENetPeer *> countdownReaders;
     unsigned currentRound = 0;
     bool seatsOpen = false;
     bool running = false;
@@ -218,6 +247,8 @@ protected:
     GameRecorder *recorder = nullptr;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
+    // Lists the game with the directories of --announce; none without.
+    DirectoryAnnouncer *announcer = nullptr;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;
@@ -277,8 +308,9 @@ private:
     void addScores(ProtoBuf::MapUpdate &update) const;
     // Whether the update carries the scores as they stand.
     bool holdsScores(const ProtoBuf::MapUpdate &update) const;
-    // Sends the bytes of an update to every player and spectator.
-    void broadcastUpdate(const SharedBytes &bytes);
+    // Sends the bytes of an update to every player and spectator; the peers
+    // that read the block countdowns get countedBytes where those are given.
+    void broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes = SharedBytes());
     void receiveFirstMessage(ENetPeer *peer, const QByteArray &payload);
     int openingPauseLeft() const;
     // The status line and the watchdog's ping, while waiting and while playing.

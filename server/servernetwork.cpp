@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
+#include "directoryannouncer.h"
 #include "discoveryresponder.h"
 #include "model/actor.h"
 #include "net/handshake.h"
@@ -75,6 +76,9 @@ QHash<const ENetPeer *, enet_uint32> &lastHeard()
 // Sees every datagram before ENet handles it.
 int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
 {
+    // A directory's challenge or a listed game's ping: no peer's datagram.
+    if (DirectoryAnnouncer::intercepts(host))
+        return 1;
     for (size_t i = 0; i < host->peerCount; ++i) {
         const ENetPeer &peer = host->peers[i];
         if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host->receivedAddress.host
@@ -149,6 +153,11 @@ bool Server::waitForClients()
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
+    if (!settings.directories.isEmpty()) {
+        announcer = new DirectoryAnnouncer(
+            settings.directories, settings.gameName, [this] { return discoveryAnswer(); }, this);
+        announcer->start(host);
+    }
     service.ready();
     if (!settings.metricsFile.isEmpty()) {
         writeMetrics();
@@ -279,6 +288,11 @@ void Server::dropSilentClients()
 
 void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
 {
+    // The slot of a peer that left may serve a new connection.
+    if (data & ConnectData::ReadsBlockCountdowns)
+        countdownReaders.insert(peer);
+    else
+        countdownReaders.remove(peer);
     // A client that predates ConnectData sends nothing before its Init and
     // cannot show a game it does not play: it is seated or refused at once.
     if (data == ConnectData::Plain) {
@@ -619,14 +633,25 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
 
     const SharedBytes bytes = SharedBytes::create(encodeMapUpdate(updatePacket));
     lastUpdateBytes = bytes;
-    broadcastUpdate(bytes);
+    SharedBytes countedBytes;
+    if (!countdownReaders.isEmpty()) {
+        // Messages append: the countdowns behind the update's own bytes
+        // parse as one update that holds them all.
+        const ProtoBuf::MapUpdate countdowns = blockCountdowns();
+        if (countdowns.ByteSizeLong() > 0)
+            countedBytes = SharedBytes::create(*bytes + *serializeMessage(countdowns));
+    }
+    broadcastUpdate(bytes, countedBytes);
 }
 
-void Server::broadcastUpdate(const SharedBytes &bytes)
+void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes)
 {
+    const auto bytesFor = [&](ENetPeer *peer) -> const QByteArray & {
+        return countedBytes && countdownReaders.contains(peer) ? *countedBytes : *bytes;
+    };
     emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
-        if (sendPacket(*bytes, seat.key(), host)) {
+        if (sendPacket(bytesFor(seat.key()), seat.key(), host)) {
             ++seat;
             continue;
         }
@@ -639,7 +664,7 @@ void Server::broadcastUpdate(const SharedBytes &bytes)
     // After every player, so that watching never holds up playing.
     const QList<ENetPeer *> watching = spectators;
     for (ENetPeer *peer : watching) {
-        if (!sendPacket(*bytes, peer, host)) {
+        if (!sendPacket(bytesFor(peer), peer, host)) {
             dropSpectator(peer, QStringLiteral("unreachable"));
             enet_peer_disconnect_now(peer, disconnectData(DisconnectReason::Unspecified));
         }
@@ -727,6 +752,8 @@ void Server::closeConnections()
 {
     if (!host)
         return;
+    if (announcer)
+        announcer->leave();
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.

@@ -152,14 +152,65 @@ void Server::colorizeBlocks(Map &map)
         entry = coloredBlocks.erase(entry);
     }
 
+    // Announced colourings come due after the expiries, so that each
+    // counts its first tick in the next one, as one drawn now would.
+    for (auto coming = comingColorings.begin(); coming != comingColorings.end();) {
+        if (--coming->ticksLeft > 0) {
+            ++coming;
+            continue;
+        }
+        colorBlock(map, coming->cell, coming->color, coming->duration);
+        coming = comingColorings.erase(coming);
+    }
+
     if (gameRandom.index(5) != 0)
         return;
     // Every plain block already coloured: nothing left to pick.
     if (blocks.isEmpty())
         return;
+    // The same draws in the same order whether the colouring is announced
+    // or not: an announced game differs only in when its blocks take colour.
     const QPoint cell = blocks.takeAt(gameRandom.index(blocks.size()));
-    coloredBlocks[cell] = static_cast<unsigned>(gameRandom.index(51) + 50);
+    const auto duration = static_cast<unsigned>(gameRandom.index(51) + 50);
     const Color color = playerColors[gameRandom.index(static_cast<int>(settings.maxPlayers))];
+    if (settings.blockWarningTicks == 0)
+        colorBlock(map, cell, color, duration);
+    else
+        comingColorings << ComingColoring{cell, color, duration, settings.blockWarningTicks};
+}
+
+void Server::colorBlock(Map &map, const QPoint &cell, Color color, unsigned duration)
+{
+    coloredBlocks[cell] = duration;
     map[cell.x()][cell.y()] |= colorBits(color) | Cell::Block;
     updateCell(map, static_cast<unsigned>(cell.x()), static_cast<unsigned>(cell.y()));
+}
+
+ProtoBuf::MapUpdate Server::blockCountdowns() const
+{
+    ProtoBuf::MapUpdate countdowns;
+    for (const ComingColoring &coming : comingColorings) {
+        ProtoBuf::BlockCountdown *countdown = countdowns.add_coming_colors();
+        countdown->set_cell(static_cast<quint32>(coming.cell.x() * MapHeight + coming.cell.y()));
+        countdown->set_ticks(coming.ticksLeft);
+        countdown->set_color(colorBits(coming.color));
+    }
+    for (auto entry = coloredBlocks.cbegin(); entry != coloredBlocks.cend(); ++entry) {
+        // A count of n: n more ticks count down, the one after turns the
+        // block plain, unless a figure stands in it.
+        const unsigned ticks = entry.value() + 1;
+        if (ticks > FadingTicks)
+            continue;
+        const QPoint cell = entry.key();
+        const GameEntity *block = grid[cell.x()][cell.y()];
+        // A colour from the round before ends on a block the new maze
+        // already shows plain.
+        if (!block || block->color() == Color::None)
+            continue;
+        ProtoBuf::BlockCountdown *countdown = countdowns.add_fading_colors();
+        countdown->set_cell(static_cast<quint32>(cell.x() * MapHeight + cell.y()));
+        countdown->set_ticks(ticks);
+        countdown->set_color(colorBits(block->color()));
+    }
+    return countdowns;
 }

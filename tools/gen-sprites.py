@@ -11,6 +11,10 @@
 # two-colour image), soundon.xpm and soundoff.xpm (12 x 10, two colours).
 # Each player colour's figures, icon and blocks also carry its shape
 # (PLAYER_SHAPES), so that they differ without colour vision too.
+# The figure, wall, point and bonus sheets also come as larger copies with
+# the same layout, every coordinate times 2, 4 or 8 (actor1-x2.png ...
+# bonuspoints-x8.png), so that the game can draw sharp sprites on screens
+# that show a maze cell on many pixels.
 # With --preview it also writes every picture enlarged four times onto one
 # contact sheet.
 #
@@ -25,7 +29,8 @@ import sys
 from PIL import Image
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "client", "resources")
-SS = 5  # samples per pixel along each axis
+SS = 5  # samples per pixel along each axis, at zoom 1
+ZOOMS = (2, 4, 8)  # the larger copies of the sheets
 
 # Player colours by resource number: 1 red, 2 blue, 3 green, 4 yellow.
 PLAYER_COLOURS = {
@@ -58,19 +63,21 @@ def scale(c, f):
     return tuple(x * f for x in c)
 
 
-def render(width, height, shade):
+def render(width, height, shade, zoom=1):
     """Samples shade(x, y) -> (r, g, b, a) with r, g, b in 0..255 and a in
-    0..1 over the pixel grid; averages premultiplied colour."""
-    img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    0..1 over the pixel grid; averages premultiplied colour. The picture
+    is zoom times as large, each of its pixels 1 / zoom of a unit of x, y."""
+    ss = max(2, round(SS / zoom))
+    img = Image.new("RGBA", (width * zoom, height * zoom), (0, 0, 0, 0))
     px = img.load()
-    inv = 1.0 / (SS * SS)
-    for py in range(height):
-        for pxl in range(width):
+    inv = 1.0 / (ss * ss)
+    for py in range(height * zoom):
+        for pxl in range(width * zoom):
             r = g = b = a = 0.0
-            for sy in range(SS):
-                y = py + (sy + 0.5) / SS
-                for sx in range(SS):
-                    x = pxl + (sx + 0.5) / SS
+            for sy in range(ss):
+                y = (py + (sy + 0.5) / ss) / zoom
+                for sx in range(ss):
+                    x = (pxl + (sx + 0.5) / ss) / zoom
                     c = shade(x, y)
                     if c is None or c[3] <= 0.0:
                         continue
@@ -313,11 +320,11 @@ WALK_MOUTH = [4.0, 24.0, 46.0, 24.0]
 STAND_MOUTH = 28.0
 
 
-def actor_sheet(base, kind):
-    sheet = Image.new("RGBA", (220, 120), (0, 0, 0, 0))
+def actor_sheet(base, kind, zoom=1):
+    sheet = Image.new("RGBA", (220 * zoom, 120 * zoom), (0, 0, 0, 0))
 
     def put(col, row, shade):
-        sheet.paste(render(16, 16, shade), (2 + 20 * col, 2 + 20 * row))
+        sheet.paste(render(16, 16, shade, zoom), ((2 + 20 * col) * zoom, (2 + 20 * row) * zoom))
 
     put(0, 0, idle_face(base, kind))
     for d, facing in enumerate(["left", "right", "up", "down"], start=1):
@@ -407,16 +414,16 @@ def wall_piece(mask, base, kind):
     return shade
 
 
-def block_sheet(base, kind):
-    sheet = Image.new("RGBA", (320, 16), (0, 0, 0, 0))
+def block_sheet(base, kind, zoom=1):
+    sheet = Image.new("RGBA", (320 * zoom, 16 * zoom), (0, 0, 0, 0))
     for m in range(16):
-        sheet.paste(render(16, 16, wall_piece(m, base, kind)), (20 * m, 0))
+        sheet.paste(render(16, 16, wall_piece(m, base, kind), zoom), (20 * m * zoom, 0))
     return sheet
 
 
 # --- points ----------------------------------------------------------------
 
-def point_picture():
+def point_picture(zoom=1):
     base = (255, 226, 190)
 
     def shade(x, y):
@@ -427,7 +434,7 @@ def point_picture():
         if d < 3.6:
             return base + (0.22 * (3.6 - d) / 1.3,)
         return None
-    return render(16, 16, shade)
+    return render(16, 16, shade, zoom)
 
 
 def stroke(x, y, pts, width):
@@ -517,10 +524,10 @@ def diamond(x, y):
     return col + (1.0,)
 
 
-def bonus_sheet():
-    sheet = Image.new("RGBA", (80, 20), (0, 0, 0, 0))
+def bonus_sheet(zoom=1):
+    sheet = Image.new("RGBA", (80 * zoom, 20 * zoom), (0, 0, 0, 0))
     for r, shape in enumerate((cherries, apple, grapes, diamond)):
-        sheet.paste(render(16, 16, shape), (2 + 20 * r, 2))
+        sheet.paste(render(16, 16, shape, zoom), ((2 + 20 * r) * zoom, 2 * zoom))
     return sheet
 
 
@@ -655,6 +662,15 @@ def main():
         save("block%d.png" % n, block_sheet(base, PLAYER_SHAPES[n]))
     save("points.png", point_picture())
     save("bonuspoints.png", bonus_sheet())
+    for zoom in ZOOMS:
+        x = "-x%d" % zoom
+        for n, base in PLAYER_COLOURS.items():
+            save("actor%d%s.png" % (n, x), actor_sheet(base, PLAYER_SHAPES[n], zoom))
+        save("block0%s.png" % x, block_sheet(WALL_COLOUR, None, zoom))
+        for n, base in PLAYER_COLOURS.items():
+            save("block%d%s.png" % (n, x), block_sheet(base, PLAYER_SHAPES[n], zoom))
+        save("points%s.png" % x, point_picture(zoom))
+        save("bonuspoints%s.png" % x, bonus_sheet(zoom))
 
     icon_rows = app_icon_bits()
     write_ico(os.path.join(OUT, "appicon.ico"), icon_rows, [(0, 0, 0), PLAYER_COLOURS[4]])

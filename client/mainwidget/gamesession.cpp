@@ -56,7 +56,7 @@ bool GameSession::canRejoin() const
 
 // Clients that know only the first protocol connect with data 0 and wait
 // for their Init. This one connects with ConnectData::SendsFirstMessage
-// and sends one ClientUpdate at once (no direction, and the token of its
+// (and ReadsBlockCountdowns, as it shows them) and sends one ClientUpdate at once (no direction, and the token of its
 // seat when it comes back to the server that gave it), so that the server
 // can give it its seat back or let it watch; see net/handshake.h.
 void GameSession::begin(const QString &srv, uint gamePort, bool askedFor)
@@ -83,7 +83,7 @@ void GameSession::begin(const QString &srv, uint gamePort, bool askedFor)
     }
     address.port = static_cast<enet_uint16>(gamePort);
 
-    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage);
+    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage | ConnectData::ReadsBlockCountdowns);
     if (!peer) {
         qCritical("No available peers for initiating an ENet connection");
         fail();

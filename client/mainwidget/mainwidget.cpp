@@ -191,6 +191,7 @@ void MainWidget::createGUI()
 {
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
+    setAccessibleName(tr("Game"));
 
     // Before the widgets exist, so that each is styled once. Setting a
     // sheet styles every widget of the application anew, which costs more
@@ -304,6 +305,10 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
     Map map;
     readMapFromUpdate(update, map);
     scene->updateMap(map);
+    // The updates of a pause hold no countdowns and leave the cues as they
+    // were; the maze stands still then.
+    if (roundStarts || map != Map())
+        blockCues.show(scene, update);
 
     updateScore(update);
     if (roundStarts)
@@ -409,6 +414,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     Map map;
     readMapFromUpdate(update, map);
     scene->updateMap(map);
+    blockCues.show(scene, update);
     updateScore(update);
 
     const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
@@ -443,6 +449,23 @@ void MainWidget::updateScore(const ProtoBuf::MapUpdate &update)
         scoreLabel(scoreBoxes.at(seat), GameRow)->setText(QString::number(scores.gamePoints(seat)));
         if (update.names_size() > 0)
             showName(scoreBoxes.at(seat), scores.name(seat));
+    }
+    describeScores();
+}
+
+void MainWidget::describeScores()
+{
+    for (int seat = 0; seat < scoreBoxes.size(); ++seat) {
+        scoreBoxes.at(seat)->setAccessibleDescription(
+            tr("%1 points this round, %2 in the game").arg(scores.roundPoints(seat)).arg(scores.gamePoints(seat)));
+    }
+    const QString summary = scores.summary();
+    setAccessibleDescription(summary);
+    // The views of games left are deleted later; they show other scenes.
+    const QList<MazeView *> views = findChildren<MazeView *>();
+    for (MazeView *view : views) {
+        if (view->scene() == scene)
+            view->setAccessibleDescription(summary);
     }
 }
 

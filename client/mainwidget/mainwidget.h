@@ -2,6 +2,7 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
+#include "blockcues.h"
 #include "chompo.pb.h"
 #include "clock.h"
 #include "gameending.h"
@@ -100,6 +101,8 @@ private:
     void createGUI();
     QGroupBox *createScoreBox(quint32 seat);
     void updateScore(const ProtoBuf::MapUpdate &update);
+    // The points for a screen reader, which cannot read them off the maze.
+    void describeScores();
     void sendPlayerName();
     bool isUsable(const ProtoBuf::MapUpdate &update) const;
 
@@ -114,6 +117,7 @@ private:
     SteadyClock clock;
     GameSession *session;
     SceneHolder *scene = nullptr;
+    BlockCues blockCues;
     quint32 maxPlayers = 0;
     ScoreModel scores;
     QTimer *timer = nullptr;

@@ -20,6 +20,7 @@ MazeView::MazeView(QGraphicsScene *scene, QWidget *parent)
     setBackgroundBrush(Qt::black);
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(tr("Maze"));
 }
 
 QSize MazeView::sizeHint() const

@@ -94,6 +94,19 @@ QString ScoreModel::verdict() const
         .arg(winners.join(QCoreApplication::translate("ScoreModel", " and ")));
 }
 
+QString ScoreModel::summary() const
+{
+    const int own = ownSeat();
+    QStringList sentences;
+    for (int seat = 0; seat < seats.size(); ++seat) {
+        const QString who
+            = seat == own ? QCoreApplication::translate("ScoreModel", "%1 (you)").arg(name(seat)) : name(seat);
+        // One arg() for all three: a name may hold a "%2" of its own.
+        sentences << seatSummary(seat).arg(who, QString::number(roundPoints(seat)), QString::number(gamePoints(seat)));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
 int ScoreModel::ownSeat() const
 {
     for (int seat = 0; seat < seats.size(); ++seat) {
@@ -101,6 +114,20 @@ int ScoreModel::ownSeat() const
             return seat;
     }
     return -1;
+}
+
+QString ScoreModel::seatSummary(int seat)
+{
+    switch (playerColors[seat]) {
+    case Color::Red:
+        return QCoreApplication::translate("ScoreModel", "%1, red: %2 points this round, %3 in the game.");
+    case Color::Blue:
+        return QCoreApplication::translate("ScoreModel", "%1, blue: %2 points this round, %3 in the game.");
+    case Color::Green:
+        return QCoreApplication::translate("ScoreModel", "%1, green: %2 points this round, %3 in the game.");
+    default:
+        return QCoreApplication::translate("ScoreModel", "%1, yellow: %2 points this round, %3 in the game.");
+    }
 }
 
 QString ScoreModel::defaultName(int seat)

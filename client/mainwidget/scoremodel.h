@@ -37,6 +37,9 @@ public:
     // when it is not the own one, for a watcher every seat that shares the
     // highest total.
     QString verdict() const;
+    // Every seat's name, colour and points in sentences, the own seat
+    // marked, for a screen reader.
+    QString summary() const;
 
 private:
     struct Seat {
@@ -47,6 +50,8 @@ private:
 
     int ownSeat() const;
     static QString defaultName(int seat);
+    // "%1, red: %2 points this round, %3 in the game." for the seat's colour.
+    static QString seatSummary(int seat);
 
     QList<Seat> seats;
     Color ownColor = Color::None;

@@ -144,6 +144,18 @@
         <source>How to &amp;Play</source>
         <translation>&amp;Spielanleitung</translation>
     </message>
+    <message>
+        <source>Sound is on</source>
+        <translation>Ton ist an</translation>
+    </message>
+    <message>
+        <source>Sound is off</source>
+        <translation>Ton ist aus</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Dein Name</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -219,10 +231,6 @@
         <translation>Serveradresse:</translation>
     </message>
     <message>
-        <source>Games on your network:</source>
-        <translation>Spiele in deinem Netzwerk:</translation>
-    </message>
-    <message>
         <source>Server</source>
         <translation>Server</translation>
     </message>
@@ -245,6 +253,30 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 von %2, %3 Bots</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message>
+        <source>The address and port of the game, for example 192.168.1.20:7321</source>
+        <translation>Adresse und Port des Spiels, zum Beispiel 192.168.1.20:7321</translation>
+    </message>
+    <message>
+        <source>Games on your network</source>
+        <translation>Spiele in deinem Netzwerk</translation>
+    </message>
+    <message>
+        <source>Choose a game to join it; greyed games have no seat left.</source>
+        <translation>Wähle ein Spiel, um mitzuspielen; ausgegraute Spiele haben keinen Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>Your network</source>
+        <translation>Dein Netzwerk</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
     </message>
 </context>
 <context>
@@ -290,6 +322,113 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Tasten&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Pfeiltasten&lt;/b&gt; oder &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;deine Figur steuern&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;ein neues Spiel starten&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Vollbild; &lt;b&gt;Esc&lt;/b&gt; beendet es&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diese Seite&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;beenden&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>InternetGamesTab</name>
+    <message>
+        <source>endless</source>
+        <translation>endlos</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 Runden</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Hide full and running games</source>
+        <translation>Volle und laufende Spiele ausblenden</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Runde</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 von %2, %3 Bots</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1, double-click to watch</source>
+        <translation>%1, Doppelklick zum Zuschauen</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>No game directory is set up.</source>
+        <translation>Es ist kein Spielverzeichnis eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Asking the game directories…</source>
+        <translation>Die Spielverzeichnisse werden gefragt…</translation>
+    </message>
+    <message>
+        <source>No game directory answers. Check the connection to the internet.</source>
+        <translation>Kein Spielverzeichnis antwortet. Prüfe die Verbindung zum Internet.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 game directories answered.</source>
+        <translation>%1 von %2 Spielverzeichnissen haben geantwortet.</translation>
+    </message>
+    <message>
+        <source>No games are listed.</source>
+        <translation>Es sind keine Spiele verzeichnet.</translation>
+    </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Spiele im Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Die Spiele, die die Spielverzeichnisse aufführen, die nächsten zuerst</translation>
     </message>
 </context>
 <context>
@@ -355,6 +494,21 @@
         <source>The recording is cut off here.</source>
         <translation>Die Aufzeichnung bricht hier ab.</translation>
     </message>
+    <message>
+        <source>Game</source>
+        <translation>Spiel</translation>
+    </message>
+    <message>
+        <source>%1 points this round, %2 in the game</source>
+        <translation>%1 Punkte in dieser Runde, %2 im Spiel</translation>
+    </message>
+</context>
+<context>
+    <name>MazeView</name>
+    <message>
+        <source>Maze</source>
+        <translation>Labyrinth</translation>
+    </message>
 </context>
 <context>
     <name>NewGameDialog</name>
@@ -402,12 +556,36 @@
         <source>Your name:</source>
         <translation>Dein Name:</translation>
     </message>
+    <message>
+        <source>Seats</source>
+        <translation>Plätze</translation>
+    </message>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>How many of the seats bots take</source>
+        <translation>Wie viele der Plätze Bots einnehmen</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Runden</translation>
+    </message>
+    <message>
+        <source>0 plays on until the players leave</source>
+        <translation>Bei 0 geht das Spiel weiter, bis die Spieler gehen</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameField</name>
     <message>
         <source>Your name</source>
         <translation>Dein Name</translation>
+    </message>
+    <message>
+        <source>The name the other players see, at most %1 characters</source>
+        <translation>Der Name, den die anderen Spieler sehen, höchstens %1 Zeichen</translation>
     </message>
 </context>
 <context>
@@ -477,6 +655,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Warten auf weitere Spieler…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Dein Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;kann %2 fressen</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Du hast gewonnen!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
@@ -493,6 +698,26 @@
     <message>
         <source>Player %1</source>
         <translation>Spieler %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (du)</translation>
+    </message>
+    <message>
+        <source>%1, red: %2 points this round, %3 in the game.</source>
+        <translation>%1, rot: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, blue: %2 points this round, %3 in the game.</source>
+        <translation>%1, blau: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, green: %2 points this round, %3 in the game.</source>
+        <translation>%1, grün: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>%1, yellow: %2 points this round, %3 in the game.</source>
+        <translation>%1, gelb: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
     </message>
 </context>
 <context>
@@ -525,6 +750,34 @@ So geht es: &lt;Adresse&gt;:&lt;Port&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Verbinden…</translation>
+    </message>
+    <message>
+        <source>Red figure, a disc</source>
+        <translation>Rote Figur, ein Kreis</translation>
+    </message>
+    <message>
+        <source>Blue figure, a triangle</source>
+        <translation>Blaue Figur, ein Dreieck</translation>
+    </message>
+    <message>
+        <source>Green figure, a square</source>
+        <translation>Grüne Figur, ein Quadrat</translation>
+    </message>
+    <message>
+        <source>Yellow figure, a star</source>
+        <translation>Gelbe Figur, ein Stern</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Start a game on this computer, with bots in the empty seats</source>
+        <translation>Starte ein Spiel auf diesem Computer, mit Bots auf den freien Plätzen</translation>
+    </message>
+    <message>
+        <source>Join a game on your network or at an address</source>
+        <translation>Tritt einem Spiel in deinem Netzwerk oder unter einer Adresse bei</translation>
     </message>
 </context>
 </TS>

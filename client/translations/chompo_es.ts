@@ -144,6 +144,18 @@
         <source>How to &amp;Play</source>
         <translation>&amp;Cómo se juega</translation>
     </message>
+    <message>
+        <source>Sound is on</source>
+        <translation>Sonido activado</translation>
+    </message>
+    <message>
+        <source>Sound is off</source>
+        <translation>Sonido desactivado</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Tu nombre</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -219,10 +231,6 @@
         <translation>Dirección del servidor:</translation>
     </message>
     <message>
-        <source>Games on your network:</source>
-        <translation>Partidas en tu red:</translation>
-    </message>
-    <message>
         <source>Server</source>
         <translation>Servidor</translation>
     </message>
@@ -245,6 +253,30 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 de %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Dirección del servidor</translation>
+    </message>
+    <message>
+        <source>The address and port of the game, for example 192.168.1.20:7321</source>
+        <translation>La dirección y el puerto de la partida, por ejemplo 192.168.1.20:7321</translation>
+    </message>
+    <message>
+        <source>Games on your network</source>
+        <translation>Partidas en tu red</translation>
+    </message>
+    <message>
+        <source>Choose a game to join it; greyed games have no seat left.</source>
+        <translation>Elige una partida para unirte; las partidas en gris no tienen plazas libres.</translation>
+    </message>
+    <message>
+        <source>Your network</source>
+        <translation>Tu red</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
     </message>
 </context>
 <context>
@@ -290,6 +322,113 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Teclas&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flechas&lt;/b&gt; o &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;guiar tu figura&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;empezar una partida nueva&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;pantalla completa; &lt;b&gt;Esc&lt;/b&gt; sale de ella&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;esta página&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;salir&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>InternetGamesTab</name>
+    <message>
+        <source>endless</source>
+        <translation>sin fin</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 rondas</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Llena</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En espera</translation>
+    </message>
+    <message>
+        <source>Hide full and running games</source>
+        <translation>Ocultar partidas llenas y en curso</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Jugadores</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Ronda</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 de %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1, double-click to watch</source>
+        <translation>%1, doble clic para mirar</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>No game directory is set up.</source>
+        <translation>No hay ningún directorio de partidas configurado.</translation>
+    </message>
+    <message>
+        <source>Asking the game directories…</source>
+        <translation>Consultando los directorios de partidas…</translation>
+    </message>
+    <message>
+        <source>No game directory answers. Check the connection to the internet.</source>
+        <translation>Ningún directorio de partidas responde. Comprueba la conexión a internet.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 game directories answered.</source>
+        <translation>Han respondido %1 de %2 directorios de partidas.</translation>
+    </message>
+    <message>
+        <source>No games are listed.</source>
+        <translation>No hay partidas en la lista.</translation>
+    </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Partidas en Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Las partidas que listan los directorios de partidas, las más cercanas primero</translation>
     </message>
 </context>
 <context>
@@ -355,6 +494,21 @@
         <source>The recording is cut off here.</source>
         <translation>La grabación se corta aquí.</translation>
     </message>
+    <message>
+        <source>Game</source>
+        <translation>Partida</translation>
+    </message>
+    <message>
+        <source>%1 points this round, %2 in the game</source>
+        <translation>%1 puntos en esta ronda, %2 en la partida</translation>
+    </message>
+</context>
+<context>
+    <name>MazeView</name>
+    <message>
+        <source>Maze</source>
+        <translation>Laberinto</translation>
+    </message>
 </context>
 <context>
     <name>NewGameDialog</name>
@@ -402,12 +556,36 @@
         <source>Your name:</source>
         <translation>Tu nombre:</translation>
     </message>
+    <message>
+        <source>Seats</source>
+        <translation>Plazas</translation>
+    </message>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>How many of the seats bots take</source>
+        <translation>Cuántas plazas ocupan los bots</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Rondas</translation>
+    </message>
+    <message>
+        <source>0 plays on until the players leave</source>
+        <translation>Con 0 se juega hasta que los jugadores se van</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameField</name>
     <message>
         <source>Your name</source>
         <translation>Tu nombre</translation>
+    </message>
+    <message>
+        <source>The name the other players see, at most %1 characters</source>
+        <translation>El nombre que ven los demás jugadores, como máximo %1 caracteres</translation>
     </message>
 </context>
 <context>
@@ -477,6 +655,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Esperando a otros jugadores…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Espectador</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Tu Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;puede comerse a %2</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>¡Has ganado!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>¡Has perdido!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
@@ -493,6 +698,26 @@
     <message>
         <source>Player %1</source>
         <translation>Jugador %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (tú)</translation>
+    </message>
+    <message>
+        <source>%1, red: %2 points this round, %3 in the game.</source>
+        <translation>%1, rojo: %2 puntos en esta ronda, %3 en la partida.</translation>
+    </message>
+    <message>
+        <source>%1, blue: %2 points this round, %3 in the game.</source>
+        <translation>%1, azul: %2 puntos en esta ronda, %3 en la partida.</translation>
+    </message>
+    <message>
+        <source>%1, green: %2 points this round, %3 in the game.</source>
+        <translation>%1, verde: %2 puntos en esta ronda, %3 en la partida.</translation>
+    </message>
+    <message>
+        <source>%1, yellow: %2 points this round, %3 in the game.</source>
+        <translation>%1, amarillo: %2 puntos en esta ronda, %3 en la partida.</translation>
     </message>
 </context>
 <context>
@@ -525,6 +750,34 @@ Uso: &lt;dirección&gt;:&lt;puerto&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Conectar…</translation>
+    </message>
+    <message>
+        <source>Red figure, a disc</source>
+        <translation>Figura roja, un disco</translation>
+    </message>
+    <message>
+        <source>Blue figure, a triangle</source>
+        <translation>Figura azul, un triángulo</translation>
+    </message>
+    <message>
+        <source>Green figure, a square</source>
+        <translation>Figura verde, un cuadrado</translation>
+    </message>
+    <message>
+        <source>Yellow figure, a star</source>
+        <translation>Figura amarilla, una estrella</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Start a game on this computer, with bots in the empty seats</source>
+        <translation>Empieza una partida en este ordenador, con bots en las plazas libres</translation>
+    </message>
+    <message>
+        <source>Join a game on your network or at an address</source>
+        <translation>Únete a una partida de tu red o de una dirección</translation>
     </message>
 </context>
 </TS>

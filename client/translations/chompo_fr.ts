@@ -144,6 +144,18 @@
         <source>How to &amp;Play</source>
         <translation>&amp;Comment jouer</translation>
     </message>
+    <message>
+        <source>Sound is on</source>
+        <translation>Son activé</translation>
+    </message>
+    <message>
+        <source>Sound is off</source>
+        <translation>Son coupé</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Votre nom</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -219,10 +231,6 @@
         <translation>Adresse du serveur&#xa0;:</translation>
     </message>
     <message>
-        <source>Games on your network:</source>
-        <translation>Parties sur votre réseau&#xa0;:</translation>
-    </message>
-    <message>
         <source>Server</source>
         <translation>Serveur</translation>
     </message>
@@ -245,6 +253,30 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 sur %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adresse du serveur</translation>
+    </message>
+    <message>
+        <source>The address and port of the game, for example 192.168.1.20:7321</source>
+        <translation>L&apos;adresse et le port de la partie, par exemple 192.168.1.20:7321</translation>
+    </message>
+    <message>
+        <source>Games on your network</source>
+        <translation>Parties sur votre réseau</translation>
+    </message>
+    <message>
+        <source>Choose a game to join it; greyed games have no seat left.</source>
+        <translation>Choisissez une partie pour la rejoindre&#xa0;; les parties grisées n&apos;ont plus de place.</translation>
+    </message>
+    <message>
+        <source>Your network</source>
+        <translation>Votre réseau</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
     </message>
 </context>
 <context>
@@ -290,6 +322,113 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Touches&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flèches&lt;/b&gt; ou &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diriger votre personnage&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;lancer une nouvelle partie&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;plein écran&#xa0;; &lt;b&gt;Échap&lt;/b&gt; le quitte&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;cette page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quitter&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>InternetGamesTab</name>
+    <message>
+        <source>endless</source>
+        <translation>sans fin</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 manches</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Complète</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <source>Hide full and running games</source>
+        <translation>Masquer les parties pleines et en cours</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Précédente</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivante</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Joueurs</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Manche</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 sur %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1, double-click to watch</source>
+        <translation>%1, double-cliquez pour regarder</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Page %1 sur %2</translation>
+    </message>
+    <message>
+        <source>No game directory is set up.</source>
+        <translation>Aucun annuaire de parties n&apos;est configuré.</translation>
+    </message>
+    <message>
+        <source>Asking the game directories…</source>
+        <translation>Interrogation des annuaires de parties…</translation>
+    </message>
+    <message>
+        <source>No game directory answers. Check the connection to the internet.</source>
+        <translation>Aucun annuaire de parties ne répond. Vérifiez la connexion à Internet.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 game directories answered.</source>
+        <translation>%1 annuaires de parties sur %2 ont répondu.</translation>
+    </message>
+    <message>
+        <source>No games are listed.</source>
+        <translation>Aucune partie n&apos;est listée.</translation>
+    </message>
+    <message>
+        <source>Games on the Internet</source>
+        <translation>Parties sur Internet</translation>
+    </message>
+    <message>
+        <source>The games the game directories list, the nearest first</source>
+        <translation>Les parties que listent les annuaires de parties, les plus proches d&apos;abord</translation>
     </message>
 </context>
 <context>
@@ -355,6 +494,21 @@
         <source>The recording is cut off here.</source>
         <translation>L&apos;enregistrement s&apos;arrête ici.</translation>
     </message>
+    <message>
+        <source>Game</source>
+        <translation>Partie</translation>
+    </message>
+    <message>
+        <source>%1 points this round, %2 in the game</source>
+        <translation>%1 points dans cette manche, %2 dans la partie</translation>
+    </message>
+</context>
+<context>
+    <name>MazeView</name>
+    <message>
+        <source>Maze</source>
+        <translation>Labyrinthe</translation>
+    </message>
 </context>
 <context>
     <name>NewGameDialog</name>
@@ -402,12 +556,36 @@
         <source>Your name:</source>
         <translation>Votre nom&#xa0;:</translation>
     </message>
+    <message>
+        <source>Seats</source>
+        <translation>Places</translation>
+    </message>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>How many of the seats bots take</source>
+        <translation>Combien de places prennent les bots</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Manches</translation>
+    </message>
+    <message>
+        <source>0 plays on until the players leave</source>
+        <translation>Avec 0, la partie continue jusqu&apos;au départ des joueurs</translation>
+    </message>
 </context>
 <context>
     <name>PlayerNameField</name>
     <message>
         <source>Your name</source>
         <translation>Votre nom</translation>
+    </message>
+    <message>
+        <source>The name the other players see, at most %1 characters</source>
+        <translation>Le nom que voient les autres joueurs, %1 caractères au plus</translation>
     </message>
 </context>
 <context>
@@ -477,6 +655,33 @@
     </message>
 </context>
 <context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>En attente d&apos;autres joueurs…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Spectateur</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Votre Chompo&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;peut manger %2</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Vous avez gagné&#xa0;!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Vous avez perdu&#xa0;!</translation>
+    </message>
+</context>
+<context>
     <name>ScoreModel</name>
     <message>
         <source>You won!</source>
@@ -493,6 +698,26 @@
     <message>
         <source>Player %1</source>
         <translation>Joueur %1</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (vous)</translation>
+    </message>
+    <message>
+        <source>%1, red: %2 points this round, %3 in the game.</source>
+        <translation>%1, rouge&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, blue: %2 points this round, %3 in the game.</source>
+        <translation>%1, bleu&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, green: %2 points this round, %3 in the game.</source>
+        <translation>%1, vert&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>%1, yellow: %2 points this round, %3 in the game.</source>
+        <translation>%1, jaune&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
     </message>
 </context>
 <context>
@@ -525,6 +750,34 @@ Utilisation&#xa0;: &lt;adresse&gt;:&lt;port&gt;</translation>
     <message>
         <source>Connect…</source>
         <translation>Se connecter…</translation>
+    </message>
+    <message>
+        <source>Red figure, a disc</source>
+        <translation>Figure rouge, un disque</translation>
+    </message>
+    <message>
+        <source>Blue figure, a triangle</source>
+        <translation>Figure bleue, un triangle</translation>
+    </message>
+    <message>
+        <source>Green figure, a square</source>
+        <translation>Figure verte, un carré</translation>
+    </message>
+    <message>
+        <source>Yellow figure, a star</source>
+        <translation>Figure jaune, une étoile</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>Start a game on this computer, with bots in the empty seats</source>
+        <translation>Lancez une partie sur cet ordinateur, avec des bots aux places libres</translation>
+    </message>
+    <message>
+        <source>Join a game on your network or at an address</source>
+        <translation>Rejoignez une partie sur votre réseau ou à une adresse</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 
 #include "audio/audiomanager.h"
 #include "audio/gaplessaudioplayer.h"
+#include "model/spritesheets.h"
 #include "servermode.h"
 
 #include <QParallelAnimationGroup>
@@ -52,7 +53,7 @@ Actor::Actor(Color color, bool localPlayer, QGraphicsItem *parent)
     if (serverMode)
         return;
 
-    sheet = QPixmap(QStringLiteral(":/actor%1").arg(colorIndex(color) + 1));
+    sheet = SpriteSheets::load(QStringLiteral("actor%1").arg(colorIndex(color) + 1));
     iconItem.setPixmap(sheet);
     iconItem.setSourceRect(FrameMargin, FrameMargin, CellSize, CellSize);
 

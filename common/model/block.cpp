@@ -2,6 +2,7 @@
 #include "model/block.h"
 
 #include "model/actor.h"
+#include "model/spritesheets.h"
 #include "servermode.h"
 
 #include <QMap>
@@ -18,7 +19,7 @@ const QPixmap &blockSheet(Color color)
     auto found = sheets->find(color);
     if (found == sheets->end()) {
         const int number = color == Color::None ? 0 : colorIndex(color) + 1;
-        found = sheets->insert(color, QPixmap(QStringLiteral(":/block%1").arg(number)));
+        found = sheets->insert(color, SpriteSheets::load(QStringLiteral("block%1").arg(number)));
     }
     return found.value();
 }

@@ -2,6 +2,7 @@
 #include "model/bonuspoint.h"
 
 #include "model/actor.h"
+#include "model/spritesheets.h"
 #include "servermode.h"
 
 namespace {
@@ -22,7 +23,7 @@ BonusPoint::BonusPoint(int picture, QGraphicsItem *parent)
     if (serverMode)
         return;
     // Shared by all bonus points for the life of the process.
-    static const QPixmap *const pictures = new QPixmap(QStringLiteral(":/bonuspoints"));
+    static const QPixmap *const pictures = new QPixmap(SpriteSheets::load(QStringLiteral("bonuspoints")));
     setPixmap(*pictures);
     setSourceRect(picture * FramePitch + FrameMargin, FrameMargin, CellSize, CellSize);
 }

@@ -2,6 +2,7 @@
 #include "model/point.h"
 
 #include "model/actor.h"
+#include "model/spritesheets.h"
 #include "servermode.h"
 
 namespace {
@@ -17,7 +18,7 @@ Point::Point(QGraphicsItem *parent)
     if (serverMode)
         return;
     // Shared by all points for the life of the process.
-    static const QPixmap *const picture = new QPixmap(QStringLiteral(":/points"));
+    static const QPixmap *const picture = new QPixmap(SpriteSheets::load(QStringLiteral("points")));
     setPixmap(*picture);
 }
 

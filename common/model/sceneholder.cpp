@@ -288,7 +288,7 @@ QPoint SceneHolder::posToCell(int px, int py)
 
 void SceneHolder::showWaitingForPlayers()
 {
-    showOverlay(OverlayStart + QStringLiteral("Waiting for other Players...<br />") + OverlayEnd, 3);
+    showOverlay(OverlayStart + tr("Waiting for other Players...") + QStringLiteral("<br />") + OverlayEnd, 3);
 }
 
 void SceneHolder::showEatingOrder()
@@ -299,15 +299,17 @@ void SceneHolder::showEatingOrder()
     const QString ownIcon = own ? QStringLiteral("<img src=\"%1\"/>").arg(own->iconPath()) : QString();
     // Without an own colour this scene only watches.
     if (localColor == Color::None)
-        html += QStringLiteral("<b>Watching</b><br /><br />");
+        html += QStringLiteral("<b>%1</b><br /><br />").arg(tr("Watching"));
     else
-        html += QStringLiteral("<b>Your Chompo: %1</b><br /><br />").arg(ownIcon);
+        html += QStringLiteral("<b>%1</b><br /><br />").arg(tr("Your Chompo: %1").arg(ownIcon));
     int relations = 0;
     for (Actor *eater : qAsConst(actors)) {
         for (Actor *prey : qAsConst(actors)) {
             if (eater->canEat(prey, eatingCycle)) {
-                html += QStringLiteral("<img src=\"%1\"/> &nbsp;can eat <img src=\"%2\"/><br />")
-                            .arg(eater->iconPath(), prey->iconPath());
+                html += tr("%1 &nbsp;can eat %2")
+                            .arg(QStringLiteral("<img src=\"%1\"/>").arg(eater->iconPath()),
+                                 QStringLiteral("<img src=\"%1\"/>").arg(prey->iconPath()))
+                    + QStringLiteral("<br />");
                 ++relations;
             }
         }
@@ -318,9 +320,7 @@ void SceneHolder::showEatingOrder()
 
 void SceneHolder::showGameOver(bool won)
 {
-    showOverlay(OverlayStart + QStringLiteral("You %1!<br />").arg(won ? QStringLiteral("won") : QStringLiteral("lost"))
-                    + OverlayEnd,
-                3);
+    showOverlay(OverlayStart + (won ? tr("You won!") : tr("You lost!")) + QStringLiteral("<br />") + OverlayEnd, 3);
 }
 
 void SceneHolder::showMessage(const QString &text)

@@ -20,6 +20,11 @@
 namespace ConnectData {
 constexpr enet_uint32 Plain = 0;
 constexpr enet_uint32 SendsFirstMessage = 1;
+// Added to SendsFirstMessage by a client that shows the blocks about to
+// change colour: only its updates carry MapUpdate's block countdowns, so
+// every other peer gets the bytes it always got. A server that predates the
+// bit reads the word as SendsFirstMessage.
+constexpr enet_uint32 ReadsBlockCountdowns = 2;
 }
 
 #endif // CHOMPO_NET_HANDSHAKE_H

@@ -9,8 +9,14 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+// The announcement that --block-warnings gives a colouring, in ticks: 1.5 s,
+// so that a client shows it for a second and more even when an update comes
+// late.
+constexpr unsigned BlockWarningTicks = 6;
 
 // What one game is set up with: the program's options, or what a recording
 // of a game says it was played with.
@@ -24,6 +30,9 @@ struct ServerSettings {
     // 0 plays until the last player leaves.
     unsigned rounds = 3;
     bool coloredBlocks = true;
+    // Ticks a block's colouring is announced before the block takes it; 0
+    // colours it in the tick that draws it.
+    unsigned blockWarningTicks = 0;
     unsigned discoveryPort = DefaultDiscoveryPort;
     bool discoveryEnabled = true;
     // Seconds a dropped player's seat is kept for its return; 0 keeps none.
@@ -37,6 +46,10 @@ struct ServerSettings {
     QString metricsFile;
     // The recording to check instead of playing; empty plays a live game.
     QString verifyFile;
+    // The game directories the game is listed with, "HOST[:PORT]" each.
+    QStringList directories;
+    // The game's name in the directories' lists; empty names it after the host.
+    QString gameName;
 };
 
 #endif // SERVERSETTINGS_H

@@ -6,6 +6,7 @@
 #include "fixtures/fakeserverwindow.h"
 #include "fixtures/messagelog.h"
 #include "mainwidget/mainwidget.h"
+#include "model/block.h"
 #include "model/map.h"
 #include "net/playername.h"
 #include "servermode.h"
@@ -45,6 +46,46 @@ QByteArray roundStart(const QList<quint32> &gamePoints = {0, 0, 0}, const QList<
 QByteArray scores(const QList<quint32> &round, const QList<quint32> &game)
 {
     return FakeServer::encode(FakeServer::update(round, game));
+}
+
+// The cue drawn over the cell's block, if there is one.
+const Block *cueAt(QWidget *widget, int x, int y)
+{
+    const QList<QGraphicsItem *> items = scene(widget)->items(QRectF(SceneHolder::cellToPos(x, y), QSizeF(16, 16)));
+    for (const QGraphicsItem *item : items) {
+        if (item->type() == Block::Type && item->zValue() > 0)
+            return static_cast<const Block *>(item);
+    }
+    return nullptr;
+}
+
+// The maze's own item in the cell: what the game goes by.
+Color mazeBlockColor(QWidget *widget, int x, int y)
+{
+    const QList<QGraphicsItem *> items = scene(widget)->items(QRectF(SceneHolder::cellToPos(x, y), QSizeF(16, 16)));
+    for (const QGraphicsItem *item : items) {
+        if (item->type() == Block::Type && item->zValue() == 0)
+            return static_cast<const Block *>(item)->color();
+    }
+    return Color::None;
+}
+
+// An update of play: red stands in its cell; score marks the update, so
+// that a test can wait until it has been shown.
+ProtoBuf::MapUpdate playUpdate(quint32 score)
+{
+    ProtoBuf::MapUpdate update = FakeServer::update({score, 0, 0}, {0, 0, 0});
+    placeActor(update, 0, 0, 1);
+    return update;
+}
+
+void addCountdown(google::protobuf::RepeatedPtrField<ProtoBuf::BlockCountdown> *countdowns, int x, int y, quint32 ticks,
+                  quint32 color)
+{
+    ProtoBuf::BlockCountdown *countdown = countdowns->Add();
+    countdown->set_cell(static_cast<quint32>(x * MapHeight + y));
+    countdown->set_ticks(ticks);
+    countdown->set_color(color);
 }
 
 int keyCode(const QString &name)
@@ -103,6 +144,7 @@ private slots:
     void oddEatingOrder_data();
     void oddEatingOrder();
     void failedReconnectEndsTheOldConnection();
+    void blockFlashesBeforeItTurnsDeadly();
 
 private:
     // A widget connected to a fake server that seats it with color.
@@ -604,6 +646,88 @@ void TestMainWidget::failedReconnectEndsTheOldConnection()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(widget->findChildren<QGroupBox *>().isEmpty());
     QCOMPARE(overlayText(widget), QString());
+}
+
+// The server names a block the ticks before it takes a colour: it flashes
+// in that colour in every update until the one that colours it, and fades
+// into a plain block in the updates before it turns plain again.
+void TestMainWidget::blockFlashesBeforeItTurnsDeadly()
+{
+    connectWidget();
+    ProtoBuf::MapUpdate start = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
+    placeActor(start, 0, 0, 1);
+    placeActor(start, 0, 2, 2);
+    placeActor(start, 0, 4, 4);
+    for (int x = 4; x <= 6; ++x)
+        start.set_field(x * MapHeight + 5, Cell::Block);
+    server->send(FakeServer::encode(start));
+    QTRY_VERIFY(mazeBlockColor(widget, 5, 5) == Color::None && scene(widget)->items().size() > 3);
+    QVERIFY(!cueAt(widget, 5, 5));
+
+    quint32 shown = 0;
+    const auto show = [&](ProtoBuf::MapUpdate update) {
+        update.set_round_points(0, ++shown);
+        server->send(FakeServer::encode(update));
+        QTRY_COMPARE(score(widget, 0, 0), QString::number(shown));
+    };
+
+    // Six updates, a second and a half: a flash in blue in each, while the
+    // block is still a plain one.
+    QList<qreal> flashes;
+    for (quint32 ticks = 6; ticks >= 1; --ticks) {
+        ProtoBuf::MapUpdate update = playUpdate(0);
+        addCountdown(update.mutable_coming_colors(), 5, 5, ticks, 2);
+        show(update);
+        const Block *cue = cueAt(widget, 5, 5);
+        QVERIFY(cue);
+        QCOMPARE(cue->color(), Color::Blue);
+        QCOMPARE(mazeBlockColor(widget, 5, 5), Color::None);
+        QVERIFY(!cueAt(widget, 4, 5));
+        flashes << cue->opacity();
+        if (ticks == 3) {
+            // A pause holds no countdowns, and the cue stays as it was.
+            show(FakeServer::update({0, 0, 0}, {0, 0, 0}));
+            QVERIFY(cueAt(widget, 5, 5));
+        }
+    }
+    for (int i = 1; i < flashes.size(); ++i)
+        QVERIFY2(!qFuzzyCompare(flashes.at(i), flashes.at(i - 1)), "no flash");
+
+    // The update that colours the block: the cue is gone, the block is blue.
+    ProtoBuf::MapUpdate colouring = playUpdate(0);
+    colouring.set_field(5 * MapHeight + 5, Cell::Block | 2);
+    show(colouring);
+    QVERIFY(!cueAt(widget, 5, 5));
+    QCOMPARE(mazeBlockColor(widget, 5, 5), Color::Blue);
+
+    // Its last eight updates cover it with more and more of the plain wall.
+    qreal covered = 0;
+    for (quint32 ticks = 8; ticks >= 1; --ticks) {
+        ProtoBuf::MapUpdate update = playUpdate(0);
+        addCountdown(update.mutable_fading_colors(), 5, 5, ticks, 2);
+        show(update);
+        const Block *cue = cueAt(widget, 5, 5);
+        QVERIFY(cue);
+        QCOMPARE(cue->color(), Color::None);
+        QVERIFY(cue->opacity() > covered);
+        covered = cue->opacity();
+        QCOMPARE(mazeBlockColor(widget, 5, 5), Color::Blue);
+    }
+    ProtoBuf::MapUpdate plain = playUpdate(0);
+    plain.set_field(5 * MapHeight + 5, Cell::Block);
+    show(plain);
+    QVERIFY(!cueAt(widget, 5, 5));
+    QCOMPARE(mazeBlockColor(widget, 5, 5), Color::None);
+
+    // A new round starts without the cues of the last one.
+    ProtoBuf::MapUpdate coming = playUpdate(0);
+    addCountdown(coming.mutable_coming_colors(), 5, 5, 4, 4);
+    show(coming);
+    QVERIFY(cueAt(widget, 5, 5));
+    start.set_round_points(0, ++shown);
+    server->send(FakeServer::encode(start));
+    QTRY_COMPARE(score(widget, 0, 0), QString::number(shown));
+    QVERIFY(!cueAt(widget, 5, 5));
 }
 
 QTEST_MAIN(TestMainWidget)

@@ -2,10 +2,12 @@
 #include "audio/audiomanager.h"
 #include "client.h"
 #include "fixtures/testsettings.h"
+#include "model/sceneholder.h"
 #include "startpanel.h"
 #include "translations.h"
 
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -32,8 +34,8 @@ private slots:
 
 private:
     // What is wrong with the translation file once lupdate has brought it up
-    // to the texts in sourceFolder, one line for each message.
-    QStringList problems(const QString &sourceFolder, const QString &tsFile);
+    // to the texts in sources (folders and files), one line for each message.
+    QStringList problems(const QStringList &sources, const QString &tsFile);
 
     QTemporaryDir folder;
 };
@@ -91,7 +93,7 @@ void TestTranslations::initTestCase()
     TestSettings::use(folder.filePath(QStringLiteral("settings")));
 }
 
-QStringList TestTranslations::problems(const QString &sources, const QString &tsFile)
+QStringList TestTranslations::problems(const QStringList &sources, const QString &tsFile)
 {
     const QString updated = folder.filePath(QFileInfo(tsFile).fileName());
     QFile::remove(updated);
@@ -99,8 +101,8 @@ QStringList TestTranslations::problems(const QString &sources, const QString &ts
         return {QStringLiteral("%1 cannot be read").arg(tsFile)};
     QProcess lupdate;
     lupdate.start(QStringLiteral(CHOMPO_LUPDATE_PROGRAM),
-                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"), sources,
-                   QStringLiteral("-ts"), updated});
+                  QStringList{QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none")} + sources
+                      + QStringList{QStringLiteral("-ts"), updated});
     if (!lupdate.waitForFinished(60000) || lupdate.exitStatus() != QProcess::NormalExit || lupdate.exitCode() != 0)
         return {QStringLiteral("lupdate failed: %1").arg(QString::fromLocal8Bit(lupdate.readAllStandardError()))};
 
@@ -150,7 +152,11 @@ void TestTranslations::everyTextTranslated_data()
 void TestTranslations::everyTextTranslated()
 {
     QFETCH(QString, language);
-    const QStringList found = problems(sourceFolder(), shippedFile(language));
+    // What update_translations reads: the client, and the messages the scene
+    // shows over the maze.
+    const QStringList sources{
+        sourceFolder(), qEnvironmentVariable("CHOMPO_SOURCE_DIR") + QStringLiteral("/common/model/sceneholder.cpp")};
+    const QStringList found = problems(sources, shippedFile(language));
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
@@ -166,7 +172,7 @@ void TestTranslations::newTextWithoutTranslationFails()
                "QString known() { return QCoreApplication::translate(\"Client\", \"&File\"); }\n"
                "QString added() { return QCoreApplication::translate(\"Client\", \"A text nobody translated\"); }\n");
     code.close();
-    const QStringList found = problems(sources.path(), shippedFile(QStringLiteral("de")));
+    const QStringList found = problems({sources.path()}, shippedFile(QStringLiteral("de")));
     QVERIFY(found.contains(QStringLiteral("Client \"A text nobody translated\": not translated")));
     QVERIFY(!found.contains(QStringLiteral("Client \"&File\": no longer in the sources")));
     QVERIFY(found.contains(QStringLiteral("Client \"E&xit\": no longer in the sources")));
@@ -184,6 +190,16 @@ void TestTranslations::windowInGerman()
     const auto buttons = client.findChild<StartPanel *>()->findChildren<QPushButton *>();
     QVERIFY(!buttons.isEmpty());
     QCOMPARE(buttons.first()->text(), QStringLiteral("Neues Spiel…"));
+
+    // The messages over the maze as well.
+    SceneHolder scene;
+    scene.showWaitingForPlayers();
+    QStringList shown;
+    for (QGraphicsItem *item : scene.items()) {
+        if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item))
+            shown << text->toPlainText().trimmed();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Warten auf weitere Spieler…")});
 }
 
 QTEST_MAIN(TestTranslations)

@@ -31,6 +31,7 @@ public:
     quint16 port() const { return server.serverPort(); }
 
     QStringList calls;
+    QStringList methods;
     QStringList bodies;
     QByteArray state = "Ready";
 
@@ -48,6 +49,7 @@ private:
             return;
         const QString path = QString::fromLatin1(request.split(' ').value(1));
         calls.append(path);
+        methods.append(QString::fromLatin1(request.left(request.indexOf(' '))));
         bodies.append(QString::fromUtf8(request.mid(headerEnd + 4, length)));
         pending.remove(socket);
         const QByteArray body
@@ -64,7 +66,8 @@ private:
 
 // The adapter between one game server and the Agones SDK: Ready once the
 // server reports ready, Allocated with the first player, Healthy while the
-// server's watchdog pings come, the players seated as a label, an allocated
+// server's watchdog pings come, the players seated as a label and a counter
+// that the fleet adds up, an allocated
 // game that nobody reaches ended, and Shutdown when the game is over,
 // whatever way it ended.
 class TestAgonesAdapter : public QObject
@@ -84,6 +87,8 @@ private:
                       const QString &allocatedSeconds = QStringLiteral("120"));
     // The server's process, as the adapter names it.
     static pid_t serverProcess(QProcess &adapter, QString *output);
+    // The bodies of the calls that changed the counter "players", in order.
+    QStringList playerCounterUpdates() const;
 
     FakeSdk sdk;
 };
@@ -103,6 +108,7 @@ void TestAgonesAdapter::startAdapter(QProcess &adapter, quint16 port, const QStr
                                      const QString &allocatedSeconds)
 {
     sdk.calls.clear();
+    sdk.methods.clear();
     sdk.bodies.clear();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("AGONES_SDK_HTTP_PORT"), QString::number(sdk.port()));
@@ -117,12 +123,24 @@ void TestAgonesAdapter::startAdapter(QProcess &adapter, quint16 port, const QStr
                   arguments);
 }
 
+QStringList TestAgonesAdapter::playerCounterUpdates() const
+{
+    QStringList updates;
+    for (int call = 0; call < sdk.calls.size(); ++call) {
+        if (sdk.calls.at(call) == QLatin1String("/v1beta1/counters/players")
+            && sdk.methods.at(call) == QLatin1String("PATCH"))
+            updates << sdk.bodies.at(call);
+    }
+    return updates;
+}
+
 void TestAgonesAdapter::wholeGame()
 {
     const quint16 port = freeUdpPort();
     QProcess adapter;
-    // Without a rejoin window the last player's leaving ends the game at once.
-    startAdapter(adapter, port, {"--maxplayers", "1", "--bots", "0", "--rounds", "0", "--rejoin-seconds", "0"});
+    // One seat for a player beside two bots. Without a rejoin window the
+    // last player's leaving ends the game at once.
+    startAdapter(adapter, port, {"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--rejoin-seconds", "0"});
     QTRY_VERIFY_WITH_TIMEOUT(sdk.calls.contains(QStringLiteral("/ready")), 15000);
     QVERIFY(!sdk.calls.contains(QStringLiteral("/allocate")));
 
@@ -135,6 +153,10 @@ void TestAgonesAdapter::wholeGame()
     QTRY_VERIFY_WITH_TIMEOUT(sdk.bodies.contains(QStringLiteral("{\"key\": \"players\", \"value\": \"1\"}")), 5000);
     QCOMPARE(sdk.calls.at(sdk.bodies.indexOf(QStringLiteral("{\"key\": \"players\", \"value\": \"0\"}"))),
              QStringLiteral("/metadata/label"));
+    // The counter's capacity is the seat the bots leave, not the three
+    // seats that the line of the running game names.
+    QTRY_COMPARE_WITH_TIMEOUT(playerCounterUpdates(),
+                              QStringList({"{\"capacity\": 1}", "{\"count\": 0}", "{\"count\": 1}"}), 5000);
 
     // The last player leaving ends the game.
     player.disconnect();

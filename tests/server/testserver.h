@@ -18,6 +18,7 @@ public:
     using Server::actorMovements;
     using Server::addRandomPoint;
     using Server::beginGame;
+    using Server::blockCountdowns;
     using Server::blocks;
     using Server::botCalculate;
     using Server::botColors;

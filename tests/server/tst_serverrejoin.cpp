@@ -434,9 +434,10 @@ void TestServerRejoin::silentConnectionsAreDropped()
     QElapsedTimer clock;
     clock.start();
     ProtoBuf::Init init;
-    QVERIFY(!silent.receiveInit(&init, 8000));
+    // It has eight seconds, as a client on a lossy link may need them.
+    QVERIFY(!silent.receiveInit(&init, 12000));
     QVERIFY(!silent.isConnected());
-    QVERIFY2(clock.elapsed() >= 3500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 7500, qPrintable(QString::number(clock.elapsed())));
 
     // Sends one that is no message at all.
     ProtocolClient garbled;
