@@ -678,30 +678,6 @@
     </message>
 </context>
 <context>
-    <name>SceneHolder</name>
-    <message>
-        <source>Waiting for other Players...</source>
-        <translation>Warten auf weitere Spieler…</translation>
-    </message>
-    <message>
-        <source>Watching</source>
-        <translation>Zuschauer</translation>
-    </message>
-    <message>
-        <source>Your Chompo: %1</source>
-        <translation>Dein Chompo: %1</translation>
-    </message>
-    <message>
-        <source>%1 &amp;nbsp;can eat %2</source>
-        <translation>%1 &amp;nbsp;kann %2 fressen</translation>
-    </message>
-    <message>
-        <source>You won!</source>
-        <translation>Du hast gewonnen!</translation>
-    </message>
-    <message>
-        <source>You lost!</source>
-        <translation>Du hast verloren!</translation>
     <name>RoundGuide</name>
     <message>
         <source>%1 ran into a red block</source>
@@ -738,6 +714,33 @@
     <message>
         <source>Round %1</source>
         <translation>Runde %1</translation>
+    </message>
+</context>
+<context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Warten auf weitere Spieler…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Dein Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;kann %2 fressen</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Du hast gewonnen!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
     </message>
 </context>
 <context>

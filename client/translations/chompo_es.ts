@@ -678,30 +678,6 @@
     </message>
 </context>
 <context>
-    <name>SceneHolder</name>
-    <message>
-        <source>Waiting for other Players...</source>
-        <translation>Esperando a otros jugadores…</translation>
-    </message>
-    <message>
-        <source>Watching</source>
-        <translation>Espectador</translation>
-    </message>
-    <message>
-        <source>Your Chompo: %1</source>
-        <translation>Tu Chompo: %1</translation>
-    </message>
-    <message>
-        <source>%1 &amp;nbsp;can eat %2</source>
-        <translation>%1 &amp;nbsp;puede comerse a %2</translation>
-    </message>
-    <message>
-        <source>You won!</source>
-        <translation>¡Has ganado!</translation>
-    </message>
-    <message>
-        <source>You lost!</source>
-        <translation>¡Has perdido!</translation>
     <name>RoundGuide</name>
     <message>
         <source>%1 ran into a red block</source>
@@ -738,6 +714,33 @@
     <message>
         <source>Round %1</source>
         <translation>Ronda %1</translation>
+    </message>
+</context>
+<context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>Esperando a otros jugadores…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Espectador</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Tu Chompo: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;puede comerse a %2</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>¡Has ganado!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>¡Has perdido!</translation>
     </message>
 </context>
 <context>

@@ -678,30 +678,6 @@
     </message>
 </context>
 <context>
-    <name>SceneHolder</name>
-    <message>
-        <source>Waiting for other Players...</source>
-        <translation>En attente d&apos;autres joueurs…</translation>
-    </message>
-    <message>
-        <source>Watching</source>
-        <translation>Spectateur</translation>
-    </message>
-    <message>
-        <source>Your Chompo: %1</source>
-        <translation>Votre Chompo&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>%1 &amp;nbsp;can eat %2</source>
-        <translation>%1 &amp;nbsp;peut manger %2</translation>
-    </message>
-    <message>
-        <source>You won!</source>
-        <translation>Vous avez gagné&#xa0;!</translation>
-    </message>
-    <message>
-        <source>You lost!</source>
-        <translation>Vous avez perdu&#xa0;!</translation>
     <name>RoundGuide</name>
     <message>
         <source>%1 ran into a red block</source>
@@ -738,6 +714,33 @@
     <message>
         <source>Round %1</source>
         <translation>Manche %1</translation>
+    </message>
+</context>
+<context>
+    <name>SceneHolder</name>
+    <message>
+        <source>Waiting for other Players...</source>
+        <translation>En attente d&apos;autres joueurs…</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Spectateur</translation>
+    </message>
+    <message>
+        <source>Your Chompo: %1</source>
+        <translation>Votre Chompo&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>%1 &amp;nbsp;can eat %2</source>
+        <translation>%1 &amp;nbsp;peut manger %2</translation>
+    </message>
+    <message>
+        <source>You won!</source>
+        <translation>Vous avez gagné&#xa0;!</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Vous avez perdu&#xa0;!</translation>
     </message>
 </context>
 <context>
