@@ -76,6 +76,8 @@ Client::Client(const QString &offered, const QString &recording)
     connect(startPanel, &StartPanel::newGameRequested, this, &Client::showNewGameDialog);
     connect(startPanel, &StartPanel::connectRequested, this, &Client::showConnectDialog);
     connect(mainWidget, &MainWidget::connected, this, &Client::showGameOrStart);
+    connect(mainWidget, &MainWidget::playAgainRequested, this, &Client::playAgain);
+    connect(mainWidget, &MainWidget::leaveRequested, this, &Client::showStartPanel);
     placeWindow();
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
@@ -386,7 +388,26 @@ void Client::onAcceptNewGameDialog()
         QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
         return;
     }
+    joinLocalServer();
+}
+
+void Client::playAgain()
+{
+    if (!localServer->hasStarted())
+        return;
+    leaveGame();
+    QString error;
+    if (!localServer->restart(&error)) {
+        QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
+        return;
+    }
+    joinLocalServer();
+}
+
+void Client::joinLocalServer()
+{
     mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port());
+    mainWidget->setHostsGame(true);
 }
 
 void Client::showPlayerNameDialog()

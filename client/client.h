@@ -58,6 +58,8 @@ private slots:
     void onAcceptConnectDialog();
     void showNewGameDialog();
     void onAcceptNewGameDialog();
+    // A new game with the options of the one this window hosted last.
+    void playAgain();
     void leaveGame();
     void showPlayerNameDialog();
     // Keeps a name the player typed; an empty one changes nothing.
@@ -72,6 +74,8 @@ private slots:
 
 private:
     void createMenu();
+    // Joins the game on the server this window started.
+    void joinLocalServer();
     // The saved geometry, or about half of the screen.
     void placeWindow();
     QPixmap soundIcon(bool on) const;

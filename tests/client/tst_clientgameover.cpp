@@ -57,8 +57,7 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
         if (score(widget, seat, 1).toUInt() > score(widget, best, 1).toUInt())
             best = seat;
     }
-    QCOMPARE(overlayText(widget).trimmed(),
-             best == 0 ? QStringLiteral("You won!") : QStringLiteral("Bot %1 won!").arg(best));
+    QCOMPARE(endText(widget), best == 0 ? QStringLiteral("You won!") : QStringLiteral("Bot %1 won!").arg(best));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(widget->findChildren<QGroupBox *>().size(), 4);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);

@@ -89,7 +89,7 @@ void TestClientNewGame::newGamePlaysToTheVerdict()
         if (ClientProbe::score(game, seat, 1).toUInt() > ClientProbe::score(game, best, 1).toUInt())
             best = seat;
     }
-    QCOMPARE(ClientProbe::overlayText(game).trimmed(),
+    QCOMPARE(ClientProbe::endText(game),
              best == 0 ? QStringLiteral("You won!") : QStringLiteral("%1 won!").arg(names.at(best)));
     // The server ended with its game.
     QTRY_VERIFY(!localServer(client)->isRunning());
