@@ -9,8 +9,11 @@
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+#include "mainwidget/resultsscreen.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +36,7 @@ private slots:
     void serverEndsWithTheGame_data();
     void serverEndsWithTheGame();
     void serverEndsWhenTheClientIsKilled();
+    void playAgainStartsTheSameGameAgain();
 
 private:
     QTemporaryDir *settingsDir = nullptr;
@@ -154,6 +158,65 @@ void TestClientNewGame::serverEndsWhenTheClientIsKilled()
     host.kill();
     QVERIFY(host.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!processRuns(server), 10000);
+}
+
+namespace {
+QByteArray commandLine(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(process));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QPushButton *resultsButton(QWidget *game, const QString &text)
+{
+    auto *results = game->findChild<ResultsScreen *>();
+    const QList<QPushButton *> buttons = results ? results->findChildren<QPushButton *>() : QList<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+}
+
+void TestClientNewGame::playAgainStartsTheSameGameAgain()
+{
+    auto *game = client->findChild<MainWidget *>();
+    QSignalSpy connected(game, &MainWidget::connected);
+    // On this machine only: the server runs without discovery.
+    startGame(client, 3, 2, 1, QStringLiteral("Ann"));
+    QTRY_COMPARE(connected.count(), 1);
+    const qint64 first = localServer(client)->processId();
+    const QByteArray options = commandLine(first);
+    QVERIFY(options.contains(QByteArray("--no-discovery")));
+    QVERIFY(options.contains(QByteArray("--rounds\0"
+                                        "1\0",
+                                        11)));
+
+    HunterSeeker seeker(game);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
+    QPushButton *again = resultsButton(game, QStringLiteral("Play Again"));
+    QVERIFY(again);
+    QTRY_VERIFY(again->isVisible());
+    QTRY_VERIFY(!localServer(client)->isRunning());
+
+    again->click();
+    QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    QTRY_COMPARE(connected.count(), 3);
+    QVERIFY(connected.at(2).at(0).toBool());
+    const qint64 second = localServer(client)->processId();
+    QVERIFY(second != first);
+    QVERIFY(processRuns(second));
+    // The same options, the port included.
+    QCOMPARE(commandLine(second), options);
+    QTRY_COMPARE(ClientProbe::playerRow(game), (QStringList{"Ann", "Bot 1", "Bot 2"}));
+    // The new game shows its maze, not the last game's results.
+    QTRY_VERIFY(game->findChildren<ResultsScreen *>().size() == 1 && game->findChild<ResultsScreen *>()->isHidden());
+
+    // The next game ends with the offer as well.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 4, 120000);
+    QTRY_VERIFY(resultsButton(game, QStringLiteral("Play Again"))
+                && resultsButton(game, QStringLiteral("Play Again"))->isVisible());
 }
 
 QTEST_MAIN(TestClientNewGame)
