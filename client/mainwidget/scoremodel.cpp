@@ -143,12 +143,6 @@ QString ScoreModel::verdict() const
             return QCoreApplication::translate("ScoreModel", "You won!");
         if (!named)
             return QCoreApplication::translate("ScoreModel", "You lost!");
-        int best = 0;
-        for (int seat = 1; seat < seats.size(); ++seat) {
-            if (seats.at(seat).gamePoints > seats.at(best).gamePoints)
-                best = seat;
-        }
-        return QCoreApplication::translate("ScoreModel", "%1 won!").arg(name(best));
     }
     quint32 best = 0;
     for (const Seat &seat : seats)

@@ -48,9 +48,9 @@ public:
 
     // No other seat has more game points than the own one.
     bool isWinner() const;
-    // "You won!", or who won: for a player the seat with the most points
-    // when it is not the own one ("You lost!" when the server named no
-    // seat), for a watcher every seat that shares the highest total.
+    // "You won!" when the own seat won, "You lost!" when it did not and
+    // the server named no seat, otherwise who won: every seat that shares
+    // the highest total, as the results screen places them.
     QString verdict() const;
 
 private:

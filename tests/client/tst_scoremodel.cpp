@@ -51,8 +51,8 @@ void TestScoreModel::verdict_data()
     QTest::newRow("all zero") << 4 << Color::Yellow << QList<quint32>{0, 0, 0, 0} << named << true << "You won!";
     QTest::newRow("another is higher") << 3 << Color::Red << QList<quint32>{200, 100, 210} << named << false
                                        << "Cleo won!";
-    QTest::newRow("the first of two best others")
-        << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named << false << "Bert won!";
+    QTest::newRow("two best others share the win")
+        << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named << false << "Bert and Dora won!";
     QTest::newRow("numbers, not texts, compare")
         << 3 << Color::Red << QList<quint32>{90, 100, 5} << named << false << "Bert won!";
     QTest::newRow("no names: the seats' own")
