@@ -11,6 +11,7 @@
 #include "mainwidget/mainwidget.h"
 #include "net/playername.h"
 #include "newgamedialog.h"
+#include "nextgamewatch.h"
 #include "playernamefield.h"
 #include "replay/recordedgame.h"
 #include "replay/replaycontrols.h"
@@ -78,6 +79,12 @@ Client::Client(const QString &offered, const QString &recording)
     connect(mainWidget, &MainWidget::connected, this, &Client::showGameOrStart);
     connect(mainWidget, &MainWidget::playAgainRequested, this, &Client::playAgain);
     connect(mainWidget, &MainWidget::leaveRequested, this, &Client::showStartPanel);
+    connect(mainWidget, &MainWidget::leaveRequested, this, &Client::stopWatchingForNextGame);
+    connect(mainWidget, &MainWidget::gameFinished, this, &Client::watchForNextGame);
+    connect(mainWidget, &MainWidget::connected, this, [this](bool on) {
+        if (on)
+            stopWatchingForNextGame();
+    });
     placeWindow();
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
@@ -358,6 +365,8 @@ void Client::onAcceptConnectDialog()
     stopReplay();
     if (localServer->isRunning())
         leaveGame();
+    lastServer = address.host;
+    lastPort = static_cast<quint16>(address.port);
     mainWidget->doConnect(address.host, address.port);
 }
 
@@ -393,8 +402,10 @@ void Client::onAcceptNewGameDialog()
 
 void Client::playAgain()
 {
-    if (!localServer->hasStarted())
+    if (!mainWidget->hostsGame()) {
+        mainWidget->doConnect(lastServer, lastPort);
         return;
+    }
     leaveGame();
     QString error;
     if (!localServer->restart(&error)) {
@@ -402,6 +413,21 @@ void Client::playAgain()
         return;
     }
     joinLocalServer();
+}
+
+void Client::watchForNextGame()
+{
+    stopWatchingForNextGame();
+    if (mainWidget->hostsGame() || lastServer.isEmpty())
+        return;
+    nextGameWatch = new NextGameWatch(*settings, lastServer, lastPort, this);
+    connect(nextGameWatch, &NextGameWatch::nextGameOpen, mainWidget, &MainWidget::offerPlayAgain);
+}
+
+void Client::stopWatchingForNextGame()
+{
+    delete nextGameWatch;
+    nextGameWatch = nullptr;
 }
 
 void Client::joinLocalServer()

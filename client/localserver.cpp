@@ -42,18 +42,12 @@ LocalServer::~LocalServer()
 bool LocalServer::start(const GameOptions &options, QString *error)
 {
     lastOptions = options;
-    started = true;
     return startOn(0, error);
 }
 
 bool LocalServer::restart(QString *error)
 {
     return startOn(lastPort, error);
-}
-
-bool LocalServer::hasStarted() const
-{
-    return started;
 }
 
 bool LocalServer::startOn(quint16 preferred, QString *error)

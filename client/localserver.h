@@ -29,9 +29,6 @@ public:
     bool restart(QString *error);
     void stop();
 
-    // Whether a server was started at all, so that restart() has options.
-    bool hasStarted() const;
-
     bool isRunning() const;
     quint16 port() const;
     qint64 processId() const;
@@ -50,7 +47,6 @@ private:
     quint16 gamePort = 0;
     GameOptions lastOptions;
     quint16 lastPort = 0;
-    bool started = false;
 };
 
 #endif // LOCALSERVER_H

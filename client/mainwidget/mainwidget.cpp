@@ -124,12 +124,23 @@ void MainWidget::setPlayerName(const QString &name)
 
 void MainWidget::setHostsGame(bool hosts)
 {
-    hostsGame = hosts;
+    hosting = hosts;
+}
+
+bool MainWidget::hostsGame() const
+{
+    return hosting;
+}
+
+void MainWidget::offerPlayAgain()
+{
+    if (results && !results->isHidden())
+        results->setPlayAgainOffered(true);
 }
 
 void MainWidget::doConnect(const QString &srv, uint port)
 {
-    hostsGame = false;
+    hosting = false;
     deleteGUI();
     replacesGame = session->isConnected();
     if (replacesGame)
@@ -590,9 +601,10 @@ void MainWidget::showResults()
     if (!results)
         return;
     results->showResults(scores);
-    results->setPlayAgainOffered(hostsGame);
+    results->setPlayAgainOffered(hosting);
     results->show();
     results->raise();
+    emit gameFinished();
 }
 
 void MainWidget::resizeEvent(QResizeEvent *event)

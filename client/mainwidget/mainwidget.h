@@ -41,6 +41,7 @@ public:
     // The game connected to last runs on a server this window started:
     // its results screen offers to play again. Every connect clears it.
     void setHostsGame(bool hosts);
+    bool hostsGame() const;
 
 signals:
     // true after a successful connect, false after every disconnect.
@@ -50,6 +51,8 @@ signals:
     // From the results screen of a game.
     void playAgainRequested();
     void leaveRequested();
+    // The results screen of a game is up.
+    void gameFinished();
 
 public slots:
     // Begins to connect; the window goes on while the server answers.
@@ -61,6 +64,8 @@ public slots:
     void deleteGUI();
     // Connects once more to the server of a lost game, with the seat's token.
     void rejoin();
+    // A new game can be had: the results screen offers to play again.
+    void offerPlayAgain();
 
     // A recorded game shown as a watcher sees it, fed update by update
     // without a connection. The end of its opening pauses is recorded, so
@@ -141,7 +146,7 @@ private:
     bool cueInterrupted = false;
     // The connect under way replaces a game that was still connected.
     bool replacesGame = false;
-    bool hostsGame = false;
+    bool hosting = false;
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;
