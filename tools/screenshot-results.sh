@@ -43,8 +43,11 @@ xdotool key Return
 # The server the window started ends with its game; the bots end the
 # round soon against a player who stands still.
 server_pid=
+server_program=$(readlink -f "$bin/server")
 for _ in $(seq 20); do
-    server_pid=$(pgrep -P "$client_pid" | head -1 || true)
+    for child in $(pgrep -P "$client_pid" || true); do
+        if [ "$(readlink -f "/proc/$child/exe")" = "$server_program" ]; then server_pid=$child; fi
+    done
     [ -n "$server_pid" ] && break
     sleep 0.5
 done

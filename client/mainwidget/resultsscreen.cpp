@@ -5,6 +5,7 @@
 #include "scoremodel.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,6 @@ ResultsScreen::ResultsScreen(QWidget *parent)
     layout->addLayout(figureRow);
     layout->addLayout(table);
     layout->addLayout(buttons);
-    table->setHorizontalSpacing(fontMetrics().averageCharWidth() * 3);
 
     connect(playAgainButton, &QPushButton::clicked, this, &ResultsScreen::playAgainRequested);
     connect(leaveButton, &QPushButton::clicked, this, &ResultsScreen::leaveRequested);
@@ -103,6 +103,7 @@ void ResultsScreen::showResults(const ScoreModel &scores)
         ++row;
     }
     figureRow->addStretch();
+    fitParts();
 }
 
 void ResultsScreen::setPlayAgainOffered(bool offered)
@@ -115,12 +116,22 @@ void ResultsScreen::setPlayAgainOffered(bool offered)
 void ResultsScreen::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() != QEvent::FontChange)
-        return;
+    if (event->type() == QEvent::FontChange)
+        fitParts();
+}
+
+void ResultsScreen::fitParts()
+{
+    // Styled parts keep the font they were polished with as their own.
     const QList<QWidget *> parts = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *part : parts)
         part->setFont(font());
     scaleTitle();
+    // The room between the parts grows with them.
+    const int line = QFontInfo(font()).pixelSize();
+    layout()->setContentsMargins(line, line / 2, line, line);
+    layout()->setSpacing(line / 2);
+    table->setHorizontalSpacing(line * 2);
 }
 
 void ResultsScreen::scaleTitle()
@@ -132,7 +143,6 @@ void ResultsScreen::scaleTitle()
     else
         large.setPointSizeF(large.pointSizeF() * TitleScale);
     title->setFont(large);
-    table->setHorizontalSpacing(fontMetrics().averageCharWidth() * 3);
 }
 
 void ResultsScreen::clearRows()

@@ -35,7 +35,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The verdict is larger than the rest, whatever size the rest takes.
+    // Every part in the screen's font, the verdict larger.
+    void fitParts();
     void scaleTitle();
     void clearRows();
 

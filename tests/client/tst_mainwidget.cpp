@@ -722,22 +722,31 @@ void TestMainWidget::resultsScreen()
 void TestMainWidget::textGrowsWithTheMaze_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("small window") << QSize(800, 500);
-    QTest::newRow("720p") << QSize(1280, 720);
-    QTest::newRow("1080p") << QSize(1920, 1080);
-    QTest::newRow("1440p") << QSize(2560, 1440);
-    QTest::newRow("4K") << QSize(3840, 2160);
-    QTest::newRow("4K portrait") << QSize(2160, 3840);
+    // Whether the game ends once the window has its size: the results
+    // screen is made at that size rather than resized.
+    QTest::addColumn<bool>("endsLater");
+    QTest::newRow("small window") << QSize(800, 500) << false;
+    QTest::newRow("720p") << QSize(1280, 720) << false;
+    QTest::newRow("1080p") << QSize(1920, 1080) << false;
+    QTest::newRow("1440p") << QSize(2560, 1440) << false;
+    QTest::newRow("4K") << QSize(3840, 2160) << false;
+    QTest::newRow("4K portrait") << QSize(2160, 3840) << false;
+    QTest::newRow("4K, results made there") << QSize(3840, 2160) << true;
 }
 
 void TestMainWidget::textGrowsWithTheMaze()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, endsLater);
     connectWidget();
     server->send(scores({0, 0, 0}, {30, 20, 10}));
     QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("30"));
-    server->disconnectClient(1);
-    QTRY_VERIFY(widget->findChild<ResultsScreen *>()->isVisible());
+    const auto endGame = [this] {
+        server->disconnectClient(1);
+        QTRY_VERIFY(widget->findChild<ResultsScreen *>()->isVisible());
+    };
+    if (!endsLater)
+        endGame();
 
     // The text of each kind: a score, a score box's title, the notice over
     // the maze, a line of the results screen.
@@ -751,11 +760,16 @@ void TestMainWidget::textGrowsWithTheMaze()
     widget->resize(reference);
     QTRY_COMPARE(widget->size(), reference);
     QList<qreal> referenceShares;
-    for (QWidget *text : texts())
-        referenceShares << qreal(QFontInfo(text->font()).pixelSize()) / reference.height();
+    for (QWidget *text : texts()) {
+        // Text of every kind has the ordinary size there: the score's
+        // stands in for the results that are not up yet.
+        referenceShares << qreal(QFontInfo((text ? text : texts().first())->font()).pixelSize()) / reference.height();
+    }
 
     widget->resize(size);
     QTRY_COMPARE(widget->size(), size);
+    if (endsLater)
+        endGame();
     const int smallest = QFontInfo(QApplication::font()).pixelSize();
     const QList<QWidget *> shown = texts();
     // Width limits the maze of a portrait window, and the text with it.
