@@ -268,6 +268,7 @@ void MainWidget::createGUI()
     rejoinButton->hide();
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
     mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
+    scaleText();
 }
 
 QGroupBox *MainWidget::createScoreBox(quint32 seat)
