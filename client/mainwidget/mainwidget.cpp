@@ -13,9 +13,12 @@
 #include "net/mapcodec.h"
 #include "net/playername.h"
 #include "roundguide/roundguide.h"
+#include "resultsscreen.h"
+#include "textscale.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -122,8 +125,25 @@ void MainWidget::setPlayerName(const QString &name)
     playerName = cleanPlayerName(name);
 }
 
+void MainWidget::setHostsGame(bool hosts)
+{
+    hosting = hosts;
+}
+
+bool MainWidget::hostsGame() const
+{
+    return hosting;
+}
+
+void MainWidget::offerPlayAgain()
+{
+    if (results && !results->isHidden())
+        results->setPlayAgainOffered(true);
+}
+
 void MainWidget::doConnect(const QString &srv, uint port)
 {
+    hosting = false;
     deleteGUI();
     replacesGame = session->isConnected();
     if (replacesGame)
@@ -243,11 +263,17 @@ void MainWidget::createGUI()
         QStringLiteral("background: rgba(255, 255, 255, 220); color: black; padding: 12px; font-weight: bold;"));
     interruptionNotice->hide();
     mazeCell->addWidget(interruptionNotice, 0, 0, Qt::AlignCenter);
+    results = new ResultsScreen(this);
+    results->hide();
+    connect(results, &ResultsScreen::playAgainRequested, this, &MainWidget::playAgainRequested);
+    connect(results, &ResultsScreen::leaveRequested, this, &MainWidget::leaveRequested);
+    mazeCell->addWidget(results, 0, 0, Qt::AlignCenter);
 
     rejoinButton = new QPushButton(tr("Rejoin"), this);
     rejoinButton->hide();
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
     mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
+    scaleText();
 }
 
 QGroupBox *MainWidget::createScoreBox(quint32 seat)
@@ -591,15 +617,48 @@ void MainWidget::onDisconnect(GameEnding ending)
     followSession();
     showInterruption(false);
     scene->QGraphicsScene::clear();
-    if (ending == GameEnding::Verdict && !watching && !scores.hasNames())
-        scene->showGameOver(scores.isWinner());
-    else if (ending == GameEnding::Verdict)
-        scene->showMessage(scores.verdict());
+    if (ending == GameEnding::Verdict)
+        showResults();
     else if (ending != GameEnding::Left)
         scene->showMessage(endingText(ending));
     emit connected(false);
     if (ending == GameEnding::ConnectionLost)
         offerRejoin();
+}
+
+void MainWidget::showResults()
+{
+    if (!results)
+        return;
+    results->showResults(scores);
+    results->setPlayAgainOffered(hosting);
+    results->show();
+    results->raise();
+    emit gameFinished();
+}
+
+void MainWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scaleText();
+}
+
+void MainWidget::scaleText()
+{
+    // The scale the maze would take in the whole widget, not in the room
+    // the score boxes leave it: larger text must not shrink the maze and
+    // so itself again.
+    QFont scaled = QApplication::font();
+    scaled.setPixelSize(TextScale::pixelSize(size(), QFontInfo(scaled).pixelSize()));
+    setFont(scaled);
+    // A styled widget keeps the font it inherited when it was polished as
+    // its own, so each is given the new one. The results screen sizes its
+    // own parts from it.
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child == results || !results || !results->isAncestorOf(child))
+            child->setFont(scaled);
+    }
 }
 
 void MainWidget::offerRejoin()
@@ -611,6 +670,7 @@ void MainWidget::offerRejoin()
 void MainWidget::deleteGUI()
 {
     rejoinButton = nullptr;
+    results = nullptr;
     interruptionNotice = nullptr;
     deleteLayout(layout());
     scoreBoxes.clear();

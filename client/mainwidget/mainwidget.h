@@ -22,6 +22,7 @@ class QLayout;
 class QPushButton;
 class QTimer;
 class RoundGuide;
+class ResultsScreen;
 class SceneHolder;
 
 // The game side of the client: the scene of the running game, every
@@ -39,12 +40,21 @@ public:
     void setAmbientMuted(bool muted);
     // Told to every server connected to from now on.
     void setPlayerName(const QString &name);
+    // The game connected to last runs on a server this window started:
+    // its results screen offers to play again. Every connect clears it.
+    void setHostsGame(bool hosts);
+    bool hostsGame() const;
 
 signals:
     // true after a successful connect, false after every disconnect.
     void connected(bool connected);
     // After each successful connect: whether this client only watches.
     void watchingChanged(bool watching);
+    // From the results screen of a game.
+    void playAgainRequested();
+    void leaveRequested();
+    // The results screen of a game is up.
+    void gameFinished();
 
 public slots:
     // Begins to connect; the window goes on while the server answers.
@@ -56,6 +66,8 @@ public slots:
     void deleteGUI();
     // Connects once more to the server of a lost game, with the seat's token.
     void rejoin();
+    // A new game can be had: the results screen offers to play again.
+    void offerPlayAgain();
 
     // A recorded game shown as a watcher sees it, fed update by update
     // without a connection. The end of its opening pauses is recorded, so
@@ -73,6 +85,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The text grows with the room the maze has.
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void startGame();
@@ -99,6 +113,8 @@ private:
     // Silent at once, the ambient loop and every sound.
     void pauseSounds();
     void setEatingOrder(const ProtoBuf::MapUpdate &update);
+    void showResults();
+    void scaleText();
     void createGUI();
     QGroupBox *createScoreBox(quint32 seat);
     void updateScore(const ProtoBuf::MapUpdate &update);
@@ -137,9 +153,11 @@ private:
     bool cueInterrupted = false;
     // The connect under way replaces a game that was still connected.
     bool replacesGame = false;
+    bool hosting = false;
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;
+    ResultsScreen *results = nullptr;
 };
 
 #endif // MAINWIDGET_H

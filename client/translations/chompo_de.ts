@@ -678,6 +678,49 @@
     </message>
 </context>
 <context>
+    <name>ResultsScreen</name>
+    <message>
+        <source>Play Again</source>
+        <translation>Nochmal spielen</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3.</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4.</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Rounds won</source>
+        <translation>Gewonnene Runden</translation>
+    </message>
+</context>
+<context>
     <name>RoundGuide</name>
     <message>
         <source>%1 ran into a red block</source>
@@ -780,6 +823,10 @@
     <message>
         <source>%1, yellow: %2 points this round, %3 in the game.</source>
         <translation>%1, gelb: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
     </message>
 </context>
 <context>

@@ -678,6 +678,49 @@
     </message>
 </context>
 <context>
+    <name>ResultsScreen</name>
+    <message>
+        <source>Play Again</source>
+        <translation>Jugar otra vez</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1.º</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2.º</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3.º</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4.º</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Puesto</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Jugador</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Rounds won</source>
+        <translation>Rondas ganadas</translation>
+    </message>
+</context>
+<context>
     <name>RoundGuide</name>
     <message>
         <source>%1 ran into a red block</source>
@@ -780,6 +823,10 @@
     <message>
         <source>%1, yellow: %2 points this round, %3 in the game.</source>
         <translation>%1, amarillo: %2 puntos en esta ronda, %3 en la partida.</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>¡Has perdido!</translation>
     </message>
 </context>
 <context>
