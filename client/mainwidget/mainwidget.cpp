@@ -12,8 +12,8 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
-#include "roundguide/roundguide.h"
 #include "resultsscreen.h"
+#include "roundguide/roundguide.h"
 #include "textscale.h"
 
 #include <QApplication>

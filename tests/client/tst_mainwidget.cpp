@@ -7,8 +7,8 @@
 #include "fixtures/messagelog.h"
 #include "mainwidget/celebratingfigure.h"
 #include "mainwidget/mainwidget.h"
-#include "model/block.h"
 #include "mainwidget/resultsscreen.h"
+#include "model/block.h"
 #include "model/map.h"
 #include "net/playername.h"
 #include "servermode.h"
@@ -738,6 +738,8 @@ void TestMainWidget::blockFlashesBeforeItTurnsDeadly()
     server->send(FakeServer::encode(start));
     QTRY_COMPARE(score(widget, 0, 0), QString::number(shown));
     QVERIFY(!cueAt(widget, 5, 5));
+}
+
 void TestMainWidget::resultsScreen_data()
 {
     QTest::addColumn<bool>("spectator");
