@@ -12,6 +12,7 @@
 #include "mainwidget/mainwidget.h"
 #include "net/playername.h"
 #include "newgamedialog.h"
+#include "nextgamewatch.h"
 #include "playernamefield.h"
 #include "replay/recordedgame.h"
 #include "replay/replaycontrols.h"
@@ -104,6 +105,14 @@ Client::Client(const QString &offered, const QString &recording)
         refreshRejoinOffer();
     });
     refreshRejoinOffer();
+    connect(mainWidget, &MainWidget::playAgainRequested, this, &Client::playAgain);
+    connect(mainWidget, &MainWidget::leaveRequested, this, &Client::showStartPanel);
+    connect(mainWidget, &MainWidget::leaveRequested, this, &Client::stopWatchingForNextGame);
+    connect(mainWidget, &MainWidget::gameFinished, this, &Client::watchForNextGame);
+    connect(mainWidget, &MainWidget::connected, this, [this](bool on) {
+        if (on)
+            stopWatchingForNextGame();
+    });
     placeWindow();
     // File, Exit ends the program without closing the window first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Client::saveWindowGeometry);
@@ -414,6 +423,8 @@ void Client::onAcceptConnectDialog()
     stopReplay();
     if (localServer->isRunning())
         leaveGame();
+    lastServer = address.host;
+    lastPort = static_cast<quint16>(address.port);
     mainWidget->doConnect(address.host, address.port);
 }
 
@@ -444,9 +455,45 @@ void Client::onAcceptNewGameDialog()
         QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
         return;
     }
+    joinLocalServer();
+}
+
+void Client::playAgain()
+{
+    if (!mainWidget->hostsGame()) {
+        mainWidget->doConnect(lastServer, lastPort);
+        return;
+    }
+    leaveGame();
+    QString error;
+    if (!localServer->restart(&error)) {
+        QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
+        return;
+    }
+    joinLocalServer();
+}
+
+void Client::watchForNextGame()
+{
+    stopWatchingForNextGame();
+    if (mainWidget->hostsGame() || lastServer.isEmpty())
+        return;
+    nextGameWatch = new NextGameWatch(*settings, lastServer, lastPort, this);
+    connect(nextGameWatch, &NextGameWatch::nextGameOpen, mainWidget, &MainWidget::offerPlayAgain);
+}
+
+void Client::stopWatchingForNextGame()
+{
+    delete nextGameWatch;
+    nextGameWatch = nullptr;
+}
+
+void Client::joinLocalServer()
+{
     mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port(), localServer->starterSecret());
+    mainWidget->setHostsGame(true);
     const QString address = networkAddress();
-    if (options.shared && !address.isEmpty())
+    if (GameOptions::load(*settings).shared && !address.isEmpty())
         mainWidget->setJoinAddress(QStringLiteral("%1:%2").arg(address).arg(localServer->port()));
 }
 

@@ -11,6 +11,7 @@
 class LocalServer;
 class QAction;
 class MainWidget;
+class NextGameWatch;
 class ReplayControls;
 class ReplayPlayer;
 class QDialog;
@@ -60,6 +61,12 @@ private slots:
     void onAcceptConnectDialog();
     void showNewGameDialog();
     void onAcceptNewGameDialog();
+    // A new game with the options of the one this window hosted last, or
+    // the next game of the server of the last one.
+    void playAgain();
+    // After a game on another's server, for the next game there.
+    void watchForNextGame();
+    void stopWatchingForNextGame();
     void leaveGame();
     void showPlayerNameDialog();
     // Keeps a name the player typed; an empty one changes nothing.
@@ -77,6 +84,8 @@ private slots:
 
 private:
     void createMenu();
+    // Joins the game on the server this window started.
+    void joinLocalServer();
     // The saved geometry, or about half of the screen.
     void placeWindow();
     QPixmap soundIcon(bool on) const;
@@ -97,6 +106,10 @@ private:
     ReplayPlayer *replay = nullptr;
     QString replayName;
     ReplayControls *replayControls = nullptr;
+    // The server connected to last through the connect dialog.
+    QString lastServer;
+    quint16 lastPort = 0;
+    NextGameWatch *nextGameWatch = nullptr;
     RejoinStore rejoinStore;
 };
 

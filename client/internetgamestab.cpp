@@ -90,9 +90,11 @@ InternetGamesTab::InternetGamesTab(const QStringList &directories, QWidget *pare
     list->setMinimumWidth(460);
     list->setFixedHeight(140);
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (current.isValid())
-            emit gameChosen(serverAt(current));
+    // Chosen once selected, not once current: the focus coming to the list
+    // makes its first game current, and tabbing through must keep the address.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (list->currentIndex().isValid() && list->selectionModel()->isSelected(list->currentIndex()))
+            emit gameChosen(serverAt(list->currentIndex()));
     });
     connect(list, &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { emit gameJoined(serverAt(index)); });

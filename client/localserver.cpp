@@ -44,6 +44,17 @@ LocalServer::~LocalServer()
 
 bool LocalServer::start(const GameOptions &options, QString *error)
 {
+    lastOptions = options;
+    return startOn(0, error);
+}
+
+bool LocalServer::restart(QString *error)
+{
+    return startOn(lastPort, error);
+}
+
+bool LocalServer::startOn(quint16 preferred, QString *error)
+{
     stop();
     const QString program = serverProgramPath();
     if (!QFileInfo(program).isExecutable()) {
@@ -51,8 +62,10 @@ bool LocalServer::start(const GameOptions &options, QString *error)
         return false;
     }
     for (int attempt = 0; attempt < PortAttempts; ++attempt) {
-        switch (startOnce(options, error)) {
+        // The port asked for is tried first; a taken one gives way to a free one.
+        switch (startOnce(attempt == 0 && preferred != 0 ? preferred : freePort(lastOptions.shared), error)) {
         case Outcome::Listening:
+            lastPort = gamePort;
             return true;
         case Outcome::PortTaken:
             continue;
@@ -63,11 +76,12 @@ bool LocalServer::start(const GameOptions &options, QString *error)
     return false;
 }
 
-LocalServer::Outcome LocalServer::startOnce(const GameOptions &options, QString *error)
+LocalServer::Outcome LocalServer::startOnce(quint16 candidate, QString *error)
 {
-    gamePort = freePort(options.shared);
+    gamePort = candidate;
     process = new ChildProcess(this);
-    process->start(serverProgramPath(), options.serverArguments(gamePort) << QString::fromLatin1(StarterSecretOption));
+    process->start(serverProgramPath(),
+                   lastOptions.serverArguments(gamePort) << QString::fromLatin1(StarterSecretOption));
     if (!process->waitForStarted(StartWait)) {
         *error = tr("The server program %1 could not be started: %2").arg(serverProgramPath(), process->errorString());
         stop();

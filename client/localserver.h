@@ -23,6 +23,10 @@ public:
     // players. False, with the reason for the user in error, when the
     // program is missing or ends at once. Stops a server started before.
     bool start(const GameOptions &options, QString *error);
+    // Starts the server program again for a new game with the options of
+    // the last start, on the same port when that is still free, so that
+    // the other players find the game where the last one was.
+    bool restart(QString *error);
     void stop();
 
     bool isRunning() const;
@@ -38,11 +42,14 @@ private:
         PortTaken,
         Failed
     };
-    Outcome startOnce(const GameOptions &options, QString *error);
+    bool startOn(quint16 preferred, QString *error);
+    Outcome startOnce(quint16 candidate, QString *error);
     static quint16 freePort(bool shared);
 
     ChildProcess *process = nullptr;
     quint16 gamePort = 0;
+    GameOptions lastOptions;
+    quint16 lastPort = 0;
     QByteArray secret;
 };
 

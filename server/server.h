@@ -306,6 +306,9 @@ private:
     // The round as it stands, to a peer that joins it.
     void sendSnapshot(ENetPeer *peer);
     void addScores(ProtoBuf::MapUpdate &update) const;
+    // Which round of how many the snapshot belongs to. The round's first
+    // update, which every peer and every recording gets, stays as it was.
+    void addRoundCount(ProtoBuf::MapUpdate &update) const;
     // Whether the update carries the scores as they stand.
     bool holdsScores(const ProtoBuf::MapUpdate &update) const;
     // Sends the bytes of an update to every player and spectator; the peers

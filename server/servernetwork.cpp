@@ -440,6 +440,7 @@ void Server::sendSnapshot(ENetPeer *peer)
         update.add_names(name.toStdString());
     update.set_round_in_progress(true);
     update.set_opening_pause_left(static_cast<quint32>(openingPauseLeft()));
+    addRoundCount(update);
     sendMessage(update, peer, host);
 }
 
@@ -702,6 +703,12 @@ void Server::addScores(ProtoBuf::MapUpdate &update) const
         update.add_round_points(figure ? static_cast<quint32>(figure->roundPoints()) : 0);
         update.add_game_points(figure ? static_cast<quint32>(figure->gamePoints()) : 0);
     }
+}
+
+void Server::addRoundCount(ProtoBuf::MapUpdate &update) const
+{
+    update.set_round(currentRound + 1);
+    update.set_rounds(settings.rounds);
 }
 
 void Server::turnIntoBot(Color color, bool keepForRejoin)

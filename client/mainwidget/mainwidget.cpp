@@ -13,9 +13,13 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
+#include "resultsscreen.h"
+#include "roundguide/roundguide.h"
+#include "textscale.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,6 +75,8 @@ void showName(QGroupBox *box, const QString &name)
 MainWidget::MainWidget(QWidget *parent)
     : QWidget(parent)
     , session(new GameSession(clock, this))
+    , guide(new RoundGuide(
+          [this](int seat) { return seat >= 0 && seat < scores.seatCount() ? scores.name(seat) : QString(); }, this))
     , roundStartTimer(new QTimer(this))
 {
     roundStartTimer->setSingleShot(true);
@@ -123,6 +129,22 @@ void MainWidget::setPlayerName(const QString &name)
     playerName = cleanPlayerName(name);
 }
 
+void MainWidget::setHostsGame(bool hosts)
+{
+    hosting = hosts;
+}
+
+bool MainWidget::hostsGame() const
+{
+    return hosting;
+}
+
+void MainWidget::offerPlayAgain()
+{
+    if (results && !results->isHidden())
+        results->setPlayAgainOffered(true);
+}
+
 bool MainWidget::isStarter() const
 {
     return !starterSecret.isEmpty();
@@ -151,6 +173,7 @@ void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &tok
 
 void MainWidget::prepareConnect(const QString &srv, uint port, const QByteArray &secret)
 {
+    hosting = false;
     starterSecret = secret;
     // Another machine can join only at an address that leads here.
     joinAddress = QHostAddress(srv).isLoopback() ? QString() : QStringLiteral("%1:%2").arg(srv).arg(port);
@@ -249,6 +272,7 @@ void MainWidget::createGUI()
     auto *mainLayout = new QVBoxLayout(this);
     auto *playerRow = new QHBoxLayout;
     mainLayout->addLayout(playerRow, 0);
+    mainLayout->addWidget(guide->newBar(this), 0, Qt::AlignHCenter);
 
     // Where the own score box would be.
     if (watching)
@@ -283,6 +307,11 @@ void MainWidget::createGUI()
         QStringLiteral("background: rgba(255, 255, 255, 220); color: black; padding: 12px; font-weight: bold;"));
     interruptionNotice->hide();
     mazeCell->addWidget(interruptionNotice, 0, 0, Qt::AlignCenter);
+    results = new ResultsScreen(this);
+    results->hide();
+    connect(results, &ResultsScreen::playAgainRequested, this, &MainWidget::playAgainRequested);
+    connect(results, &ResultsScreen::leaveRequested, this, &MainWidget::leaveRequested);
+    mazeCell->addWidget(results, 0, 0, Qt::AlignCenter);
 
     lobbyView = new LobbyView(this);
     lobbyView->hide();
@@ -302,6 +331,7 @@ void MainWidget::createGUI()
     rejoinButton->hide();
     connect(rejoinButton, &QPushButton::clicked, this, &MainWidget::rejoin);
     mainLayout->addWidget(rejoinButton, 0, Qt::AlignCenter);
+    scaleText();
 }
 
 QGroupBox *MainWidget::createScoreBox(quint32 seat)
@@ -397,6 +427,7 @@ void MainWidget::showUpdate(const ProtoBuf::MapUpdate &update)
         blockCues.show(scene, update);
 
     updateScore(update);
+    guide->follow(*scene, update);
     if (roundStarts)
         scene->showEatingOrder();
 }
@@ -502,6 +533,7 @@ void MainWidget::joinRunningRound(const ProtoBuf::MapUpdate &update)
     scene->updateMap(map);
     blockCues.show(scene, update);
     updateScore(update);
+    guide->follow(*scene, update);
 
     const int pauseLeft = static_cast<int>(qMin<quint32>(update.opening_pause_left(), SharedFacts::OpeningPauseMsec));
     if (pauseLeft > 0) {
@@ -671,10 +703,8 @@ void MainWidget::onDisconnect(GameEnding ending)
     followSession();
     showInterruption(false);
     scene->QGraphicsScene::clear();
-    if (ending == GameEnding::Verdict && !watching && !scores.hasNames())
-        scene->showGameOver(scores.isWinner());
-    else if (ending == GameEnding::Verdict)
-        scene->showMessage(scores.verdict());
+    if (ending == GameEnding::Verdict)
+        showResults();
     else if (ending != GameEnding::Left)
         scene->showMessage(endingText(ending));
     emit connected(false);
@@ -682,6 +712,41 @@ void MainWidget::onDisconnect(GameEnding ending)
         offerRejoin();
     else if (ending != GameEnding::Left && !isStarter())
         emit seatGone(session->seatServer(), session->seatPort());
+}
+
+void MainWidget::showResults()
+{
+    if (!results)
+        return;
+    results->showResults(scores);
+    results->setPlayAgainOffered(hosting);
+    results->show();
+    results->raise();
+    emit gameFinished();
+}
+
+void MainWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scaleText();
+}
+
+void MainWidget::scaleText()
+{
+    // The scale the maze would take in the whole widget, not in the room
+    // the score boxes leave it: larger text must not shrink the maze and
+    // so itself again.
+    QFont scaled = QApplication::font();
+    scaled.setPixelSize(TextScale::pixelSize(size(), QFontInfo(scaled).pixelSize()));
+    setFont(scaled);
+    // A styled widget keeps the font it inherited when it was polished as
+    // its own, so each is given the new one. The results screen sizes its
+    // own parts from it.
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child == results || !results || !results->isAncestorOf(child))
+            child->setFont(scaled);
+    }
 }
 
 void MainWidget::offerRejoin()
@@ -693,6 +758,7 @@ void MainWidget::offerRejoin()
 void MainWidget::deleteGUI()
 {
     rejoinButton = nullptr;
+    results = nullptr;
     interruptionNotice = nullptr;
     lobbyView = nullptr;
     deleteLayout(layout());

@@ -22,6 +22,8 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QTimer;
+class RoundGuide;
+class ResultsScreen;
 class SceneHolder;
 
 // The game side of the client: the scene of the running game, every
@@ -39,6 +41,10 @@ public:
     void setAmbientMuted(bool muted);
     // Told to every server connected to from now on.
     void setPlayerName(const QString &name);
+    // The game connected to last runs on a server this window started:
+    // its results screen offers to play again. Every connect clears it.
+    void setHostsGame(bool hosts);
+    bool hostsGame() const;
     // This window started the server of the game it is connected to: it
     // knows the server's secret, which lets it start the game early.
     bool isStarter() const;
@@ -50,6 +56,11 @@ signals:
     void connected(bool connected);
     // After each successful connect: whether this client only watches.
     void watchingChanged(bool watching);
+    // From the results screen of a game.
+    void playAgainRequested();
+    void leaveRequested();
+    // The results screen of a game is up.
+    void gameFinished();
     // The server keeps this client's seat with the token for holdSeconds
     // once the connection is gone; told on each connect and again every few
     // seconds while connected, for a rejoin after the window is started again.
@@ -71,6 +82,8 @@ public slots:
     void deleteGUI();
     // Connects once more to the server of a lost game, with the seat's token.
     void rejoin();
+    // A new game can be had: the results screen offers to play again.
+    void offerPlayAgain();
 
     // A recorded game shown as a watcher sees it, fed update by update
     // without a connection. The end of its opening pauses is recorded, so
@@ -88,6 +101,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The text grows with the room the maze has.
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void startGame();
@@ -116,6 +131,8 @@ private:
     // Silent at once, the ambient loop and every sound.
     void pauseSounds();
     void setEatingOrder(const ProtoBuf::MapUpdate &update);
+    void showResults();
+    void scaleText();
     void createGUI();
     QGroupBox *createScoreBox(quint32 seat);
     void updateScore(const ProtoBuf::MapUpdate &update);
@@ -142,6 +159,8 @@ private:
     BlockCues blockCues;
     quint32 maxPlayers = 0;
     ScoreModel scores;
+    // The food chain, the marks on the figures and the card of a round's end.
+    RoundGuide *guide;
     QTimer *timer = nullptr;
     // The opening pause of a round. One timer, restarted by every round
     // start, so that an older pause can never end a newer one early.
@@ -156,9 +175,11 @@ private:
     bool cueInterrupted = false;
     // The connect under way replaces a game that was still connected.
     bool replacesGame = false;
+    bool hosting = false;
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;
+    ResultsScreen *results = nullptr;
     // Over the maze while the game waits for its players.
     LobbyView *lobbyView = nullptr;
     QByteArray starterSecret;

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 void ScoreModel::reset(int seatCount, Color own)
 {
     seats = QList<Seat>();
@@ -12,6 +14,7 @@ void ScoreModel::reset(int seatCount, Color own)
         seats.append(Seat());
     ownColor = own;
     named = false;
+    roundOpen = false;
 }
 
 void ScoreModel::update(const ProtoBuf::MapUpdate &message)
@@ -21,6 +24,15 @@ void ScoreModel::update(const ProtoBuf::MapUpdate &message)
             seats[seat].roundPoints = message.round_points(seat);
         if (seat < message.game_points_size())
             seats[seat].gamePoints = message.game_points(seat);
+    }
+    // A new round carries the totals of the one before: the round that
+    // ended is credited with them, and the new round counts from them.
+    if (message.eating_order_size() > 0 || !roundOpen) {
+        if (roundOpen)
+            finishRound();
+        for (Seat &seat : seats)
+            seat.roundStartPoints = seat.gamePoints;
+        roundOpen = true;
     }
     if (message.names_size() == 0)
         return;
@@ -58,6 +70,60 @@ bool ScoreModel::hasNames() const
     return named;
 }
 
+int ScoreModel::roundsWon(int seat) const
+{
+    // The last round ends with the game, without a round after it: what
+    // it gained so far counts.
+    int won = seats.at(seat).roundsWon;
+    const quint32 best = bestRoundGain();
+    if (best > 0 && roundGain(seat) == best)
+        ++won;
+    return won;
+}
+
+QList<ScoreModel::Placing> ScoreModel::placings() const
+{
+    QList<Placing> list;
+    for (int seat = 0; seat < seats.size(); ++seat) {
+        Placing placing;
+        placing.seat = seat;
+        placing.place = 1;
+        for (const Seat &other : seats) {
+            if (other.gamePoints > seats.at(seat).gamePoints)
+                ++placing.place;
+        }
+        list.append(placing);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Placing &a, const Placing &b) { return a.place < b.place; });
+    return list;
+}
+
+void ScoreModel::finishRound()
+{
+    const quint32 best = bestRoundGain();
+    if (best == 0)
+        return;
+    for (int seat = 0; seat < seats.size(); ++seat) {
+        if (roundGain(seat) == best)
+            ++seats[seat].roundsWon;
+    }
+}
+
+quint32 ScoreModel::roundGain(int seat) const
+{
+    const Seat &entry = seats.at(seat);
+    // A server that begins a new game lowers the totals: nothing gained.
+    return entry.gamePoints > entry.roundStartPoints ? entry.gamePoints - entry.roundStartPoints : 0;
+}
+
+quint32 ScoreModel::bestRoundGain() const
+{
+    quint32 best = 0;
+    for (int seat = 0; seat < seats.size(); ++seat)
+        best = qMax(best, roundGain(seat));
+    return best;
+}
+
 bool ScoreModel::isWinner() const
 {
     const int own = ownSeat();
@@ -75,12 +141,8 @@ QString ScoreModel::verdict() const
     if (ownSeat() >= 0) {
         if (isWinner())
             return QCoreApplication::translate("ScoreModel", "You won!");
-        int best = 0;
-        for (int seat = 1; seat < seats.size(); ++seat) {
-            if (seats.at(seat).gamePoints > seats.at(best).gamePoints)
-                best = seat;
-        }
-        return QCoreApplication::translate("ScoreModel", "%1 won!").arg(name(best));
+        if (!named)
+            return QCoreApplication::translate("ScoreModel", "You lost!");
     }
     quint32 best = 0;
     for (const Seat &seat : seats)

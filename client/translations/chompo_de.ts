@@ -288,6 +288,29 @@
     </message>
 </context>
 <context>
+    <name>FoodChainBar</name>
+    <message>
+        <source>Food chain:</source>
+        <translation>Nahrungskette:</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2 · run from %3</source>
+        <translation>%1 Du → friss %2 · flieh vor %3</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2</source>
+        <translation>%1 Du → friss %2</translation>
+    </message>
+    <message>
+        <source>%1 You → run from %2</source>
+        <translation>%1 Du → flieh vor %2</translation>
+    </message>
+    <message>
+        <source>%1 You → eat the points, beware of coloured blocks</source>
+        <translation>%1 Du → friss die Punkte, hüte dich vor farbigen Blöcken</translation>
+    </message>
+</context>
+<context>
     <name>GameEnding</name>
     <message>
         <source>The server was shut down</source>
@@ -714,6 +737,88 @@
     </message>
 </context>
 <context>
+    <name>ResultsScreen</name>
+    <message>
+        <source>Play Again</source>
+        <translation>Nochmal spielen</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3.</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4.</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Rounds won</source>
+        <translation>Gewonnene Runden</translation>
+    </message>
+</context>
+<context>
+    <name>RoundGuide</name>
+    <message>
+        <source>%1 ran into a red block</source>
+        <translation>%1 ist in einen roten Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a blue block</source>
+        <translation>%1 ist in einen blauen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a green block</source>
+        <translation>%1 ist in einen grünen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a yellow block</source>
+        <translation>%1 ist in einen gelben Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ran into a coloured block</source>
+        <translation>%1 ist in einen farbigen Block gelaufen</translation>
+    </message>
+    <message>
+        <source>%1 ate %2: +%3</source>
+        <translation>%1 hat %2 gefressen: +%3</translation>
+    </message>
+    <message>
+        <source>All points eaten</source>
+        <translation>Alle Punkte gefressen</translation>
+    </message>
+    <message>
+        <source>Round %1 of %2</source>
+        <translation>Runde %1 von %2</translation>
+    </message>
+    <message>
+        <source>Round %1</source>
+        <translation>Runde %1</translation>
+    </message>
+</context>
+<context>
     <name>SceneHolder</name>
     <message>
         <source>Waiting for other Players...</source>
@@ -777,6 +882,10 @@
     <message>
         <source>%1, yellow: %2 points this round, %3 in the game.</source>
         <translation>%1, gelb: %2 Punkte in dieser Runde, %3 im Spiel.</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Du hast verloren!</translation>
     </message>
 </context>
 <context>

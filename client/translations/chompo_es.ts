@@ -288,6 +288,29 @@
     </message>
 </context>
 <context>
+    <name>FoodChainBar</name>
+    <message>
+        <source>Food chain:</source>
+        <translation>Cadena alimentaria:</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2 · run from %3</source>
+        <translation>%1 Tú → come a %2 · huye de %3</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2</source>
+        <translation>%1 Tú → come a %2</translation>
+    </message>
+    <message>
+        <source>%1 You → run from %2</source>
+        <translation>%1 Tú → huye de %2</translation>
+    </message>
+    <message>
+        <source>%1 You → eat the points, beware of coloured blocks</source>
+        <translation>%1 Tú → come los puntos, cuidado con los bloques de colores</translation>
+    </message>
+</context>
+<context>
     <name>GameEnding</name>
     <message>
         <source>The server was shut down</source>
@@ -714,6 +737,88 @@
     </message>
 </context>
 <context>
+    <name>ResultsScreen</name>
+    <message>
+        <source>Play Again</source>
+        <translation>Jugar otra vez</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1.º</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2.º</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3.º</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4.º</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Puesto</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Jugador</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Rounds won</source>
+        <translation>Rondas ganadas</translation>
+    </message>
+</context>
+<context>
+    <name>RoundGuide</name>
+    <message>
+        <source>%1 ran into a red block</source>
+        <translation>%1 chocó con un bloque rojo</translation>
+    </message>
+    <message>
+        <source>%1 ran into a blue block</source>
+        <translation>%1 chocó con un bloque azul</translation>
+    </message>
+    <message>
+        <source>%1 ran into a green block</source>
+        <translation>%1 chocó con un bloque verde</translation>
+    </message>
+    <message>
+        <source>%1 ran into a yellow block</source>
+        <translation>%1 chocó con un bloque amarillo</translation>
+    </message>
+    <message>
+        <source>%1 ran into a coloured block</source>
+        <translation>%1 chocó con un bloque de color</translation>
+    </message>
+    <message>
+        <source>%1 ate %2: +%3</source>
+        <translation>%1 se comió a %2: +%3</translation>
+    </message>
+    <message>
+        <source>All points eaten</source>
+        <translation>Todos los puntos comidos</translation>
+    </message>
+    <message>
+        <source>Round %1 of %2</source>
+        <translation>Ronda %1 de %2</translation>
+    </message>
+    <message>
+        <source>Round %1</source>
+        <translation>Ronda %1</translation>
+    </message>
+</context>
+<context>
     <name>SceneHolder</name>
     <message>
         <source>Waiting for other Players...</source>
@@ -777,6 +882,10 @@
     <message>
         <source>%1, yellow: %2 points this round, %3 in the game.</source>
         <translation>%1, amarillo: %2 puntos en esta ronda, %3 en la partida.</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>¡Has perdido!</translation>
     </message>
 </context>
 <context>

@@ -288,6 +288,29 @@
     </message>
 </context>
 <context>
+    <name>FoodChainBar</name>
+    <message>
+        <source>Food chain:</source>
+        <translation>Chaîne alimentaire&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2 · run from %3</source>
+        <translation>%1 Vous → mangez %2 · fuyez %3</translation>
+    </message>
+    <message>
+        <source>%1 You → eat %2</source>
+        <translation>%1 Vous → mangez %2</translation>
+    </message>
+    <message>
+        <source>%1 You → run from %2</source>
+        <translation>%1 Vous → fuyez %2</translation>
+    </message>
+    <message>
+        <source>%1 You → eat the points, beware of coloured blocks</source>
+        <translation>%1 Vous → mangez les pastilles, gare aux blocs colorés</translation>
+    </message>
+</context>
+<context>
     <name>GameEnding</name>
     <message>
         <source>The server was shut down</source>
@@ -714,6 +737,88 @@
     </message>
 </context>
 <context>
+    <name>ResultsScreen</name>
+    <message>
+        <source>Play Again</source>
+        <translation>Rejouer</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1er</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2e</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3e</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4e</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Joueur</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Rounds won</source>
+        <translation>Manches gagnées</translation>
+    </message>
+</context>
+<context>
+    <name>RoundGuide</name>
+    <message>
+        <source>%1 ran into a red block</source>
+        <translation>%1 a foncé dans un bloc rouge</translation>
+    </message>
+    <message>
+        <source>%1 ran into a blue block</source>
+        <translation>%1 a foncé dans un bloc bleu</translation>
+    </message>
+    <message>
+        <source>%1 ran into a green block</source>
+        <translation>%1 a foncé dans un bloc vert</translation>
+    </message>
+    <message>
+        <source>%1 ran into a yellow block</source>
+        <translation>%1 a foncé dans un bloc jaune</translation>
+    </message>
+    <message>
+        <source>%1 ran into a coloured block</source>
+        <translation>%1 a foncé dans un bloc coloré</translation>
+    </message>
+    <message>
+        <source>%1 ate %2: +%3</source>
+        <translation>%1 a mangé %2&#xa0;: +%3</translation>
+    </message>
+    <message>
+        <source>All points eaten</source>
+        <translation>Toutes les pastilles sont mangées</translation>
+    </message>
+    <message>
+        <source>Round %1 of %2</source>
+        <translation>Manche %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Round %1</source>
+        <translation>Manche %1</translation>
+    </message>
+</context>
+<context>
     <name>SceneHolder</name>
     <message>
         <source>Waiting for other Players...</source>
@@ -777,6 +882,10 @@
     <message>
         <source>%1, yellow: %2 points this round, %3 in the game.</source>
         <translation>%1, jaune&#xa0;: %2 points dans cette manche, %3 dans la partie.</translation>
+    </message>
+    <message>
+        <source>You lost!</source>
+        <translation>Vous avez perdu&#xa0;!</translation>
     </message>
 </context>
 <context>

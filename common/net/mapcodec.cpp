@@ -129,6 +129,7 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
     for (const std::string &name : update.names())
         room += 1 + varintLength(name.size()) + name.size();
     room += 2 + 1 + MaxVarint32;
+    room += 2 * (1 + MaxVarint32);
     QVarLengthArray<char, 4096> bytes(static_cast<int>(room));
     char *out = bytes.data();
 
@@ -161,6 +162,14 @@ QByteArray encodeMapUpdate(const ProtoBuf::MapUpdate &update)
     if (update.has_opening_pause_left()) {
         *out++ = varintTag(7);
         out = writeVarint(update.opening_pause_left(), out);
+    }
+    if (update.has_round()) {
+        *out++ = varintTag(10);
+        out = writeVarint(update.round(), out);
+    }
+    if (update.has_rounds()) {
+        *out++ = varintTag(11);
+        out = writeVarint(update.rounds(), out);
     }
     return QByteArray(bytes.constData(), static_cast<int>(out - bytes.constData()));
 }

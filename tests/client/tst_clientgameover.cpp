@@ -52,13 +52,16 @@ void TestClientGameOver::serverEndingTheGameShowsTheVerdict()
 
     // The verdict names the winner as the server named the seats.
     QCOMPARE(playerRow(widget), (QStringList{"Player 1", "Bot 1", "Bot 2", "Bot 3"}));
-    int best = 0;
-    for (int seat = 1; seat < 4; ++seat) {
-        if (score(widget, seat, 1).toUInt() > score(widget, best, 1).toUInt())
-            best = seat;
+    uint best = 0;
+    for (int seat = 0; seat < 4; ++seat)
+        best = qMax(best, score(widget, seat, 1).toUInt());
+    QStringList winners;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (score(widget, seat, 1).toUInt() == best)
+            winners << playerRow(widget).at(seat);
     }
-    QCOMPARE(overlayText(widget).trimmed(),
-             best == 0 ? QStringLiteral("You won!") : QStringLiteral("Bot %1 won!").arg(best));
+    QCOMPARE(endText(widget),
+             winners.first() == "Player 1" ? QStringLiteral("You won!") : winners.join(" and ") + " won!");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(widget->findChildren<QGroupBox *>().size(), 4);
     QCOMPARE(widget->findChildren<QGraphicsView *>().size(), 1);

@@ -256,7 +256,13 @@ void TestClientInternet::listsSortsAndFilters()
     tab->findChild<QCheckBox *>()->setChecked(true);
     QCOMPARE(names(tab), QStringList({"Mia's game", "Far away", "Silent host"}));
 
-    // Choosing fills in the address, a double-click joins.
+    // Tabbing into the list keeps the address typed; choosing fills it in,
+    // a double-click joins.
+    serverBox(&dialog)->setEditText(QStringLiteral("typed:7000"));
+    dialog.activateWindow();
+    view(tab)->setFocus(Qt::TabFocusReason);
+    QVERIFY(view(tab)->currentIndex().isValid());
+    QCOMPARE(serverBox(&dialog)->currentText(), QStringLiteral("typed:7000"));
     const QString farServer = QStringLiteral("127.0.0.14:%1").arg(far.socket.localPort());
     const QModelIndex farGame = view(tab)->model()->index(1, 0);
     view(tab)->setCurrentIndex(farGame);

@@ -3,15 +3,20 @@
 #include "client.h"
 #include "fixtures/clientprobe.h"
 #include "fixtures/fakeserver.h"
+#include "fixtures/freeport.h"
 #include "fixtures/hunterseeker.h"
 #include "fixtures/messageboxcatcher.h"
 #include "fixtures/newgameprobe.h"
+#include "fixtures/serverprocess.h"
 #include "fixtures/testsettings.h"
 #include "fixtures/windowprobe.h"
 #include "mainwidget/mainwidget.h"
+#include "mainwidget/resultsscreen.h"
 #include "model/actor.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +64,8 @@ private slots:
     void serverEndsWithTheGame_data();
     void serverEndsWithTheGame();
     void serverEndsWhenTheClientIsKilled();
+    void playAgainStartsTheSameGameAgain();
+    void otherPlayersPlayAgainWhenTheHostDoes();
 
 private:
     QTemporaryDir *settingsDir = nullptr;
@@ -110,13 +117,16 @@ void TestClientNewGame::newGamePlaysToTheVerdict()
 
     HunterSeeker seeker(game);
     QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
-    int best = 0;
-    for (int seat = 1; seat < 3; ++seat) {
-        if (ClientProbe::score(game, seat, 1).toUInt() > ClientProbe::score(game, best, 1).toUInt())
-            best = seat;
+    uint best = 0;
+    for (int seat = 0; seat < 3; ++seat)
+        best = qMax(best, ClientProbe::score(game, seat, 1).toUInt());
+    QStringList winners;
+    for (int seat = 0; seat < 3; ++seat) {
+        if (ClientProbe::score(game, seat, 1).toUInt() == best)
+            winners << names.at(seat);
     }
-    QCOMPARE(ClientProbe::overlayText(game).trimmed(),
-             best == 0 ? QStringLiteral("You won!") : QStringLiteral("%1 won!").arg(names.at(best)));
+    QCOMPARE(ClientProbe::endText(game),
+             winners.first() == names.first() ? QStringLiteral("You won!") : winners.join(" and ") + " won!");
     // The server ended with its game.
     QTRY_VERIFY(!localServer(client)->isRunning());
 }
@@ -260,6 +270,102 @@ void TestClientNewGame::serverEndsWhenTheClientIsKilled()
     host.kill();
     QVERIFY(host.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!processRuns(server), 10000);
+}
+
+namespace {
+QByteArray commandLine(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(process));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QPushButton *resultsButton(QWidget *game, const QString &text)
+{
+    auto *results = game->findChild<ResultsScreen *>();
+    const QList<QPushButton *> buttons = results ? results->findChildren<QPushButton *>() : QList<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+}
+
+void TestClientNewGame::playAgainStartsTheSameGameAgain()
+{
+    auto *game = client->findChild<MainWidget *>();
+    QSignalSpy connected(game, &MainWidget::connected);
+    // On this machine only: the server runs without discovery.
+    startGame(client, 3, 2, 1, QStringLiteral("Ann"));
+    QTRY_COMPARE(connected.count(), 1);
+    const qint64 first = localServer(client)->processId();
+    const QByteArray options = commandLine(first);
+    QVERIFY(options.contains(QByteArray("--no-discovery")));
+    QVERIFY(options.contains(QByteArray("--rounds\0"
+                                        "1\0",
+                                        11)));
+
+    HunterSeeker seeker(game);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
+    QPushButton *again = resultsButton(game, QStringLiteral("Play Again"));
+    QVERIFY(again);
+    QTRY_VERIFY(again->isVisible());
+    QTRY_VERIFY(!localServer(client)->isRunning());
+
+    again->click();
+    QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    QTRY_COMPARE(connected.count(), 3);
+    QVERIFY(connected.at(2).at(0).toBool());
+    const qint64 second = localServer(client)->processId();
+    QVERIFY(second != first);
+    QVERIFY(processRuns(second));
+    // The same options, the port included.
+    QCOMPARE(commandLine(second), options);
+    QTRY_COMPARE(ClientProbe::playerRow(game), (QStringList{"Ann", "Bot 1", "Bot 2"}));
+    // The new game shows its maze, not the last game's results.
+    QTRY_VERIFY(game->findChildren<ResultsScreen *>().size() == 1 && game->findChild<ResultsScreen *>()->isHidden());
+
+    // The next game ends with the offer as well.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 4, 120000);
+    QTRY_VERIFY(resultsButton(game, QStringLiteral("Play Again"))
+                && resultsButton(game, QStringLiteral("Play Again"))->isVisible());
+}
+
+void TestClientNewGame::otherPlayersPlayAgainWhenTheHostDoes()
+{
+    // Another window's game, played by the test: a server on loopback,
+    // found only on its own discovery port.
+    const QString discovery = QString::number(freeUdpPort());
+    const QStringList game{"--bind",   "127.0.0.1", "--maxplayers",     "3",      "--bots", "2",
+                           "--rounds", "1",         "--discovery-port", discovery};
+    ServerProcess first;
+    QVERIFY(first.start(game));
+    settings(client)->setValue(TestSettings::DiscoveryAddressesKey, QStringList{"127.0.0.1:" + discovery});
+    auto *widget = client->findChild<MainWidget *>();
+    QSignalSpy connected(widget, &MainWidget::connected);
+    action(client, "C&onnect")->trigger();
+    submit(connectDialog(client), QStringLiteral("127.0.0.1:%1").arg(first.port()));
+    QTRY_COMPARE(connected.count(), 1);
+
+    HunterSeeker seeker(widget);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 2, 120000);
+    QVERIFY(first.waitForExit(10000));
+    QPushButton *again = resultsButton(widget, QStringLiteral("Play Again"));
+    QVERIFY(again && resultsButton(widget, QStringLiteral("Leave"))->isVisible());
+    // No game to play again yet.
+    QTest::qWait(2500);
+    QVERIFY(again->isHidden());
+
+    // The host plays again: the same game on the same port.
+    ServerProcess second;
+    second.run(QStringList{"--port", QString::number(first.port())} + game);
+    QVERIFY(second.waitForLine(QStringLiteral("[Server] Waiting for clients"), 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(again->isVisible(), 6000);
+    again->click();
+    QTRY_COMPARE(connected.count(), 3);
+    QVERIFY(connected.at(2).at(0).toBool());
+    QVERIFY(second.waitForLineStartingWith(QStringLiteral("[Connect] New Player: color="), 5000));
+    QVERIFY(catcher->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestClientNewGame)

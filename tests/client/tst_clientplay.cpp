@@ -28,6 +28,13 @@ bool isOverlayGray(QRgb pixel)
     return qAbs(r - g) <= 2 && qAbs(g - b) <= 2 && r >= 100 && r <= 135;
 }
 
+// The window's own light grey, which the results screen lays over the maze.
+bool isPanelGray(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return qAbs(r - g) <= 2 && qAbs(g - b) <= 2 && r >= 220 && r <= 245;
+}
+
 int countPixels(const QImage &image, bool (*test)(QRgb))
 {
     int count = 0;
@@ -345,6 +352,7 @@ void TestClientPlay::playOneGame()
         QVERIFY(!before.isNull());
         // The eating order has gone; a few grey pixels belong to the window.
         const int grayWhilePlaying = countPixels(before, isOverlayGray);
+        const int panelWhilePlaying = countPixels(before, isPanelGray);
 
         // The figure stands still until steered; try the directions until
         // one is open.
@@ -371,13 +379,13 @@ void TestClientPlay::playOneGame()
         QVERIFY(grayWhilePlaying < 500);
 
         // A figure is caught; then the server ends the game and the client
-        // shows its verdict.
+        // shows its results screen.
         QVERIFY2(chaseUntilTheEnd(server, window), qPrintable(server.output()));
         QCOMPARE(server.exitCode(), 0);
         QVERIFY(server.output().contains(QStringLiteral("[Game] All round finished. Exiting...")));
         QTest::qWait(1500);
         const QImage verdict = screenshot(window, QStringLiteral("verdict"));
-        QVERIFY(countPixels(verdict, isOverlayGray) > grayWhilePlaying + 1000);
+        QVERIFY(countPixels(verdict, isPanelGray) > panelWhilePlaying + 10000);
         QCOMPARE(client.state(), QProcess::Running);
 
         QVERIFY(closeClient(client, window));

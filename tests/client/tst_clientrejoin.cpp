@@ -148,7 +148,7 @@ void TestClientRejoin::spectatorVerdict()
     server->send(runningRound(0, gamePoints));
     QTRY_COMPARE(score(widget, 1, 1), QString::number(gamePoints.at(1)));
     server->disconnectClient(disconnectData(DisconnectReason::GameOver));
-    QTRY_COMPARE(overlayText(widget).trimmed(), verdict);
+    QTRY_COMPARE(endText(widget), verdict);
 }
 
 void TestClientRejoin::runningRoundIsShownAtOnce_data()
@@ -200,7 +200,7 @@ void TestClientRejoin::ending()
     QSignalSpy connected(widget, &MainWidget::connected);
     server->disconnectClient(data);
     QTRY_COMPARE(connected.count(), 1);
-    QCOMPARE(overlayText(widget).trimmed(), lost ? Lost : QStringLiteral("You won!"));
+    QCOMPARE(endText(widget), lost ? Lost : QStringLiteral("You won!"));
     QPushButton *button = rejoinButton(widget);
     QVERIFY(button);
     QCOMPARE(button->isVisible(), lost);

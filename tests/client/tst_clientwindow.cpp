@@ -302,7 +302,7 @@ void TestClientWindow::serverEndingTheGameKeepsItShown()
     QVERIFY(!action(client, "Di&sconnect")->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(game->findChildren<QGroupBox *>().size(), 3);
-    QCOMPARE(ClientProbe::overlayText(game).trimmed(), QStringLiteral("You won!"));
+    QCOMPARE(ClientProbe::endText(game), QStringLiteral("You won!"));
 }
 
 void TestClientWindow::titleSaysWhenWatching()

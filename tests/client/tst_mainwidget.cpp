@@ -5,14 +5,18 @@
 #include "fixtures/fakeserver.h"
 #include "fixtures/fakeserverwindow.h"
 #include "fixtures/messagelog.h"
+#include "mainwidget/celebratingfigure.h"
 #include "mainwidget/mainwidget.h"
+#include "mainwidget/resultsscreen.h"
 #include "model/block.h"
 #include "model/map.h"
 #include "net/playername.h"
 #include "servermode.h"
 
+#include <QFontInfo>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QtTest>
@@ -20,6 +24,8 @@
 #include <enet/enet.h>
 
 using namespace ClientProbe;
+
+Q_DECLARE_METATYPE(Color)
 
 namespace {
 const QString InvalidInit = QStringLiteral("Invalid initialize packet from server");
@@ -145,6 +151,10 @@ private slots:
     void oddEatingOrder();
     void failedReconnectEndsTheOldConnection();
     void blockFlashesBeforeItTurnsDeadly();
+    void resultsScreen_data();
+    void resultsScreen();
+    void textGrowsWithTheMaze_data();
+    void textGrowsWithTheMaze();
 
 private:
     // A widget connected to a fake server that seats it with color.
@@ -375,7 +385,7 @@ void TestMainWidget::verdict()
     server->disconnectClient();
     QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), false);
-    QCOMPARE(overlayText(widget).trimmed(), verdict);
+    QCOMPARE(endText(widget), verdict);
 
     // The finished game stays on screen.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -412,7 +422,7 @@ void TestMainWidget::endingFollowsTheServersReason()
     QSignalSpy connected(widget, &MainWidget::connected);
     server->disconnectClient(data);
     QTRY_COMPARE(connected.count(), 1);
-    QCOMPARE(overlayText(widget).trimmed(), shown);
+    QCOMPARE(endText(widget), shown);
 }
 
 void TestMainWidget::nameIsSentAfterInit()
@@ -464,7 +474,7 @@ void TestMainWidget::namesFromTheServer()
     server->disconnectClient(1);
     QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(playerRow(widget), titles);
-    QCOMPARE(overlayText(widget).trimmed(), verdict);
+    QCOMPARE(endText(widget), verdict);
 }
 
 void TestMainWidget::wideNamesAreCutShort_data()
@@ -514,7 +524,7 @@ void TestMainWidget::wideNamesAreCutShort()
 
     // The verdict names the whole name.
     server->disconnectClient(1);
-    QTRY_COMPARE(overlayText(widget).trimmed(), name + QStringLiteral(" won!"));
+    QTRY_COMPARE(endText(widget), name + QStringLiteral(" won!"));
 }
 
 void TestMainWidget::rejectedInit_data()
@@ -728,6 +738,175 @@ void TestMainWidget::blockFlashesBeforeItTurnsDeadly()
     server->send(FakeServer::encode(start));
     QTRY_COMPARE(score(widget, 0, 0), QString::number(shown));
     QVERIFY(!cueAt(widget, 5, 5));
+}
+
+void TestMainWidget::resultsScreen_data()
+{
+    QTest::addColumn<bool>("spectator");
+    // Whether the window says it started the server, before or after the connect.
+    QTest::addColumn<QString>("hosting");
+    // The totals at the start of round 2 and at the game's end.
+    QTest::addColumn<QList<quint32>>("afterFirst");
+    QTest::addColumn<QList<quint32>>("final");
+    QTest::addColumn<QString>("verdict");
+    // Place, name, total and rounds won of each line, best first.
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<Color>>("celebrating");
+    QTest::addColumn<bool>("playAgain");
+
+    const QList<quint32> first{50, 10, 0};
+    QTest::newRow("the host won") << false << "after" << first << QList<quint32>{50, 30, 15} << "You won!"
+                                  << QStringList{"1st Anna 50 1", "2nd Bert 30 1", "3rd Cleo 15 0"}
+                                  << QList<Color>{Color::Red} << true;
+    QTest::newRow("a player who joined the game")
+        << false << "none" << first << QList<quint32>{50, 90, 20} << "Bert won!"
+        << QStringList{"1st Bert 90 1", "2nd Anna 50 1", "3rd Cleo 20 0"} << QList<Color>{Color::Blue} << false;
+    QTest::newRow("hosted before, connected elsewhere since")
+        << false << "before" << first << QList<quint32>{50, 10, 0} << "You won!"
+        << QStringList{"1st Anna 50 1", "2nd Bert 10 0", "3rd Cleo 0 0"} << QList<Color>{Color::Red} << false;
+    QTest::newRow("a watcher sees a tie")
+        << true << "none" << first << QList<quint32>{50, 10, 50} << "Anna and Cleo won!"
+        << QStringList{"1st Anna 50 1", "1st Cleo 50 1", "3rd Bert 10 0"} << QList<Color>{Color::Red, Color::Green}
+        << false;
+}
+
+void TestMainWidget::resultsScreen()
+{
+    QFETCH(bool, spectator);
+    QFETCH(QString, hosting);
+    QFETCH(QList<quint32>, afterFirst);
+    QFETCH(QList<quint32>, final);
+    QFETCH(QString, verdict);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<Color>, celebrating);
+    QFETCH(bool, playAgain);
+
+    ProtoBuf::Init init;
+    init.set_color(spectator ? 0 : 1);
+    init.set_maxplayers(3);
+    if (spectator)
+        init.set_spectator(true);
+    if (hosting == "before")
+        widget->setHostsGame(true);
+    FakeServerWindow::connectWidget(FakeServer::encode(init));
+    if (hosting == "after")
+        widget->setHostsGame(true);
+
+    ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
+    update.add_names("Anna");
+    update.add_names("Bert");
+    update.add_names("Cleo");
+    server->send(FakeServer::encode(update));
+    server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, afterFirst, {2, 4, 1, 2})));
+    server->send(scores({0, 0, 0}, final));
+    QTRY_COMPARE(score(widget, 2, 1), QString::number(final.at(2)));
+    QTRY_COMPARE(score(widget, 1, 1), QString::number(final.at(1)));
+    auto *results = widget->findChild<ResultsScreen *>();
+    QVERIFY(results);
+    QVERIFY(results->isHidden());
+
+    server->disconnectClient(1);
+    QTRY_VERIFY(results->isVisible());
+    QCOMPARE(endText(widget), verdict);
+    auto *table = results->findChild<QGridLayout *>();
+    QStringList shown;
+    for (int row = 1; row < table->rowCount(); ++row) {
+        QStringList words;
+        for (int column = 0; column < table->columnCount(); ++column)
+            words << qobject_cast<QLabel *>(table->itemAtPosition(row, column)->widget())->text();
+        shown << words.join(' ');
+    }
+    QCOMPARE(shown, lines);
+
+    QList<Color> dancing;
+    const QList<CelebratingFigure *> figures = results->findChildren<CelebratingFigure *>();
+    for (CelebratingFigure *figure : figures)
+        dancing << figure->color();
+    QCOMPARE(dancing, celebrating);
+    // The winner's figure moves.
+    const int before = figures.first()->step();
+    QTRY_VERIFY(figures.first()->step() >= before + 3);
+
+    QList<QPushButton *> buttons = results->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QPushButton *playAgainButton = buttons.at(0)->text() == "Play Again" ? buttons.at(0) : buttons.at(1);
+    QPushButton *leaveButton = buttons.at(0) == playAgainButton ? buttons.at(1) : buttons.at(0);
+    QCOMPARE(playAgainButton->isVisible(), playAgain);
+    QVERIFY(leaveButton->isVisible());
+    QSignalSpy left(widget, &MainWidget::leaveRequested);
+    QSignalSpy askedAgain(widget, &MainWidget::playAgainRequested);
+    leaveButton->click();
+    QCOMPARE(left.count(), 1);
+    if (playAgain) {
+        playAgainButton->click();
+        QCOMPARE(askedAgain.count(), 1);
+    }
+}
+
+void TestMainWidget::textGrowsWithTheMaze_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Whether the game ends once the window has its size: the results
+    // screen is made at that size rather than resized.
+    QTest::addColumn<bool>("endsLater");
+    QTest::newRow("small window") << QSize(800, 500) << false;
+    QTest::newRow("720p") << QSize(1280, 720) << false;
+    QTest::newRow("1080p") << QSize(1920, 1080) << false;
+    QTest::newRow("1440p") << QSize(2560, 1440) << false;
+    QTest::newRow("4K") << QSize(3840, 2160) << false;
+    QTest::newRow("4K portrait") << QSize(2160, 3840) << false;
+    QTest::newRow("4K, results made there") << QSize(3840, 2160) << true;
+}
+
+void TestMainWidget::textGrowsWithTheMaze()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, endsLater);
+    connectWidget();
+    server->send(scores({0, 0, 0}, {30, 20, 10}));
+    QTRY_COMPARE(score(widget, 0, 1), QStringLiteral("30"));
+    const auto endGame = [this] {
+        server->disconnectClient(1);
+        QTRY_VERIFY(widget->findChild<ResultsScreen *>()->isVisible());
+    };
+    if (!endsLater)
+        endGame();
+
+    // The text of each kind: a score, a score box's title, the notice over
+    // the maze, a line of the results screen.
+    const auto texts = [this] {
+        return QList<QWidget *>{scoreBox(widget, 0)->findChildren<QLabel *>().last(), scoreBox(widget, 0),
+                                widget->findChild<QLabel *>(QStringLiteral("interruptionNotice")),
+                                widget->findChild<QLabel *>(QStringLiteral("resultsName1"))};
+    };
+    // Against the text's share of the window at 1280 x 720.
+    const QSize reference(1280, 720);
+    widget->resize(reference);
+    QTRY_COMPARE(widget->size(), reference);
+    QList<qreal> referenceShares;
+    for (QWidget *text : texts()) {
+        // Text of every kind has the ordinary size there: the score's
+        // stands in for the results that are not up yet.
+        referenceShares << qreal(QFontInfo((text ? text : texts().first())->font()).pixelSize()) / reference.height();
+    }
+
+    widget->resize(size);
+    QTRY_COMPARE(widget->size(), size);
+    if (endsLater)
+        endGame();
+    const int smallest = QFontInfo(QApplication::font()).pixelSize();
+    const QList<QWidget *> shown = texts();
+    // Width limits the maze of a portrait window, and the text with it.
+    const qreal room = qMin(qreal(size.width()) / reference.width(), qreal(size.height()) / reference.height());
+    for (int index = 0; index < shown.size(); ++index) {
+        const int pixels = QFontInfo(shown.at(index)->font()).pixelSize();
+        QVERIFY2(pixels >= smallest, qPrintable(QString::number(index)));
+        if (room < 1)
+            continue;
+        const qreal expected = referenceShares.at(index) * reference.height() * room;
+        QVERIFY2(qAbs(pixels - expected) <= expected * 0.1,
+                 qPrintable(QStringLiteral("text %1: %2 px, %3 expected").arg(index).arg(pixels).arg(expected)));
+    }
 }
 
 QTEST_MAIN(TestMainWidget)

@@ -29,6 +29,10 @@ private slots:
     void verdict();
     void updatesKeepWhatTheyLack();
     void resetForgetsTheLastGame();
+    void placings_data();
+    void placings();
+    void roundsWon_data();
+    void roundsWon();
 };
 
 void TestScoreModel::verdict_data()
@@ -47,12 +51,12 @@ void TestScoreModel::verdict_data()
     QTest::newRow("all zero") << 4 << Color::Yellow << QList<quint32>{0, 0, 0, 0} << named << true << "You won!";
     QTest::newRow("another is higher") << 3 << Color::Red << QList<quint32>{200, 100, 210} << named << false
                                        << "Cleo won!";
-    QTest::newRow("the first of two best others")
-        << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named << false << "Bert won!";
+    QTest::newRow("two best others share the win")
+        << 4 << Color::Green << QList<quint32>{5, 9, 1, 9} << named << false << "Bert and Dora won!";
     QTest::newRow("numbers, not texts, compare")
         << 3 << Color::Red << QList<quint32>{90, 100, 5} << named << false << "Bert won!";
     QTest::newRow("no names: the seats' own")
-        << 2 << Color::Red << QList<quint32>{1, 2} << QStringList() << false << "Player 2 won!";
+        << 2 << Color::Red << QList<quint32>{1, 2} << QStringList() << false << "You lost!";
     QTest::newRow("an empty name is the seat's own")
         << 3 << Color::Blue << QList<quint32>{1, 1, 7} << QStringList{"Anna", "Bert", " \x01 "} << false
         << "Player 3 won!";
@@ -119,6 +123,90 @@ void TestScoreModel::resetForgetsTheLastGame()
     QCOMPARE(model.gamePoints(1), 0u);
     QCOMPARE(model.name(1), QStringLiteral("Player 2"));
     QCOMPARE(model.verdict(), QStringLiteral("Player 1 and Player 2 and Player 3 won!"));
+}
+
+void TestScoreModel::placings_data()
+{
+    QTest::addColumn<QList<quint32>>("totals");
+    // Seats best first, and the place of each of them.
+    QTest::addColumn<QList<int>>("seats");
+    QTest::addColumn<QList<int>>("places");
+
+    QTest::newRow("all different") << QList<quint32>{10, 40, 30, 20} << QList<int>{1, 2, 3, 0}
+                                   << QList<int>{1, 2, 3, 4};
+    QTest::newRow("a tie for the first place")
+        << QList<quint32>{50, 10, 50, 20} << QList<int>{0, 2, 3, 1} << QList<int>{1, 1, 3, 4};
+    QTest::newRow("a tie in the middle") << QList<quint32>{5, 30, 30, 40} << QList<int>{3, 1, 2, 0}
+                                         << QList<int>{1, 2, 2, 4};
+    QTest::newRow("a tie for the last place")
+        << QList<quint32>{0, 90, 0, 0} << QList<int>{1, 0, 2, 3} << QList<int>{1, 2, 2, 2};
+    QTest::newRow("nobody scored") << QList<quint32>{0, 0, 0} << QList<int>{0, 1, 2} << QList<int>{1, 1, 1};
+    QTest::newRow("numbers, not texts, compare")
+        << QList<quint32>{9, 100, 10} << QList<int>{1, 2, 0} << QList<int>{1, 2, 3};
+    QTest::newRow("two seats") << QList<quint32>{7, 8} << QList<int>{1, 0} << QList<int>{1, 2};
+}
+
+void TestScoreModel::placings()
+{
+    QFETCH(QList<quint32>, totals);
+    QFETCH(QList<int>, seats);
+    QFETCH(QList<int>, places);
+
+    ScoreModel model;
+    model.reset(totals.size(), Color::None);
+    model.update(scores(QVector<quint32>(totals.size(), 0).toList(), totals));
+    QList<int> gotSeats;
+    QList<int> gotPlaces;
+    for (const ScoreModel::Placing &placing : model.placings()) {
+        gotSeats << placing.seat;
+        gotPlaces << placing.place;
+    }
+    QCOMPARE(gotSeats, seats);
+    QCOMPARE(gotPlaces, places);
+}
+
+void TestScoreModel::roundsWon_data()
+{
+    // The totals of each round's first update; the last entry is the
+    // game's end.
+    QTest::addColumn<QList<QList<quint32>>>("roundStarts");
+    QTest::addColumn<QList<int>>("won");
+
+    QTest::newRow("one winner per round")
+        << QList<QList<quint32>>{{0, 0, 0}, {50, 10, 0}, {60, 80, 0}, {60, 90, 100}} << QList<int>{1, 1, 1};
+    QTest::newRow("the last round counts without a round after it")
+        << QList<QList<quint32>>{{0, 0}, {0, 30}, {40, 30}} << QList<int>{1, 1};
+    QTest::newRow("the gain counts, not the total")
+        << QList<QList<quint32>>{{0, 0}, {100, 0}, {110, 50}} << QList<int>{1, 1};
+    QTest::newRow("an equal gain is won by both")
+        << QList<QList<quint32>>{{0, 0, 0}, {20, 20, 5}} << QList<int>{1, 1, 0};
+    QTest::newRow("a round without gains has no winner")
+        << QList<QList<quint32>>{{0, 0}, {0, 0}, {10, 0}} << QList<int>{1, 0};
+    QTest::newRow("joined late: the rounds before are not known")
+        << QList<QList<quint32>>{{300, 200}, {300, 260}} << QList<int>{0, 1};
+}
+
+void TestScoreModel::roundsWon()
+{
+    QFETCH(QList<QList<quint32>>, roundStarts);
+    QFETCH(QList<int>, won);
+
+    ScoreModel model;
+    model.reset(won.size(), Color::Red);
+    const QList<quint32> zero = QVector<quint32>(won.size(), 0).toList();
+    for (int index = 0; index < roundStarts.size(); ++index) {
+        ProtoBuf::MapUpdate update = scores(zero, roundStarts.at(index));
+        // The game's last update begins no round.
+        if (index + 1 < roundStarts.size())
+            update.add_eating_order(1);
+        model.update(update);
+        // Updates within a round change nothing.
+        model.update(scores({3, 1}, roundStarts.at(index)));
+    }
+    QList<int> got;
+    for (int seat = 0; seat < won.size(); ++seat)
+        got << model.roundsWon(seat);
+    QCOMPARE(got, won);
 }
 
 QTEST_APPLESS_MAIN(TestScoreModel)

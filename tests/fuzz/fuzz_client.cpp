@@ -48,8 +48,11 @@ namespace {
 class Session
 {
 public:
-    // The widget is made a child of window, which stays open: a window of
-    // its own would be made and torn down by the platform in every run.
+    // The widget is made a child of window, which lasts the whole run: a
+    // window of its own would be made and torn down by the platform in every
+    // run. Neither is shown: what the widget does with a packet does not
+    // depend on it, and polishing and laying out the widgets each Init
+    // builds would cost more than everything else the run does.
     Session(FuzzInput &script, QWidget *window)
         : input(script)
         , topLevel(window)
@@ -71,16 +74,24 @@ public:
         Loopback::setTurn([this](ENetSocket) { serve(); });
         {
             MainWidget widget(topLevel);
-            widget.show();
             connectWidget(widget);
             while (!input.atEnd())
                 act(widget);
-            FuzzApplication::settle();
+            settle();
         }
-        FuzzApplication::settle();
+        settle();
     }
 
 private:
+    // The widgets are never shown: styling each one the Init built by the
+    // application's sheet, which no input changes, would cost more than the
+    // rest of the run.
+    static void settle()
+    {
+        QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+        FuzzApplication::settle();
+    }
+
     void connectWidget(MainWidget &widget)
     {
         init = input.chunk();
@@ -213,7 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QWidget *window = nullptr;
     if (!window) {
         window = new QWidget;
-        window->show();
         AudioManager::instance();
     }
     Loopback::reset();

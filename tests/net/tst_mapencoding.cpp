@@ -122,6 +122,16 @@ void MapEncodingTest::writesProtobufBytes_data()
     largePause.set_opening_pause_left(0xffffffff);
     QTest::newRow("optional field alone, five bytes") << largePause;
 
+    ProtoBuf::MapUpdate roundCount = gridUpdate(roundStart());
+    roundCount.set_round(2);
+    roundCount.set_rounds(3);
+    QTest::newRow("round start with its round of the game's rounds") << roundCount;
+
+    ProtoBuf::MapUpdate endless;
+    endless.set_round(0xffffffff);
+    endless.set_rounds(0);
+    QTest::newRow("round of five bytes in an endless game") << endless;
+
     // Field 9 is unknown to this schema: protobuf keeps it and writes it last.
     ProtoBuf::MapUpdate unknown;
     const QByteArray withUnknown = QByteArray::fromHex("1005"

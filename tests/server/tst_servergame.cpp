@@ -274,6 +274,8 @@ void TestServerGame::rejoinAfterAKillKeepsThePoints()
     QVERIFY(second.receiveUpdate(&update));
     QVERIFY(update.round_in_progress());
     QCOMPARE(update.opening_pause_left(), 0u);
+    QCOMPARE(update.round(), 1u);
+    QCOMPARE(update.rounds(), 2u);
     QCOMPARE(QList<quint32>(update.eating_order().begin(), update.eating_order().end()), order);
     QCOMPARE(update.field_size(), MapWidth * MapHeight);
     QVERIFY(figureCell(update, 1).x() >= 0);

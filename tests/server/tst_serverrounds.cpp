@@ -152,6 +152,10 @@ void TestServerRounds::roundLifecycle()
     clock.start();
     server.startRound();
     QVERIFY(!server.running);
+    // The round's first update is the same for every peer: only a
+    // snapshot tells the round.
+    QVERIFY(!server.updatePacket.has_round());
+    QVERIFY(!server.updatePacket.has_rounds());
     QTRY_VERIFY_WITH_TIMEOUT(server.running, 6000);
     QVERIFY(clock.elapsed() >= 4500);
 
