@@ -460,7 +460,7 @@ void Client::onAcceptNewGameDialog()
 
 void Client::playAgain()
 {
-    if (!mainWidget->hostsGame()) {
+    if (!mainWidget->isStarter()) {
         mainWidget->doConnect(lastServer, lastPort);
         return;
     }
@@ -476,7 +476,7 @@ void Client::playAgain()
 void Client::watchForNextGame()
 {
     stopWatchingForNextGame();
-    if (mainWidget->hostsGame() || lastServer.isEmpty())
+    if (mainWidget->isStarter() || lastServer.isEmpty())
         return;
     nextGameWatch = new NextGameWatch(*settings, lastServer, lastPort, this);
     connect(nextGameWatch, &NextGameWatch::nextGameOpen, mainWidget, &MainWidget::offerPlayAgain);
@@ -491,7 +491,6 @@ void Client::stopWatchingForNextGame()
 void Client::joinLocalServer()
 {
     mainWidget->doConnect(QStringLiteral("127.0.0.1"), localServer->port(), localServer->starterSecret());
-    mainWidget->setHostsGame(true);
     const QString address = networkAddress();
     if (GameOptions::load(*settings).shared && !address.isEmpty())
         mainWidget->setJoinAddress(QStringLiteral("%1:%2").arg(address).arg(localServer->port()));

@@ -129,16 +129,6 @@ void MainWidget::setPlayerName(const QString &name)
     playerName = cleanPlayerName(name);
 }
 
-void MainWidget::setHostsGame(bool hosts)
-{
-    hosting = hosts;
-}
-
-bool MainWidget::hostsGame() const
-{
-    return hosting;
-}
-
 void MainWidget::offerPlayAgain()
 {
     if (results && !results->isHidden())
@@ -173,7 +163,6 @@ void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &tok
 
 void MainWidget::prepareConnect(const QString &srv, uint port, const QByteArray &secret)
 {
-    hosting = false;
     starterSecret = secret;
     // Another machine can join only at an address that leads here.
     joinAddress = QHostAddress(srv).isLoopback() ? QString() : QStringLiteral("%1:%2").arg(srv).arg(port);
@@ -719,7 +708,7 @@ void MainWidget::showResults()
     if (!results)
         return;
     results->showResults(scores);
-    results->setPlayAgainOffered(hosting);
+    results->setPlayAgainOffered(isStarter());
     results->show();
     results->raise();
     emit gameFinished();

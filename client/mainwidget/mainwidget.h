@@ -41,12 +41,9 @@ public:
     void setAmbientMuted(bool muted);
     // Told to every server connected to from now on.
     void setPlayerName(const QString &name);
-    // The game connected to last runs on a server this window started:
-    // its results screen offers to play again. Every connect clears it.
-    void setHostsGame(bool hosts);
-    bool hostsGame() const;
-    // This window started the server of the game it is connected to: it
-    // knows the server's secret, which lets it start the game early.
+    // This window started the server of the game it is connected to last:
+    // it knows the server's secret, which lets it start the game early, and
+    // its results screen offers to play again. Every connect sets it anew.
     bool isStarter() const;
     // Where others join the game shown, for the lobby; empty shows none.
     void setJoinAddress(const QString &address);
@@ -175,7 +172,6 @@ private:
     bool cueInterrupted = false;
     // The connect under way replaces a game that was still connected.
     bool replacesGame = false;
-    bool hosting = false;
     QPushButton *rejoinButton = nullptr;
     // Over the maze while the updates of a game under way do not come.
     QLabel *interruptionNotice = nullptr;

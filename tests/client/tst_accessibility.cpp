@@ -331,7 +331,8 @@ void TestAccessibility::newGameChosenWithKeysAlone()
     options.bots = 2;
     options.rounds = 3;
     options.coloredBlocks = true;
-    options.shared = false;
+    // Shared, so that the bots are the player's to choose.
+    options.shared = true;
     NewGameDialog dialog(options);
     dialog.askName(QStringLiteral("user"));
     QSignalSpy submitted(&dialog, &NewGameDialog::submitted);
@@ -364,7 +365,7 @@ void TestAccessibility::newGameChosenWithKeysAlone()
     QCOMPARE(chosen.bots, 3);
     QCOMPARE(chosen.rounds, 0);
     QVERIFY(!chosen.coloredBlocks);
-    QVERIFY(chosen.shared);
+    QVERIFY(!chosen.shared);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -786,11 +786,11 @@ void TestMainWidget::resultsScreen()
     init.set_maxplayers(3);
     if (spectator)
         init.set_spectator(true);
+    // A window that started a server and then joined another game is no
+    // starter of that one.
     if (hosting == "before")
-        widget->setHostsGame(true);
-    FakeServerWindow::connectWidget(FakeServer::encode(init));
-    if (hosting == "after")
-        widget->setHostsGame(true);
+        FakeServerWindow::connectWidget(FakeServer::encode(init), "started");
+    FakeServerWindow::connectWidget(FakeServer::encode(init), hosting == "after" ? "started" : QByteArray());
 
     ProtoBuf::MapUpdate update = FakeServer::update({0, 0, 0}, {0, 0, 0}, {1, 2, 4, 1});
     update.add_names("Anna");
