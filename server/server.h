@@ -30,6 +30,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QVarLengthArray>
 
 #include <enet/enet.h>
 
@@ -265,7 +266,13 @@ private:
     // Moves the figures one after the other and settles every meeting by
     // the eating order: one eats the other, or the figure that ran into
     // another stays where it was.
-    void settleMeetings(const QMap<Color, FigureStep> &steps, Map &words);
+    // The steps of a tick in the order of their colours, one per figure.
+    struct ColorStep {
+        Color color;
+        FigureStep step;
+    };
+    using FigureSteps = QVarLengthArray<ColorStep, sizeof(playerColors) / sizeof(playerColors[0])>;
+    void settleMeetings(const FigureSteps &steps, Map &words);
 
     // Disconnects a peer that floods the server or sends only garbage; a
     // seated one's seat is played by a bot.
