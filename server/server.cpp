@@ -27,7 +27,6 @@ Server::Server(QObject *parent)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
-    connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
 }
 

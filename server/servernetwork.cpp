@@ -60,6 +60,8 @@ constexpr enet_uint32 LossyLinkTimeout = 30000;
 // Connections in the making beyond one per seat and spectator place, for a
 // burst of clients that connect at once.
 constexpr size_t SpareHandshakeSlots = 32;
+// The most datagrams ENet reads from the socket in one service of the host.
+constexpr enet_uint32 ReadsPerService = 256;
 // How long ENet's judgement of lost packets waits for the socket's read, in
 // ms: longer than one service of the host takes.
 constexpr enet_uint32 ReadBeforeJudging = 1000;
@@ -322,7 +324,11 @@ void Server::readClientUpdates()
 {
     if (!host)
         return;
+    const enet_uint32 receivedBefore = host->totalReceivedPackets;
     followLosses(serviceHost());
+    // ENet reads at most ReadsPerService datagrams at once: after fewer the
+    // socket was empty.
+    bool socketMayHoldMore = host->totalReceivedPackets - receivedBefore >= ReadsPerService;
 
     QElapsedTimer clock;
     clock.start();
@@ -330,9 +336,15 @@ void Server::readClientUpdates()
     ENetEvent event;
     for (int handled = 0;
          handled < MaxEventsPerTick && bytes < MaxBytesPerTick && clock.nsecsElapsed() < MaxServiceTime; ++handled) {
-        // More than ENet reads at once may wait in the socket.
-        if (enet_host_check_events(host, &event) <= 0 && enet_host_service(host, &event, 0) <= 0)
-            break;
+        if (enet_host_check_events(host, &event) <= 0) {
+            if (!socketMayHoldMore)
+                break;
+            const enet_uint32 received = host->totalReceivedPackets;
+            const int found = enet_host_service(host, &event, 0);
+            socketMayHoldMore = host->totalReceivedPackets - received >= ReadsPerService;
+            if (found <= 0)
+                break;
+        }
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
             bytes += static_cast<qint64>(event.packet->dataLength);
         processClientUpdate(&event);

@@ -12,6 +12,8 @@
 
 void Server::tick()
 {
+    // Called, not connected: a signal costs every tick its dispatch.
+    noteTick();
     emit tickBegan(++ticksRun);
     if (finishRoundPending)
         stopGame(true);

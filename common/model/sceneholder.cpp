@@ -53,13 +53,14 @@ void SceneHolder::updateMap(const Map &map)
     constexpr int CellCount = MapWidth * MapHeight;
     constexpr int Run = 16;
     for (int start = 0; start < CellCount; start += Run) {
-        const int end = qMin(start + Run, CellCount);
-        quint32 any = 0;
-        for (int index = start; index < end; ++index)
-            any |= words[index];
-        if (any == 0)
-            continue;
-        for (int index = start; index < end; ++index) {
+        if (start + Run <= CellCount) {
+            quint32 any = 0;
+            for (int offset = 0; offset < Run; ++offset)
+                any |= words[start + offset];
+            if (any == 0)
+                continue;
+        }
+        for (int index = start; index < qMin(start + Run, CellCount); ++index) {
             if (words[index] != 0)
                 updateCell(map, static_cast<unsigned>(index / MapHeight), static_cast<unsigned>(index % MapHeight));
         }
