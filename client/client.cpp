@@ -5,6 +5,7 @@
 #include "audio/audiomanager.h"
 #include "clicklabel.h"
 #include "connectdialog.h"
+#include "directorybrowser.h"
 #include "discoverybrowser.h"
 #include "howtoplaydialog.h"
 #include "localserver.h"
@@ -332,6 +333,7 @@ void Client::showConnectDialog()
     connect(browser, &DiscoveryBrowser::gamesChanged, connectDialog,
             [connectDialog, browser] { connectDialog->showGames(browser->games()); });
     connect(connectDialog, &QDialog::finished, browser, &QObject::deleteLater);
+    connectDialog->listInternetGames(DirectoryBrowser::directoriesFromSettings(*settings));
     connect(connectDialog, &ConnectDialog::submitted, this, &Client::onAcceptConnectDialog);
     connectDialog->show();
 }

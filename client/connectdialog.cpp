@@ -2,6 +2,7 @@
 #include "connectdialog.h"
 
 #include "discoverybrowser.h"
+#include "internetgamestab.h"
 #include "playernamefield.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -41,6 +43,7 @@ QString stateText(const FoundGame &game)
 ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     : QDialog(parent)
     , gameList(new QTreeWidget)
+    , gameTabs(new QTabWidget)
 {
     setModal(true);
     setWindowTitle(tr("Connect"));
@@ -55,7 +58,6 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     servers->addItems(history);
     layout->addWidget(servers, 0, 1);
 
-    layout->addWidget(new QLabel(tr("Games on your network:")), 2, 0, 1, 2);
     gameList->setHeaderLabels({tr("Server"), tr("Players"), tr("Round"), tr("State")});
     gameList->setRootIsDecorated(false);
     gameList->setAllColumnsShowFocus(true);
@@ -64,7 +66,8 @@ ConnectDialog::ConnectDialog(const QStringList &history, QWidget *parent)
     gameList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(gameList, &QTreeWidget::currentItemChanged, this, &ConnectDialog::chooseGame);
     connect(gameList, &QTreeWidget::itemDoubleClicked, this, &ConnectDialog::joinGame);
-    layout->addWidget(gameList, 3, 0, 1, 2);
+    gameTabs->addTab(gameList, tr("Your network"));
+    layout->addWidget(gameTabs, 3, 0, 1, 2);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     layout->addWidget(buttons, 4, 0, 1, 5);
@@ -124,6 +127,18 @@ void ConnectDialog::showGames(const QList<FoundGame> &games)
         if (item->text(ServerColumn) == chosen)
             gameList->setCurrentItem(item);
     }
+}
+
+void ConnectDialog::listInternetGames(const QStringList &directories)
+{
+    auto *internet = new InternetGamesTab(directories);
+    connect(internet, &InternetGamesTab::gameChosen, this,
+            [this](const QString &server) { comboBox()->setEditText(server); });
+    connect(internet, &InternetGamesTab::gameJoined, this, [this](const QString &server) {
+        comboBox()->setEditText(server);
+        emit submitted();
+    });
+    gameTabs->addTab(internet, tr("Internet"));
 }
 
 void ConnectDialog::chooseGame(QTreeWidgetItem *item)

@@ -7,6 +7,7 @@
 
 class PlayerNameField;
 class QComboBox;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct FoundGame;
@@ -32,6 +33,8 @@ public:
     // The games found on the network; choosing one fills in its address,
     // a double-click joins it.
     void showGames(const QList<FoundGame> &games);
+    // Adds the tab of the games that these game directories list.
+    void listInternetGames(const QStringList &directories);
 
 signals:
     // The user chose OK.
@@ -43,6 +46,7 @@ private:
     void joinGame(QTreeWidgetItem *item);
 
     QTreeWidget *gameList;
+    QTabWidget *gameTabs;
     PlayerNameField *nameField = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #define GAMEDIRECTORY_H
 
 #include "directory.pb.h"
+#include "net/directory.h"
 #include "senderbudget.h"
 
 #include <QHash>
@@ -34,7 +35,7 @@ public:
     // A challenge not answered by then is given up.
     static constexpr qint64 ChallengeTimeoutMsec = 10000;
     static constexpr int MaxPageSize = 100;
-    static constexpr int MaxNameBytes = 64;
+    static constexpr int MaxNameBytes = MaxDirectoryNameBytes;
 
     struct Counters {
         quint64 received = 0;

@@ -35,6 +35,7 @@
 #include <enet/enet.h>
 
 class Actor;
+class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
@@ -236,6 +237,8 @@ protected:
     GameRecorder *recorder = nullptr;
     SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
+    // Lists the game with the directories of --announce; none without.
+    DirectoryAnnouncer *announcer = nullptr;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;

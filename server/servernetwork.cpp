@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
+#include "directoryannouncer.h"
 #include "discoveryresponder.h"
 #include "model/actor.h"
 #include "net/handshake.h"
@@ -84,6 +85,9 @@ QHash<const ENetPeer *, enet_uint32> &lastHeard()
 // Sees every datagram before ENet handles it.
 int ENET_CALLBACK noteArrival(ENetHost *host, ENetEvent *)
 {
+    // A directory's challenge or a listed game's ping: no peer's datagram.
+    if (DirectoryAnnouncer::intercepts(host))
+        return 1;
     for (size_t i = 0; i < host->peerCount; ++i) {
         const ENetPeer &peer = host->peers[i];
         if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == host->receivedAddress.host
@@ -158,6 +162,11 @@ bool Server::openSeats()
     printLine(QStringLiteral("[Server] Waiting for clients"));
 
     seatsOpen = true;
+    if (!settings.directories.isEmpty()) {
+        announcer = new DirectoryAnnouncer(
+            settings.directories, settings.gameName, [this] { return discoveryAnswer(); }, this);
+        announcer->start(host);
+    }
     service.ready();
     if (!settings.metricsFile.isEmpty()) {
         writeMetrics();
@@ -891,6 +900,8 @@ void Server::closeConnections()
 {
     if (!host)
         return;
+    if (announcer)
+        announcer->leave();
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.

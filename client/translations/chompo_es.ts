@@ -219,10 +219,6 @@
         <translation>Dirección del servidor:</translation>
     </message>
     <message>
-        <source>Games on your network:</source>
-        <translation>Partidas en tu red:</translation>
-    </message>
-    <message>
         <source>Server</source>
         <translation>Servidor</translation>
     </message>
@@ -245,6 +241,14 @@
     <message>
         <source>%1 of %2, %3 bots</source>
         <translation>%1 de %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>Your network</source>
+        <translation>Tu red</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
     </message>
 </context>
 <context>
@@ -290,6 +294,105 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Teclas&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flechas&lt;/b&gt; o &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;guiar tu figura&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;empezar una partida nueva&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;pantalla completa; &lt;b&gt;Esc&lt;/b&gt; sale de ella&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;esta página&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;salir&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>InternetGamesTab</name>
+    <message>
+        <source>endless</source>
+        <translation>sin fin</translation>
+    </message>
+    <message>
+        <source>%1 rounds</source>
+        <translation>%1 rondas</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Llena</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>En espera</translation>
+    </message>
+    <message>
+        <source>Hide full and running games</source>
+        <translation>Ocultar partidas llenas y en curso</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Jugadores</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>Ronda</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 bots</source>
+        <translation>%1 de %2, %3 bots</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1, double-click to watch</source>
+        <translation>%1, doble clic para mirar</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>No game directory is set up.</source>
+        <translation>No hay ningún directorio de partidas configurado.</translation>
+    </message>
+    <message>
+        <source>Asking the game directories…</source>
+        <translation>Consultando los directorios de partidas…</translation>
+    </message>
+    <message>
+        <source>No game directory answers. Check the connection to the internet.</source>
+        <translation>Ningún directorio de partidas responde. Comprueba la conexión a internet.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 game directories answered.</source>
+        <translation>Han respondido %1 de %2 directorios de partidas.</translation>
+    </message>
+    <message>
+        <source>No games are listed.</source>
+        <translation>No hay partidas en la lista.</translation>
     </message>
 </context>
 <context>

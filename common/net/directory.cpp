@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/directory.h"
 
+#include <QHostInfo>
+#include <QStringList>
+
 #include <cstring>
 
 namespace {
@@ -63,4 +66,52 @@ bool readDirectoryPacket(const QByteArray &datagram, ProtoBuf::DirectoryPacket *
 {
     return datagram.size() <= MaxDirectoryDatagram && packet->ParseFromArray(datagram.constData(), datagram.size())
         && packet->magic() == DirectoryMagic && packet->version() == DirectoryVersion;
+}
+
+bool parseDirectoryAddress(const QString &text, QString *host, quint16 *port)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() > 2 || parts.constFirst().isEmpty() || parts.constFirst().contains(QLatin1Char(' ')))
+        return false;
+    quint16 number = DefaultDirectoryPort;
+    if (parts.size() == 2) {
+        bool isNumber = false;
+        const uint given = parts.at(1).toUInt(&isNumber);
+        if (!isNumber || given < 1 || given > 65535)
+            return false;
+        number = static_cast<quint16>(given);
+    }
+    *host = parts.constFirst();
+    *port = number;
+    return true;
+}
+
+void lookUpDirectoryHost(const QString &host, QObject *context, std::function<void(const QHostAddress &)> found)
+{
+    QHostAddress address;
+    if (address.setAddress(host)) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            found(address);
+        return;
+    }
+    QHostInfo::lookupHost(host, context, [found](const QHostInfo &info) {
+        for (const QHostAddress &resolved : info.addresses()) {
+            if (resolved.protocol() == QAbstractSocket::IPv4Protocol) {
+                found(resolved);
+                return;
+            }
+        }
+    });
+}
+
+QString cutToUtf8Bytes(const QString &text, int maxBytes)
+{
+    QString cut = text;
+    while (cut.toUtf8().size() > maxBytes) {
+        cut.chop(1);
+        // Never half of a surrogate pair.
+        if (!cut.isEmpty() && cut.at(cut.size() - 1).isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut;
 }

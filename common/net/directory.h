@@ -5,7 +5,13 @@
 #include "directory.pb.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
+
+class QObject;
 
 // The UDP port on which a game directory listens unless told otherwise.
 constexpr quint16 DefaultDirectoryPort = 7323;
@@ -21,6 +27,8 @@ constexpr int MaxDirectoryDatagram = 1200;
 // renewed (and its challenge answered) for the lifetime drops off the list.
 constexpr int DirectoryRenewalMsec = 20000;
 constexpr int DirectoryEntryLifetimeMsec = 60000;
+// A game's name in a registration takes at most this many bytes of UTF-8.
+constexpr int MaxDirectoryNameBytes = 64;
 
 // The challenge a directory sends to a game's port before listing it, and the
 // game's answer, are raw datagrams of one fixed layout:
@@ -51,5 +59,19 @@ QByteArray directoryDatagram(ProtoBuf::DirectoryPacket packet, int size = 0);
 
 // Reads a packet of this magic and version; false for anything else.
 bool readDirectoryPacket(const QByteArray &datagram, ProtoBuf::DirectoryPacket *packet);
+
+// A directory as a server's --announce or the client's settings name it:
+// "HOST" or "HOST:PORT", with DefaultDirectoryPort when no port is given.
+// False for anything else, an IPv6 address among it: the game's socket
+// speaks IPv4 only.
+bool parseDirectoryAddress(const QString &text, QString *host, quint16 *port);
+
+// Calls found with the host's first IPv4 address, at once for an address
+// and once the name is resolved for a name, unless context is gone by then;
+// a name without an IPv4 address is never called back.
+void lookUpDirectoryHost(const QString &host, QObject *context, std::function<void(const QHostAddress &)> found);
+
+// The text cut to at most maxBytes of UTF-8, at a character's boundary.
+QString cutToUtf8Bytes(const QString &text, int maxBytes);
 
 #endif

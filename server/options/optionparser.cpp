@@ -407,6 +407,16 @@ const char *OptionParser::value(char c)
     return option ? slotValue(option->slot) : nullptr;
 }
 
+QList<QByteArray> OptionParser::allValues(const char *name)
+{
+    if (!prepareValues())
+        return {};
+    const LongOption *option = findLong(name, anyKind);
+    if (!option || option->slot < 0 || option->slot >= givenValues.size())
+        return {};
+    return givenValues.at(option->slot);
+}
+
 bool OptionParser::isSet(const char *name)
 {
     const char *text = value(name);
@@ -452,6 +462,7 @@ bool OptionParser::prepareValues()
     if (slotCount == 0)
         return false;
     values.resize(slotCount);
+    givenValues.resize(slotCount);
     valuesReady = true;
     return true;
 }
@@ -459,8 +470,10 @@ bool OptionParser::prepareValues()
 // An empty value was still given, so it must not read back as null.
 void OptionParser::storeValue(int slot, const QByteArray &text)
 {
-    if (slot >= 0 && slot < values.size())
+    if (slot >= 0 && slot < values.size()) {
         values[slot] = text.isNull() ? QByteArray("") : text;
+        givenValues[slot] << values.at(slot);
+    }
 }
 
 const char *OptionParser::slotValue(int slot) const

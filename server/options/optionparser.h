@@ -5,6 +5,7 @@
 #include "growablearray.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QVector>
 
 // Where an option may appear and whether it takes a value.
@@ -82,6 +83,9 @@ public:
     // The value given for an option, "true" for a given flag, null if never given.
     const char *value(const char *name);
     const char *value(char c);
+    // Every value given for an option, in the order given (value() is the
+    // last one); empty if never given.
+    QList<QByteArray> allValues(const char *name);
     bool isSet(const char *name);
     bool isSet(char c);
     int plainArgumentCount() const;
@@ -133,6 +137,7 @@ private:
     GrowableArray<const char *> usageLines;
     int slotCount = 0;
     QVector<QByteArray> values;
+    QVector<QList<QByteArray>> givenValues;
     bool valuesReady = false;
 
     int argumentCount = 0;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serveroptions.h"
 
+#include "net/directory.h"
 #include "optionparser.h"
 
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QVector>
 
 #include <algorithm>
@@ -49,6 +51,8 @@ struct ServerOption {
     const char *complaint = nullptr;
     // The values are checked from the lowest rank up.
     int checkRank = 0;
+    // Given more than once, every value is read, in order; otherwise the last.
+    bool repeatable = false;
 
     bool isFlag() const { return read == nullptr; }
 };
@@ -158,6 +162,31 @@ bool readVerifyFile(const ServerOption &, const QByteArray &value, ServerSetting
     return true;
 }
 
+bool readDirectory(const ServerOption &option, const QByteArray &value, ServerSettings *settings, QString *complaint)
+{
+    const QString text = QString::fromLocal8Bit(value);
+    QString host;
+    quint16 port = 0;
+    if (!parseDirectoryAddress(text, &host, &port)) {
+        *complaint = QString::fromLatin1(option.complaint).arg(text);
+        return false;
+    }
+    settings->directories << text.trimmed();
+    return true;
+}
+
+bool readGameName(const ServerOption &option, const QByteArray &value, ServerSettings *settings, QString *complaint)
+{
+    const QString name = QString::fromLocal8Bit(value).trimmed();
+    if (name.isEmpty() || name.toUtf8().size() > MaxDirectoryNameBytes) {
+        *complaint
+            = QString::fromLatin1(option.complaint).arg(QString::fromLocal8Bit(value)).arg(MaxDirectoryNameBytes);
+        return false;
+    }
+    settings->gameName = name;
+    return true;
+}
+
 unsigned highestPort(const ServerSettings &)
 {
     return 65535;
@@ -197,6 +226,12 @@ ServerOption number(const char *name, char shortName, const char *valueName, con
     option.number = field;
     option.low = low;
     option.high = high;
+    return option;
+}
+
+ServerOption repeatable(ServerOption option)
+{
+    option.repeatable = true;
     return option;
 }
 
@@ -255,6 +290,17 @@ const QVector<ServerOption> &serverOptions()
               "Invalid metrics-file-option: %1 \nMetrics file needs a folder the server may write to ", 12),
         value("verify", '\0', "<file>", "Plays a recorded game again, checks every update and prints the final scores",
               nullptr, readVerifyFile, nullptr, 13),
+        repeatable(value("announce", '\0', "<host[:port]>",
+                         "Lists the game with the game directory at host, UDP port 7323 unless given; "
+                         "give it once for each directory",
+                         nullptr, readDirectory,
+                         "Invalid announce-option: %1 \nA directory is a host name or IPv4 address, "
+                         "with or without :port (1 to 65535) ",
+                         14)),
+        value(
+            "name", '\0', "<text>", "The game's name in the lists of the game directories",
+            [](const ServerSettings &) { return defaultGameName(); }, readGameName,
+            "Invalid name-option: %1 \nThe name takes 1 to %2 bytes ", 15),
     };
     return options;
 }
@@ -301,6 +347,11 @@ void declare(OptionParser *parser, const ServerOption &option)
 
 } // namespace
 
+QString defaultGameName()
+{
+    return cutToUtf8Bytes(QStringLiteral("%1's game").arg(QHostInfo::localHostName()), MaxDirectoryNameBytes);
+}
+
 OptionsOutcome readServerOptions(const QString &program, const QStringList &arguments, ServerSettings *settings)
 {
     OptionParser parser;
@@ -346,13 +397,16 @@ OptionsOutcome readServerOptions(const QString &program, const QStringList &argu
                 option->setFlag(settings);
             continue;
         }
-        const char *given = parser.value(option->name);
-        if (!given)
+        const char *last = parser.value(option->name);
+        if (!last)
             continue;
-        QString complaint;
-        if (!option->read(*option, QByteArray(given), settings, &complaint)) {
-            reportInvalidOption(complaint);
-            return OptionsOutcome::Invalid;
+        const QList<QByteArray> given = option->repeatable ? parser.allValues(option->name) : QList<QByteArray>{last};
+        for (const QByteArray &text : given) {
+            QString complaint;
+            if (!option->read(*option, text, settings, &complaint)) {
+                reportInvalidOption(complaint);
+                return OptionsOutcome::Invalid;
+            }
         }
     }
     return OptionsOutcome::Run;

@@ -11,6 +11,9 @@ constexpr unsigned MaxRejoinSeconds = 86400;
 // Each spectator costs one more send per tick.
 constexpr unsigned MaxSpectators = 64;
 
+// "<host name>'s game", cut to what a directory takes.
+QString defaultGameName();
+
 // What the command line asked for.
 enum class OptionsOutcome {
     Run,

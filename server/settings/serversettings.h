@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,10 @@ struct ServerSettings {
     QString metricsFile;
     // The recording to check instead of playing; empty plays a live game.
     QString verifyFile;
+    // The game directories the game is listed with, "HOST[:PORT]" each.
+    QStringList directories;
+    // The game's name in the directories' lists; empty names it after the host.
+    QString gameName;
 };
 
 #endif // SERVERSETTINGS_H

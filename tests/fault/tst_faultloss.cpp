@@ -1,88 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "faultfigures.h"
 #include "fixtures/freeport.h"
+#include "fixtures/lossynetwork.h"
 #include "peerprocess.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr int GameTimeout = 150000;
-
-// Runs a command to its end; its exit status, or -1 when it did not run.
-int run(const QStringList &command, const QByteArray &input = QByteArray(), QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForStarted(5000))
-        return -1;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000))
-        return -1;
-    if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-// A network namespace of this test's own, with only its loopback link,
-// removed again when the object goes. Everything of the game runs in it,
-// so no port can clash and no packet leaves it.
-class Namespace
-{
-public:
-    Namespace()
-        : name(QStringLiteral("chompo-loss-%1").arg(::getpid()))
-    {
-        created = run({"ip", "netns", "add", name}) == 0 && run({"ip", "-n", name, "link", "set", "lo", "up"}) == 0;
-    }
-
-    ~Namespace()
-    {
-        if (created)
-            run({"ip", "netns", "del", name});
-    }
-
-    QStringList exec() const { return {"ip", "netns", "exec", name}; }
-
-    const QString name;
-    bool created = false;
-};
-
-// nftables rules of the namespace that drop a share of one port's packets
-// both ways, counting what they dropped.
-QByteArray lossRules(quint16 port, int percent)
-{
-    return QStringLiteral("table inet chompoloss {\n"
-                          "    chain output {\n"
-                          "        type filter hook output priority 0; policy accept;\n"
-                          "        udp sport %1 numgen random mod 100 < %2 counter drop\n"
-                          "        udp dport %1 numgen random mod 100 < %2 counter drop\n"
-                          "    }\n"
-                          "}\n")
-        .arg(port)
-        .arg(percent)
-        .toLatin1();
-}
-
-qint64 droppedPackets(const Namespace &space)
-{
-    QByteArray listing;
-    if (run(space.exec() + QStringList{"nft", "list", "table", "inet", "chompoloss"}, QByteArray(), &listing) != 0)
-        return -1;
-    qint64 dropped = 0;
-    QRegularExpressionMatchIterator counters
-        = QRegularExpression(QStringLiteral("counter packets (\\d+)")).globalMatch(QString::fromLatin1(listing));
-    while (counters.hasNext())
-        dropped += counters.next().captured(1).toLongLong();
-    return dropped;
-}
 
 } // namespace
 
@@ -113,16 +41,13 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     quint16 lossyPort = freeUdpPort();
     while (lossyPort == serverPort)
         lossyPort = freeUdpPort();
-    if (::geteuid() != 0)
-        QSKIP("Packet loss is made in a network namespace of its own, which needs root.");
-    if (run({"ip", "netns", "list"}) != 0)
-        QSKIP("`ip netns` is not available (install iproute2).");
-    if (run({"nft", "--version"}) != 0)
-        QSKIP("nft is not available (install nftables).");
+    const QString unavailable = LossyNetwork::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
 
-    Namespace space;
-    QVERIFY2(space.created, "could not create the network namespace");
-    QCOMPARE(run(space.exec() + QStringList{"nft", "-f", "-"}, lossRules(lossyPort, lossPercent)), 0);
+    LossyNetwork space(QStringLiteral("loss"));
+    QVERIFY2(space.isCreated(), "could not create the network namespace");
+    QVERIFY(space.loseOnPort(lossyPort, lossPercent));
 
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
@@ -175,7 +100,7 @@ void TestFaultLoss::lossyPlayerSeesTheSameGame()
     QCOMPARE(lossyEnd.value("round"), cleanEnd.value("round"));
     QCOMPARE(lossyEnd.value("updates"), cleanEnd.value("updates"));
     QCOMPARE(lossyEnd.value("hash"), cleanEnd.value("hash"));
-    const qint64 dropped = droppedPackets(space);
+    const qint64 dropped = space.droppedPackets();
     QVERIFY(dropped > 0);
 
     FaultFigures::add(QStringLiteral("%1 % loss on one player's link: %2 packets dropped, game completed, both "

@@ -8,48 +8,19 @@
 #include "testserver.h"
 
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-// As many ticks as the opening and the closing sounds of a round last.
-constexpr int OpeningTicks = 18;
-constexpr int ClosingTicks = 7;
+constexpr int OpeningTicks = HeadlessGame::OpeningTicks;
 
 // A whole game of two rounds without network or timers, recorded: red's
 // player steers by a script, the other three seats are bots of the level.
-struct LevelGame : TestServer {
+struct LevelGame : HeadlessGame {
     LevelGame(BotLevel level, const QString &directory)
+        : HeadlessGame(11, 2, 1, directory)
     {
-        seed = 11;
-        settings.maxPlayers = 4;
-        settings.rounds = 2;
         settings.botLevel = level;
-        settings.coloredBlocks = true;
-        tickTimer = new QTimer(this);
-        setSeatOrder();
-        seatNames.reset(static_cast<int>(settings.maxPlayers));
-        for (unsigned seat = 1; seat < settings.maxPlayers; ++seat) {
-            botColors << playerColors[seat];
-            seatNames.setBot(static_cast<int>(seat));
-        }
-        recordTo(directory);
-    }
-
-    void play()
-    {
-        beginGame();
-        while (currentRound < settings.rounds) {
-            for (int i = 0; i < OpeningTicks; ++i)
-                tick();
-            startGame();
-            while (running)
-                tick();
-            for (int i = 0; i < ClosingTicks; ++i)
-                tick();
-            stopGame();
-        }
     }
 
 protected:

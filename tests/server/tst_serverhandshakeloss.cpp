@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chompo.pb.h"
+#include "fixtures/lossynetwork.h"
 #include "fixtures/serverprocess.h"
 #include "net/handshake.h"
 #include "net/transport.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QVector>
 #include <QtTest>
 
 #include <enet/enet.h>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,76 +18,6 @@ constexpr int Joiners = 40;
 // What a client waits for its Init at most: ENet's own resends take their
 // time on such a link.
 constexpr int JoinTimeout = 45000;
-
-// Runs a command to its end; its exit status, or -1 when it did not run.
-int run(const QStringList &command, const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForStarted(5000))
-        return -1;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-// Moves the test into a network namespace of its own with only a loopback
-// link, and back when the object goes, removing the namespace. The server
-// and the clients' sockets made in between live in it, so no port can clash
-// and no packet leaves it.
-class PrivateNetwork
-{
-public:
-    PrivateNetwork()
-        : name(QStringLiteral("chompo-handshake-%1").arg(::getpid()))
-    {
-        if (run({"ip", "netns", "add", name}) != 0)
-            return;
-        created = true;
-        original = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int own = ::open(qPrintable(QStringLiteral("/var/run/netns/%1").arg(name)), O_RDONLY | O_CLOEXEC);
-        entered = original >= 0 && own >= 0 && ::setns(own, CLONE_NEWNET) == 0
-            && run({"ip", "link", "set", "lo", "up"}) == 0;
-        if (own >= 0)
-            ::close(own);
-    }
-
-    ~PrivateNetwork()
-    {
-        if (original >= 0) {
-            ::setns(original, CLONE_NEWNET);
-            ::close(original);
-        }
-        if (created)
-            run({"ip", "netns", "del", name});
-    }
-
-    // Drops a share of the packets to and from the port, both ways.
-    bool loseOnPort(quint16 port, int percent) const
-    {
-        const QByteArray rules = QStringLiteral("table inet chompoloss {\n"
-                                                "    chain output {\n"
-                                                "        type filter hook output priority 0; policy accept;\n"
-                                                "        udp sport %1 numgen random mod 100 < %2 drop\n"
-                                                "        udp dport %1 numgen random mod 100 < %2 drop\n"
-                                                "    }\n"
-                                                "}\n")
-                                     .arg(port)
-                                     .arg(percent)
-                                     .toLatin1();
-        return run({"nft", "-f", "-"}, rules) == 0;
-    }
-
-    const QString name;
-    bool created = false;
-    bool entered = false;
-
-private:
-    int original = -1;
-};
 
 // One client that connects the newer way and sends its first message as
 // soon as the connection stands, as the game's own client does.
@@ -129,14 +55,12 @@ void TestServerHandshakeLoss::cleanupTestCase()
 // not finished in time.
 void TestServerHandshakeLoss::slowHandshakesComplete()
 {
-    if (::geteuid() != 0)
-        QSKIP("Packet loss is made in a network namespace of its own, which needs root.");
-    if (run({"ip", "netns", "list"}) != 0)
-        QSKIP("`ip netns` is not available (install iproute2).");
-    if (run({"nft", "--version"}) != 0)
-        QSKIP("nft is not available (install nftables).");
-    PrivateNetwork network;
-    QVERIFY2(network.entered, "could not enter a network namespace of the test's own");
+    const QString unavailable = LossyNetwork::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    // The server and the clients' sockets made from here on live in it.
+    LossyNetwork network(QStringLiteral("handshake"));
+    QVERIFY2(network.enter(), "could not enter a network namespace of the test's own");
 
     ServerProcess server;
     QVERIFY(server.start(

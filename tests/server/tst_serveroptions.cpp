@@ -23,6 +23,8 @@ QVariant field(const ServerSettings &settings, const QString &name)
         {QStringLiteral("seed"), settings.seed ? QVariant(*settings.seed) : QVariant()},
         {QStringLiteral("recordDirectory"), settings.recordDirectory},
         {QStringLiteral("verifyFile"), settings.verifyFile},
+        {QStringLiteral("directories"), settings.directories},
+        {QStringLiteral("gameName"), settings.gameName},
     };
     Q_ASSERT(fields.contains(name));
     return fields.value(name);
@@ -73,6 +75,8 @@ void TestServerOptions::defaults_data()
     QTest::newRow("seed") << "seed" << QVariant();
     QTest::newRow("record") << "recordDirectory" << QVariant(QString());
     QTest::newRow("verify") << "verifyFile" << QVariant(QString());
+    QTest::newRow("announce") << "directories" << QVariant(QStringList());
+    QTest::newRow("name") << "gameName" << QVariant(QString());
 }
 
 void TestServerOptions::defaults()
@@ -137,6 +141,13 @@ void TestServerOptions::everyOptionSetsItsField_data()
                               << "verifyFile" << QVariant(QStringLiteral("game.chompo"));
     QTest::newRow("--name=value") << "--port=8000"
                                   << "port" << QVariant(8000u);
+    QTest::newRow("--announce, each given")
+        << "--announce 127.0.0.1 --announce=directory.example.org:7400"
+        << "directories" << QVariant(QStringList{"127.0.0.1", "directory.example.org:7400"});
+    QTest::newRow("--name") << "--name Friday"
+                            << "gameName" << QVariant(QStringLiteral("Friday"));
+    QTest::newRow("--name of the longest") << QStringLiteral("--name %1").arg(QString(64, QChar(0x41))) << "gameName"
+                                           << QVariant(QString(64, QChar(0x41)));
 }
 
 void TestServerOptions::everyOptionSetsItsField()
@@ -192,6 +203,25 @@ void TestServerOptions::valuesOutOfBoundsAreRefused_data()
     QTest::newRow("spectators before discovery port")
         << "--discovery-port 0 --spectators 65"
         << "Invalid spectators-option: 65 \nSpectators must be between 0 and 64 ";
+    QTest::newRow("announce port 0")
+        << "--announce 127.0.0.1:0"
+        << "Invalid announce-option: 127.0.0.1:0 \nA directory is a host name or IPv4 address, with or without "
+           ":port (1 to 65535) ";
+    QTest::newRow("announce to IPv6") << "--announce ::1"
+                                      << "Invalid announce-option: ::1 \nA directory is a host name or IPv4 address, "
+                                         "with or without :port (1 to 65535) ";
+    // Every directory given is checked, not only the last.
+    QTest::newRow("announce, the first of two")
+        << "--announce a:b --announce 127.0.0.1"
+        << "Invalid announce-option: a:b \nA directory is a host name or IPv4 address, with or without "
+           ":port (1 to 65535) ";
+    QTest::newRow("name too long")
+        << QStringLiteral("--name %1").arg(QString(65, QLatin1Char('n')))
+        << QStringLiteral("Invalid name-option: %1 \nThe name takes 1 to 64 bytes ").arg(QString(65, QLatin1Char('n')));
+    // Two bytes of UTF-8 each.
+    QTest::newRow("name of long letters")
+        << QStringLiteral("--name %1").arg(QString(33, QChar(0x00e9)))
+        << QStringLiteral("Invalid name-option: %1 \nThe name takes 1 to 64 bytes ").arg(QString(33, QChar(0x00e9)));
     QTest::newRow("missing value first") << "--port 0 --verify"
                                          << "Invalid option: --verify \nThe option needs a value ";
 }

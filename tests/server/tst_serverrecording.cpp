@@ -58,36 +58,10 @@ struct BotGame : TestServer {
 // A whole game of two rounds without network or timers: red and blue are
 // steered by scripted wishes until, in the second round, blue's player
 // leaves and a bot takes over; the other seats are bots from the start.
-struct ScriptedGame : TestServer {
+struct ScriptedGame : HeadlessGame {
     ScriptedGame(quint64 gameSeed, const QString &directory)
+        : HeadlessGame(gameSeed, 2, 2, directory)
     {
-        seed = gameSeed;
-        settings.maxPlayers = 4;
-        settings.rounds = 2;
-        settings.coloredBlocks = true;
-        tickTimer = new QTimer(this);
-        setSeatOrder();
-        seatNames.reset(static_cast<int>(settings.maxPlayers));
-        for (unsigned seat = 2; seat < settings.maxPlayers; ++seat) {
-            botColors << playerColors[seat];
-            seatNames.setBot(static_cast<int>(seat));
-        }
-        recordTo(directory);
-    }
-
-    void play()
-    {
-        beginGame();
-        while (currentRound < settings.rounds) {
-            for (int i = 0; i < OpeningTicks; ++i)
-                tick();
-            startGame();
-            while (running)
-                tick();
-            for (int i = 0; i < ClosingTicks; ++i)
-                tick();
-            stopGame();
-        }
     }
 
 protected:
@@ -108,8 +82,6 @@ protected:
             consumeClientUpdate(color, update);
         }
     }
-
-    static constexpr int ClosingTicks = 7;
 
 public:
     static constexpr quint64 WishEvery = 3;

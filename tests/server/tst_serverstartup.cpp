@@ -3,6 +3,7 @@
 #include "fixtures/serverprocess.h"
 #include "net/recordingfile.h"
 
+#include <QHostInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -132,6 +133,14 @@ const char *const helpText = "\n"
                              "  --verify <file>\n"
                              "  Plays a recorded game again, checks every update and prints the final scores\n"
                              "\n"
+                             "  --announce <host[:port]>\n"
+                             "  Lists the game with the game directory at host, UDP port 7323 unless given; give it "
+                             "once for each directory\n"
+                             "\n"
+                             "  --name <text>\n"
+                             "  The game's name in the lists of the game directories\n"
+                             "  Default: @HOST@'s game\n"
+                             "\n"
                              "\n";
 
 } // namespace
@@ -189,7 +198,7 @@ void TestServerStartup::help()
     server.run(words(arguments));
     QVERIFY(server.waitForExit(5000));
     QCOMPARE(server.exitCode(), 1);
-    QCOMPARE(server.standardOutput(), QByteArray(helpText));
+    QCOMPARE(server.standardOutput(), QByteArray(helpText).replace("@HOST@", QHostInfo::localHostName().toLocal8Bit()));
     QCOMPARE(server.errorOutput(), QString());
 }
 
