@@ -147,8 +147,7 @@ protected:
     // acknowledgements read before ENet takes their packets for lost. True
     // when a packet was lost: still unacknowledged after its resend time.
     bool serviceHost();
-    // Wakes the server between ticks from a loss until every peer has
-    // acknowledged all it was sent.
+    // Wakes the server between ticks for a while after a loss.
     void followLosses(bool lost);
     // The first eating order: the seats in their order.
     void setSeatOrder();
@@ -335,6 +334,8 @@ private:
     QTimer *lookTimer = nullptr;
     QEventLoop *seating = nullptr;
     bool catchingUp = false;
+    // When a packet was last lost, on the uptime clock; -1 before any.
+    qint64 lastLoss = -1;
     // When the next look is due, in ms from now; -1 when only an arrival
     // needs one.
     int nextLookIn() const;

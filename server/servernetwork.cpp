@@ -61,6 +61,9 @@ constexpr enet_uint32 LossyLinkTimeout = 30000;
 // Connections in the making beyond one per seat and spectator place, for a
 // burst of clients that connect at once.
 constexpr size_t SpareHandshakeSlots = 32;
+// How long after a lost packet arrivals and resend times wake the playing
+// server between ticks, in ms.
+constexpr qint64 LossyLinkWatch = 5000;
 // The most datagrams ENet reads from the socket in one service of the host.
 constexpr enet_uint32 ReadsPerService = 256;
 // How long ENet's judgement of lost packets waits for the socket's read, in
@@ -403,21 +406,31 @@ void Server::followLosses(bool lost)
     if (!arrivals || seating)
         return;
     // A clean link has acknowledged the last update by the next tick. Once a
-    // packet is lost the socket and ENet's resend times wake the server, as
-    // long as anything is unacknowledged, so that the link catches up.
+    // packet is lost, the socket and ENet's resend times wake the server
+    // until the link has lost nothing for a while, so that a lossy link
+    // keeps up with the ticks as it would with every arrival read at once.
+    const qint64 now = uptime.elapsed();
+    // ENet's own count of the resends since its last statistics, and its
+    // running estimate of the link's loss, see the losses of every read.
+    for (size_t i = 0; !lost && i < host->peerCount; ++i) {
+        const ENetPeer &peer = host->peers[i];
+        lost = peer.state != ENET_PEER_STATE_DISCONNECTED && (peer.packetsLost > 0 || peer.packetLoss > 0);
+    }
+    if (lost)
+        lastLoss = now;
+    catchingUp = lastLoss >= 0 && now - lastLoss < LossyLinkWatch;
+    arrivals->setEnabled(catchingUp);
     qint64 due = -1;
-    const enet_uint32 now = enet_time_get();
-    for (size_t i = 0; i < host->peerCount; ++i) {
+    const enet_uint32 enetNow = enet_time_get();
+    for (size_t i = 0; catchingUp && i < host->peerCount; ++i) {
         const ENetPeer &peer = host->peers[i];
         if (peer.state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer.sentReliableCommands))
             continue;
-        const qint64 wait = ENET_TIME_LESS(peer.nextTimeout, now) ? 0 : qint64(peer.nextTimeout - now);
+        const qint64 wait = ENET_TIME_LESS(peer.nextTimeout, enetNow) ? 0 : qint64(peer.nextTimeout - enetNow);
         if (due < 0 || wait < due)
             due = wait;
     }
-    catchingUp = due >= 0 && (lost || catchingUp);
-    arrivals->setEnabled(catchingUp);
-    if (catchingUp)
+    if (due >= 0)
         lookTimer->start(static_cast<int>(due));
     else
         lookTimer->stop();
