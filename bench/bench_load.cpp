@@ -5,7 +5,9 @@
 // then as a player would. For every N it prints the intervals between
 // consecutive tick updates seen by the players (p50, p99, p99.9, max), the
 // bytes each player receives per second, the players dropped, and the
-// servers' processor time and memory.
+// servers' processor time and memory, and how often a server sleeps and
+// wakes: its voluntary context switches per second, in play and, for a few
+// more servers that no player joins, while it waits for its players.
 //
 // Run: build/bin/bench_load [--cpus LIST] [--seconds S] [--warmup S] N...
 // for example  build/bin/bench_load --cpus 0,1 50 100 200 500 1000
@@ -51,6 +53,9 @@ constexpr qint64 SilenceLimitMsec = 3000;
 // Every host is serviced at least this often, for ENet's own traffic; a
 // host with something to read is serviced at once.
 constexpr qint64 ServiceAllMsec = 250;
+// Servers started beside the games that nobody joins: they wait for their
+// players throughout.
+constexpr int WaitingServers = 4;
 // Bytes of the IPv4 and UDP headers of every datagram.
 constexpr int IpUdpHeaderBytes = 28;
 const quint32 directionCodes[] = {0x400, 0x800, 0x1000, 0x2000};
@@ -117,18 +122,21 @@ public:
 
 private:
     void startServer(Game &game);
+    pid_t startServerProcess(quint16 port);
     bool connectPlayer(Game &game);
     void service(Game &game, bool measuring);
     void serviceUntil(qint64 endNsec, bool measuring);
     void steer(Game &game, qint64 now);
     double serversCpuSeconds() const;
-    void report(int count, int seconds, double cpuSeconds, quint64 bytes, quint64 datagrams);
+    void report(int count, int seconds, double cpuSeconds, quint64 bytes, quint64 datagrams, qint64 playingSwitches,
+                qint64 waitingSwitches);
     void stopAll();
     void pin(pid_t process) const;
 
     QByteArray serverPath;
     const cpu_set_t *cpus;
     QVector<Game> games;
+    QVector<pid_t> waiting;
     std::mt19937 random{7};
     // The players' sockets that have something to read.
     int readiness = -1;
@@ -142,7 +150,12 @@ private:
 void LoadBench::startServer(Game &game)
 {
     game.port = freeUdpPort();
-    const QByteArray port = QByteArray::number(game.port);
+    game.server = startServerProcess(game.port);
+}
+
+pid_t LoadBench::startServerProcess(quint16 gamePort)
+{
+    const QByteArray port = QByteArray::number(gamePort);
     const pid_t pid = fork();
     if (pid == 0) {
         const int nowhere = open("/dev/null", O_RDWR);
@@ -155,7 +168,32 @@ void LoadBench::startServer(Game &game)
               "--maxplayers", "4", "--bots", "3", "--rounds", "0", static_cast<char *>(nullptr));
         _exit(127);
     }
-    game.server = pid;
+    return pid;
+}
+
+// The voluntary context switches of every thread of a process so far.
+qint64 voluntarySwitches(pid_t process)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(process));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+qint64 voluntarySwitches(const QVector<pid_t> &processes)
+{
+    qint64 total = 0;
+    for (pid_t process : processes)
+        total += voluntarySwitches(process);
+    return total;
 }
 
 void LoadBench::pin(pid_t process) const
@@ -285,7 +323,8 @@ void memoryOf(const QVector<Game> &games, long *rss, long *pss, long *peak)
     }
 }
 
-void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes, quint64 datagrams)
+void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes, quint64 datagrams,
+                       qint64 playingSwitches, qint64 waitingSwitches)
 {
     QVector<float> intervals;
     int dropped = 0;
@@ -317,11 +356,20 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
                 "%.1f MiB of one)\n",
                 100.0 * cpuSeconds / seconds, 100.0 * cpuSeconds / seconds / count, rss / 1024.0, pss / 1024.0,
                 peak / 1024.0);
+    std::printf("      voluntary context switches per server and second: %.2f in play, %.2f waiting for players (%d "
+                "servers)\n",
+                static_cast<double>(playingSwitches) / count / seconds,
+                static_cast<double>(waitingSwitches) / waiting.size() / seconds, static_cast<int>(waiting.size()));
     std::fflush(stdout);
 }
 
 void LoadBench::stopAll()
 {
+    for (pid_t server : qAsConst(waiting)) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    waiting.clear();
     for (Game &game : games) {
         if (game.server > 0)
             kill(game.server, SIGTERM);
@@ -361,6 +409,8 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
             return false;
         }
     }
+    for (int i = 0; i < WaitingServers; ++i)
+        waiting << startServerProcess(freeUdpPort());
     readiness = epoll_create1(0);
     for (int i = 0; i < games.size(); ++i) {
         epoll_event interest = {};
@@ -405,14 +455,21 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
         game.host->totalReceivedData = 0;
         game.host->totalReceivedPackets = 0;
     }
+    QVector<pid_t> playing;
+    for (const Game &game : qAsConst(games))
+        playing << game.server;
     const double cpuBefore = serversCpuSeconds();
+    const qint64 playingBefore = voluntarySwitches(playing);
+    const qint64 waitingBefore = voluntarySwitches(waiting);
     serviceUntil(nowNsec() + qint64(seconds) * 1000 * 1000 * 1000, true);
     const double cpuSeconds = serversCpuSeconds() - cpuBefore;
+    const qint64 playingSwitches = voluntarySwitches(playing) - playingBefore;
+    const qint64 waitingSwitches = voluntarySwitches(waiting) - waitingBefore;
     for (const Game &game : games) {
         bytes += game.host->totalReceivedData;
         datagrams += game.host->totalReceivedPackets;
     }
-    report(count, seconds, cpuSeconds, bytes, datagrams);
+    report(count, seconds, cpuSeconds, bytes, datagrams, playingSwitches, waitingSwitches);
     stopAll();
     return true;
 }

@@ -35,8 +35,8 @@
 
 namespace {
 
-// The drain of each tick waits up to 1 ms for the network, asleep: the
-// work of a tick is the processor time the thread spends on it.
+// The work of a tick is the processor time the thread spends on it, not
+// the time that passes: the machine may run other work meanwhile.
 struct Clock {
     using duration = std::chrono::nanoseconds;
     using time_point = std::chrono::time_point<Clock, duration>;

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,7 +27,6 @@ Server::Server(QObject *parent)
     , seed(QRandomGenerator::system()->generate64())
 {
     uptime.start();
-    connect(this, &Server::tickBegan, this, &Server::noteTick);
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
 }
 
@@ -166,17 +164,13 @@ bool Server::run()
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return true;
     }
-    // ENet sends what is due before it reads the socket: with the
-    // acknowledgements read only at the next tick, an update would look lost
-    // by then and go out again.
-    auto *arrivals = new QSocketNotifier(host->socket, QSocketNotifier::Read, this);
-    connect(arrivals, &QSocketNotifier::activated, this, &Server::readArrivals);
     beginGame();
     return true;
 }
 
 void Server::beginGame()
 {
+    seatsOpen = false;
     gameRandom.seed(seed);
     printLine(QStringLiteral("[Server] Seed: %1").arg(seed));
     if (recorder)
@@ -222,11 +216,6 @@ void Server::scheduleNextTick()
     tickTimer->start(static_cast<int>(ticksScheduled * TickLength - now));
 }
 
-void Server::readArrivals()
-{
-    enet_host_service(host, nullptr, 0);
-}
-
 void Server::noteTick()
 {
     metrics.tickRan(uptime.elapsed());
@@ -237,7 +226,13 @@ void Server::noteTick()
 
 void Server::reportToService()
 {
-    service.setStatus(statusLine());
+    // The line follows the seats and the round alone: it is built only when
+    // one of them has changed and a manager listens.
+    const StatusFacts facts{static_cast<unsigned>(clients.size()), numBots(), currentRound, seatsOpen};
+    if (service.isListening() && !(facts == reportedStatus)) {
+        reportedStatus = facts;
+        service.setStatus(statusLine());
+    }
     service.feedWatchdog();
 }
 

@@ -31,6 +31,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <enet/enet.h>
 
@@ -39,6 +40,8 @@ class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
+class QEventLoop;
+class QSocketNotifier;
 class QTimer;
 
 // What the server keeps about one peer's traffic.
@@ -133,15 +136,29 @@ protected slots:
 
 private slots:
     void tickDue();
-    // Reads what has arrived, so that acknowledgements count at once; the
-    // events it queues wait for the tick.
-    void readArrivals();
+    // Something arrived, or ENet or a connection is due: while the seats are
+    // being filled one look at the host, the last of which ends the wait; in
+    // play a read of the socket for a link that is catching up.
+    void hostWoke();
     // What a tick tells the service manager and the metrics.
     void noteTick();
     void writeMetrics();
 
 protected:
+    // Opens the host and the seats, then waits in the event loop until every
+    // human seat is taken or the server is told to stop.
     bool waitForClients();
+    // Opens the host and the seats. False when the host could not be created.
+    bool openSeats();
+    // Hands what the host has received so far to the game while the seats
+    // are open, without waiting. True while seats are still to be taken.
+    bool lookForPlayers();
+    // Reads the socket and sends what is due without waiting, the
+    // acknowledgements read before ENet takes their packets for lost. True
+    // when a packet was lost: still unacknowledged after its resend time.
+    bool serviceHost();
+    // Wakes the server between ticks for a while after a loss.
+    void followLosses(bool lost);
     // The first eating order: the seats in their order.
     void setSeatOrder();
     // Seeds the game's generator and starts the first round.
@@ -279,7 +296,13 @@ private:
     // Moves the figures one after the other and settles every meeting by
     // the eating order: one eats the other, or the figure that ran into
     // another stays where it was.
-    void settleMeetings(const QMap<Color, FigureStep> &steps, Map &words);
+    // The steps of a tick in the order of their colours, one per figure.
+    struct ColorStep {
+        Color color;
+        FigureStep step;
+    };
+    using FigureSteps = QVarLengthArray<ColorStep, sizeof(playerColors) / sizeof(playerColors[0])>;
+    void settleMeetings(const FigureSteps &steps, Map &words);
 
     // Disconnects a peer that floods the server or sends only garbage; a
     // seated one's seat is played by a bot.
@@ -329,11 +352,36 @@ private:
     // The status line and the watchdog's ping, while waiting and while playing.
     void reportToService();
     QString statusLine() const;
+    // What the status line tells, as last reported.
+    struct StatusFacts {
+        unsigned humans = 0;
+        unsigned bots = 0;
+        unsigned round = 0;
+        bool seatsOpen = false;
+        bool operator==(const StatusFacts &other) const
+        {
+            return humans == other.humans && bots == other.bots && round == other.round && seatsOpen == other.seatsOpen;
+        }
+    };
+    StatusFacts reportedStatus{~0U, ~0U, ~0U, false};
     // Where the bind of the host failed and why.
     QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
     qint64 ticksScheduled = 0;
+
+    // While the seats are open: arrivals on the host's socket and the next
+    // moment ENet or a connection needs a look wake the server.
+    QSocketNotifier *arrivals = nullptr;
+    QTimer *lookTimer = nullptr;
+    QEventLoop *seating = nullptr;
+    bool catchingUp = false;
+    // When a packet was last lost, on the uptime clock; -1 before any.
+    qint64 lastLoss = -1;
+    // When the next look is due, in ms from now; -1 when only an arrival
+    // needs one.
+    int nextLookIn() const;
+    void scheduleLook();
 
     // The last player has gone and the server waits for a rejoin.
     bool lingering = false;

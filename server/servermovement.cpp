@@ -3,6 +3,8 @@
 #include "model/gameentity.h"
 #include "server.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -16,14 +18,16 @@ QPoint clampedStep(const QPoint &cell, Direction direction)
 // Figures are unrotated rectangles without children, so their shapes meet
 // exactly where their rectangles do, here at the places given for them;
 // Qt's own test would build and intersect two painter paths for the same
-// answer.
-bool overlap(const Actor *a, const QPointF &aPlace, const Actor *b, const QPointF &bPlace)
+// answer. Two rectangles of positive size meet where each begins before
+// the other ends, along both axes.
+bool overlap(const QSizeF &aSize, const QPointF &aPlace, const QSizeF &bSize, const QPointF &bPlace)
 {
-    return QRectF(aPlace, a->boundingRect().size()).intersects(QRectF(bPlace, b->boundingRect().size()));
+    return aPlace.x() < bPlace.x() + bSize.width() && bPlace.x() < aPlace.x() + aSize.width()
+        && aPlace.y() < bPlace.y() + bSize.height() && bPlace.y() < aPlace.y() + aSize.height();
 }
 
-// Where each figure stands while the meetings of a tick are settled, by
-// seat. The figures' items stay where they are: every move of an item in
+// Where each figure stands while the meetings of a tick are settled, and
+// its size. The figures' items stay where they are: every move of an item in
 // the scene costs it the bookkeeping of a geometry change.
 class FigurePlaces
 {
@@ -31,13 +35,29 @@ public:
     explicit FigurePlaces(const QMap<Color, Actor *> &actors)
     {
         for (const Actor *actor : actors)
-            places[colorIndex(actor->color())] = actor->pos();
+            entries.append({actor, actor->pos(), actor->boundingRect().size()});
     }
 
-    QPointF &operator[](const Actor *actor) { return places[colorIndex(actor->color())]; }
+    QPointF &operator[](const Actor *actor) { return entry(actor).place; }
+    QSizeF size(const Actor *actor) { return entry(actor).size; }
 
 private:
-    QPointF places[sizeof(playerColors) / sizeof(playerColors[0])];
+    struct Entry {
+        const Actor *actor;
+        QPointF place;
+        QSizeF size;
+    };
+
+    Entry &entry(const Actor *actor)
+    {
+        for (Entry &candidate : entries) {
+            if (candidate.actor == actor)
+                return candidate;
+        }
+        Q_UNREACHABLE();
+    }
+
+    QVarLengthArray<Entry, sizeof(playerColors) / sizeof(playerColors[0])> entries;
 };
 
 } // namespace
@@ -45,14 +65,15 @@ private:
 Map Server::calculateUpdates()
 {
     Map words;
-    QMap<Color, FigureStep> steps;
+    // The wishes come in the order of their colours, one per colour.
+    FigureSteps steps;
     for (auto wish = actorMovements.begin(); wish != actorMovements.end();) {
         Actor *figure = actors.value(wish.key());
         if (!figure) {
             ++wish;
             continue;
         }
-        steps[wish.key()] = stepFigure(figure, wish.value(), words);
+        steps.append({wish.key(), stepFigure(figure, wish.value(), words)});
         if (figure->direction() == Direction::None)
             wish = actorMovements.erase(wish);
         else
@@ -64,8 +85,8 @@ Map Server::calculateUpdates()
     // Hand the moves to the scene: every figure still stands where the tick
     // began, snapped to its cell here, and the scene steps it to the cell
     // its Actor word names.
-    for (auto step = steps.constBegin(); step != steps.constEnd(); ++step)
-        actors.value(step.key())->setPos(cellToPos(step.value().from.x(), step.value().from.y()));
+    for (const ColorStep &step : qAsConst(steps))
+        actors.value(step.color)->setPos(cellToPos(step.step.from.x(), step.step.from.y()));
 
     return words;
 }
@@ -119,14 +140,14 @@ void Server::enterItem(Actor *figure, GameEntity *item, const QPoint &cell, Map 
     }
 }
 
-void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
+void Server::settleMeetings(const FigureSteps &steps, Map &words)
 {
-    QList<Actor *> blocked;
+    QVarLengthArray<Actor *, 8> blocked;
     FigurePlaces places(actors);
-    for (auto step = steps.constBegin(); step != steps.constEnd(); ++step) {
-        const Color color = step.key();
-        const QPoint from = step.value().from;
-        const QPoint to = step.value().to;
+    for (const ColorStep &step : steps) {
+        const Color color = step.color;
+        const QPoint from = step.step.from;
+        const QPoint to = step.step.to;
         Actor *figure = actors.value(color);
         const QPointF before = places[figure].toPoint();
         places[figure] += directionVector(figure->direction()) * CellSize;
@@ -134,7 +155,7 @@ void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
         Actor *eater = nullptr;
         Actor *eaten = nullptr;
         for (Actor *other : qAsConst(actors)) {
-            if (other == figure || !overlap(figure, places[figure], other, places[other]))
+            if (other == figure || !overlap(places.size(figure), places[figure], places.size(other), places[other]))
                 continue;
             if (figure->direction() == other->direction())
                 continue;
@@ -146,10 +167,10 @@ void Server::settleMeetings(const QMap<Color, FigureStep> &steps, Map &words)
             if (figure->canEat(other, eatingCycle)) {
                 eater = figure;
                 eaten = other;
-                blocked << other;
+                blocked.append(other);
                 break;
             }
-            blocked << figure;
+            blocked.append(figure);
         }
 
         if (eater) {

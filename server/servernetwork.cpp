@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHash>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,8 +28,9 @@
 
 namespace {
 
-// While waiting for its players the server looks at its own events this often.
-constexpr int WaitSlice = 100;
+// While a peer is connected or a seat is kept for a rejoin the waiting
+// server looks at its connections at least this often, in ms.
+constexpr enet_uint32 WatchInterval = 500;
 constexpr int AddressBufferSize = 1024;
 // Each tick hands at most this many events and this many bytes of messages
 // to the game and spends at most this long on them (a tenth of a tick);
@@ -57,6 +61,14 @@ constexpr enet_uint32 LossyLinkTimeout = 30000;
 // Connections in the making beyond one per seat and spectator place, for a
 // burst of clients that connect at once.
 constexpr size_t SpareHandshakeSlots = 32;
+// How long after a lost packet arrivals and resend times wake the playing
+// server between ticks, in ms.
+constexpr qint64 LossyLinkWatch = 5000;
+// The most datagrams ENet reads from the socket in one service of the host.
+constexpr enet_uint32 ReadsPerService = 256;
+// How long ENet's judgement of lost packets waits for the socket's read, in
+// ms: longer than one service of the host takes.
+constexpr enet_uint32 ReadBeforeJudging = 1000;
 // How often the metrics file is written, in ms.
 constexpr int MetricsInterval = 10000;
 // How long the goodbye at the end waits for its peers at a time, in ms.
@@ -109,7 +121,7 @@ QString peerAddress(const ENetAddress &address)
 
 } // namespace
 
-bool Server::waitForClients()
+bool Server::openSeats()
 {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -165,19 +177,108 @@ bool Server::waitForClients()
         connect(metricsTimer, &QTimer::timeout, this, &Server::writeMetrics);
         metricsTimer->start(MetricsInterval);
     }
-    while (!shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots()) {
-        reportToService();
-        publishLobby();
-        ENetEvent event;
-        if (enet_host_service(host, &event, WaitSlice) > 0)
-            processClientUpdate(&event);
-        dropSilentClients();
-        watchConnections();
-        // A termination signal arrives through the event loop.
-        QCoreApplication::processEvents();
+    return true;
+}
+
+bool Server::waitForClients()
+{
+    if (!openSeats())
+        return false;
+    // Nothing polls: the socket and the next deadline wake the server.
+    arrivals = new QSocketNotifier(host->socket, QSocketNotifier::Read, this);
+    connect(arrivals, &QSocketNotifier::activated, this, &Server::hostWoke);
+    lookTimer = new QTimer(this);
+    lookTimer->setSingleShot(true);
+    connect(lookTimer, &QTimer::timeout, this, &Server::hostWoke);
+    if (lookForPlayers()) {
+        // A termination signal ends this loop as it ends the program's.
+        QEventLoop waiting;
+        seating = &waiting;
+        scheduleLook();
+        waiting.exec();
+        seating = nullptr;
     }
+    // In play the tick reads the socket: a wake for every acknowledgement
+    // would cost the processor more than the tick itself. Only a link that
+    // lost a packet wakes the server between ticks.
+    arrivals->setEnabled(false);
+    lookTimer->stop();
     seatsOpen = false;
     return true;
+}
+
+void Server::hostWoke()
+{
+    if (!host)
+        return;
+    if (!seating) {
+        // The events wait for the tick; the socket is read so that the
+        // acknowledgements count and the losses go out again.
+        followLosses(serviceHost());
+        return;
+    }
+    if (!lookForPlayers()) {
+        seating->quit();
+        return;
+    }
+    scheduleLook();
+}
+
+void Server::scheduleLook()
+{
+    const int due = nextLookIn();
+    if (due < 0)
+        lookTimer->stop();
+    else
+        lookTimer->start(due);
+}
+
+bool Server::lookForPlayers()
+{
+    if (shuttingDown || static_cast<unsigned>(clients.size()) >= settings.maxPlayers - numBots())
+        return false;
+    serviceHost();
+    ENetEvent event;
+    for (int handled = 0; handled < MaxEventsPerTick && enet_host_check_events(host, &event) > 0; ++handled) {
+        processClientUpdate(&event);
+        if (static_cast<unsigned>(clients.size()) >= settings.maxPlayers - numBots())
+            break;
+    }
+    dropSilentClients();
+    watchConnections();
+    reportToService();
+    publishLobby();
+    return !shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots();
+}
+
+int Server::nextLookIn() const
+{
+    const enet_uint32 now = enet_time_get();
+    qint64 due = -1;
+    const auto consider = [&due, now](enet_uint32 when) {
+        const qint64 wait = ENET_TIME_LESS(when, now) ? 0 : qint64(when - now);
+        if (due < 0 || wait < due)
+            due = wait;
+    };
+    bool watching = rejoins.awaitsRejoin();
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer &peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED)
+            continue;
+        watching = true;
+        // Resends, and the ping of a peer that has been quiet.
+        if (!enet_list_empty(&peer.sentReliableCommands))
+            consider(peer.nextTimeout);
+        if (peer.state == ENET_PEER_STATE_CONNECTED)
+            consider(peer.lastReceiveTime + peer.pingInterval);
+    }
+    // Handshakes, silent seats and rejoin windows run out in seconds.
+    if (watching)
+        consider(now + WatchInterval);
+    const qint64 ping = service.nextPingIn();
+    if (ping >= 0)
+        consider(now + static_cast<enet_uint32>(ping));
+    return static_cast<int>(due);
 }
 
 QString Server::hostFailure(bool addressUsable) const
@@ -236,9 +337,11 @@ void Server::readClientUpdates()
 {
     if (!host)
         return;
-    // ENet hands out events it has queued without reading the socket, so the
-    // socket is read and everything received is acknowledged first.
-    enet_host_service(host, nullptr, 0);
+    const enet_uint32 receivedBefore = host->totalReceivedPackets;
+    followLosses(serviceHost());
+    // ENet reads at most ReadsPerService datagrams at once: after fewer the
+    // socket was empty.
+    bool socketMayHoldMore = host->totalReceivedPackets - receivedBefore >= ReadsPerService;
 
     QElapsedTimer clock;
     clock.start();
@@ -246,8 +349,15 @@ void Server::readClientUpdates()
     ENetEvent event;
     for (int handled = 0;
          handled < MaxEventsPerTick && bytes < MaxBytesPerTick && clock.nsecsElapsed() < MaxServiceTime; ++handled) {
-        if (enet_host_service(host, &event, 0) <= 0)
-            break;
+        if (enet_host_check_events(host, &event) <= 0) {
+            if (!socketMayHoldMore)
+                break;
+            const enet_uint32 received = host->totalReceivedPackets;
+            const int found = enet_host_service(host, &event, 0);
+            socketMayHoldMore = host->totalReceivedPackets - received >= ReadsPerService;
+            if (found <= 0)
+                break;
+        }
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
             bytes += static_cast<qint64>(event.packet->dataLength);
         processClientUpdate(&event);
@@ -258,6 +368,73 @@ void Server::readClientUpdates()
     const qint64 now = uptime.elapsed();
     for (PeerTraffic &peerTraffic : traffic)
         peerTraffic.log.flush(now);
+}
+
+bool Server::serviceHost()
+{
+    // ENet judges what is lost before it reads the socket: an update whose
+    // acknowledgement has waited there since the last tick would go out
+    // again. Its judgement waits until the socket has been read.
+    const enet_uint32 now = enet_time_get();
+    QVarLengthArray<ENetPeer *, 8> judged;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer *peer = &host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands)
+            || ENET_TIME_LESS(now, peer->nextTimeout))
+            continue;
+        peer->nextTimeout = now + ReadBeforeJudging;
+        judged.append(peer);
+    }
+    enet_host_service(host, nullptr, 0);
+    // What is still unacknowledged after the read sets the deadline again;
+    // what is overdue was lost and goes out again now.
+    bool lost = false;
+    for (ENetPeer *peer : judged) {
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands))
+            continue;
+        const auto *oldest
+            = reinterpret_cast<const ENetOutgoingCommand *>(enet_list_front(&peer->sentReliableCommands));
+        peer->nextTimeout = oldest->sentTime + oldest->roundTripTimeout;
+        lost = lost || !ENET_TIME_LESS(now, peer->nextTimeout);
+    }
+    if (!judged.isEmpty())
+        enet_host_service(host, nullptr, 0);
+    return lost;
+}
+
+void Server::followLosses(bool lost)
+{
+    if (!arrivals || seating)
+        return;
+    // A clean link has acknowledged the last update by the next tick. Once a
+    // packet is lost, the socket and ENet's resend times wake the server
+    // until the link has lost nothing for a while, so that a lossy link
+    // keeps up with the ticks as it would with every arrival read at once.
+    const qint64 now = uptime.elapsed();
+    // ENet's own count of the resends since its last statistics, and its
+    // running estimate of the link's loss, see the losses of every read.
+    for (size_t i = 0; !lost && i < host->peerCount; ++i) {
+        const ENetPeer &peer = host->peers[i];
+        lost = peer.state != ENET_PEER_STATE_DISCONNECTED && (peer.packetsLost > 0 || peer.packetLoss > 0);
+    }
+    if (lost)
+        lastLoss = now;
+    catchingUp = lastLoss >= 0 && now - lastLoss < LossyLinkWatch;
+    arrivals->setEnabled(catchingUp);
+    qint64 due = -1;
+    const enet_uint32 enetNow = enet_time_get();
+    for (size_t i = 0; catchingUp && i < host->peerCount; ++i) {
+        const ENetPeer &peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer.sentReliableCommands))
+            continue;
+        const qint64 wait = ENET_TIME_LESS(peer.nextTimeout, enetNow) ? 0 : qint64(peer.nextTimeout - enetNow);
+        if (due < 0 || wait < due)
+            due = wait;
+    }
+    if (due >= 0)
+        lookTimer->start(static_cast<int>(due));
+    else
+        lookTimer->stop();
 }
 
 void Server::cutOffOverflowingPeers()
@@ -775,6 +952,10 @@ void Server::closeConnections()
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.
     service.stopping();
+    if (arrivals) {
+        arrivals->setEnabled(false);
+        lookTimer->stop();
+    }
     ENetEvent event;
     QElapsedTimer clock;
     for (clock.start(); sayGoodbyes() && clock.elapsed() < goodbyeWait;) {

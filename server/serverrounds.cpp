@@ -12,6 +12,8 @@
 
 void Server::tick()
 {
+    // Called, not connected: a signal costs every tick its dispatch.
+    noteTick();
     emit tickBegan(++ticksRun);
     if (finishRoundPending)
         stopGame(true);
@@ -112,22 +114,33 @@ bool Server::addRandomPoint(Map &map, unsigned value, QPoint *placed)
     if (static_cast<int>(gameRandom.fraction() * chance) != 0)
         return false;
 
-    QList<QPoint> candidates;
-    for (int x = 0; x < MapWidth; ++x) {
-        for (int y = 0; y < MapHeight; ++y) {
-            if (!grid[x][y])
-                candidates << QPoint(x, y);
-        }
+    // The free cells in column order, counted and then walked to the one
+    // drawn, without a list of them.
+    bool figureAt[MapWidth][MapHeight] = {};
+    for (const Actor *figure : qAsConst(actors)) {
+        const QPoint cell = actorCell(figure);
+        figureAt[cell.x()][cell.y()] = true;
     }
-    for (const Actor *figure : qAsConst(actors))
-        candidates.removeAll(actorCell(figure));
-    if (candidates.isEmpty())
+    const auto isFree = [this, &figureAt](int x, int y) { return !grid[x][y] && !figureAt[x][y]; };
+    int candidates = 0;
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y)
+            candidates += isFree(x, y);
+    }
+    if (candidates == 0)
         return false;
 
-    const QPoint cell = candidates.at(gameRandom.index(candidates.size()));
-    map[cell.x()][cell.y()] = value;
-    *placed = cell;
-    return true;
+    int left = gameRandom.index(candidates);
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            if (!isFree(x, y) || left-- > 0)
+                continue;
+            map[x][y] = value;
+            *placed = QPoint(x, y);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Server::colorizeBlocks(Map &map)

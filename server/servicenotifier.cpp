@@ -40,6 +40,11 @@ void ServiceNotifier::stopping()
     send("STOPPING=1");
 }
 
+bool ServiceNotifier::isListening() const
+{
+    return socket >= 0;
+}
+
 void ServiceNotifier::setStatus(const QString &status)
 {
     if (status == lastStatus)
@@ -52,10 +57,19 @@ void ServiceNotifier::feedWatchdog()
 {
     // A tick due a moment before the quarter is up still pings: otherwise
     // a tick as long as the quarter would ping every other time only.
-    if (pingInterval <= 0 || (sinceLastPing.isValid() && sinceLastPing.elapsed() < pingInterval - pingInterval / 4))
+    if (nextPingIn() != 0)
         return;
     sinceLastPing.start();
     send("WATCHDOG=1");
+}
+
+qint64 ServiceNotifier::nextPingIn() const
+{
+    if (pingInterval <= 0)
+        return -1;
+    if (!sinceLastPing.isValid())
+        return 0;
+    return qMax<qint64>(0, pingInterval - pingInterval / 4 - sinceLastPing.elapsed());
 }
 
 void ServiceNotifier::send(const QByteArray &message)

@@ -22,11 +22,15 @@ public:
     void ready();
     // The game is over and the server says its goodbyes.
     void stopping();
+    // Whether a manager asked for reports: without one they cost nothing.
+    bool isListening() const;
     // The status line the manager shows; sent only when it has changed.
     void setStatus(const QString &status);
     // Proves that the server still runs: a ping goes out at most every
     // quarter of $WATCHDOG_USEC, and none without it.
     void feedWatchdog();
+    // In how many ms the watchdog wants its next ping; -1 without one.
+    qint64 nextPingIn() const;
 
 private:
     void send(const QByteArray &message);

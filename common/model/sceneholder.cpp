@@ -47,17 +47,23 @@ SceneHolder::~SceneHolder()
 void SceneHolder::updateMap(const Map &map)
 {
     processPendingEffects();
-    // Most words of a tick are 0: they are passed over four at a time, in
+    // Most words of a tick are 0: they are passed over a run at a time, in
     // the grid's column order.
     const quint32 *const words = map.cells().constData();
     constexpr int CellCount = MapWidth * MapHeight;
-    for (int index = 0; index < CellCount; ++index) {
-        if (index + 4 <= CellCount && (words[index] | words[index + 1] | words[index + 2] | words[index + 3]) == 0) {
-            index += 3;
-            continue;
+    constexpr int Run = 16;
+    for (int start = 0; start < CellCount; start += Run) {
+        if (start + Run <= CellCount) {
+            quint32 any = 0;
+            for (int offset = 0; offset < Run; ++offset)
+                any |= words[start + offset];
+            if (any == 0)
+                continue;
         }
-        if (words[index] != 0)
-            updateCell(map, static_cast<unsigned>(index / MapHeight), static_cast<unsigned>(index % MapHeight));
+        for (int index = start; index < qMin(start + Run, CellCount); ++index) {
+            if (words[index] != 0)
+                updateCell(map, static_cast<unsigned>(index / MapHeight), static_cast<unsigned>(index % MapHeight));
+        }
     }
     if (points == 0)
         emit allPointsRemoved();
@@ -133,10 +139,9 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     }
 
     if (created) {
-        if (GameEntity *old = grid[x][y]) {
-            removeItem(old);
-            delete old;
-        }
+        // An item leaves the scene as it is deleted: removing it first would
+        // only tell it of a scene change it has no use for.
+        delete grid[x][y];
         addItem(created);
         created->setPos(cellToPos(x, y));
         grid[x][y] = created;
@@ -148,10 +153,8 @@ void SceneHolder::processPendingEffects()
 {
     const QList<GameEntity *> eaten = itemsToDelete;
     itemsToDelete.clear();
-    for (GameEntity *item : eaten) {
-        removeItem(item);
+    for (GameEntity *item : eaten)
         delete item;
-    }
 
     const QMap<Color, QPointer<GameEntity>> effects = pendingEffects;
     pendingEffects.clear();
@@ -190,7 +193,6 @@ void SceneHolder::renewMap(const Map &maze)
             if (!item || fitsWord(item, maze[x][y]))
                 continue;
             grid[x][y] = nullptr;
-            removeItem(item);
             delete item;
         }
     }

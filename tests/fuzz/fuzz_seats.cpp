@@ -79,7 +79,8 @@ public:
         setSeatOrder();
     }
 
-    bool waitForPlayers() { return waitForClients(); }
+    using Server::lookForPlayers;
+    using Server::openSeats;
     bool gameBegan() const { return began; }
     void begin()
     {
@@ -203,19 +204,20 @@ public:
         // It closes the connections and the host when it goes.
         SeatedServer server(seats, bots, RejoinWindows[(setup >> 4) % 4], setup >> 6);
         // While the server waits for its players, each of its looks at the
-        // host is one action; an input that ends first stops the server.
-        Loopback::setTurn([this, &server](ENetSocket) {
+        // host follows one action; an input that ends first stops the server.
+        Loopback::setTurn([this](ENetSocket) { serviceMachines(); });
+        if (!server.openSeats())
+            std::abort();
+        while (server.lookForPlayers()) {
             serviceMachines();
             if (input.atEnd()) {
                 server.stop();
-                return;
+                break;
             }
             act(server);
             server.check(machines);
-        });
-        if (!server.waitForPlayers())
-            std::abort();
-        Loopback::setTurn([this](ENetSocket) { serviceMachines(); });
+            VirtualClock::clock().advance(WaitStepMsec);
+        }
         if (input.atEnd())
             return;
         server.begin();

@@ -33,6 +33,7 @@ using namespace ServerScript;
 constexpr quint32 KeyCodes[] = {0, 1024, 2048, 4096, 8192};
 constexpr enet_uint16 GamePort = 7000;
 constexpr int MaxSeatingLooks = 100;
+constexpr int SeatingLookMsec = 100;
 // The part of the built-in maze a game is played in.
 constexpr int ArenaWidth = 7;
 constexpr int ArenaHeight = 5;
@@ -95,8 +96,9 @@ public:
     }
 
     using Server::beginGame;
+    using Server::lookForPlayers;
+    using Server::openSeats;
     using Server::tick;
-    using Server::waitForClients;
 };
 
 class Game
@@ -151,20 +153,23 @@ public:
     }
 
 private:
-    // Connects every player but the last; the server seats them in its own
-    // wait for its players, which must end within a few of its looks.
+    // Connects every player but the last; the server seats them in its
+    // looks at its host while it waits for its players, which must end
+    // within a few of them. Between two looks the players' machines answer,
+    // and a look that found nothing costs as much time as a wait would.
     void seatPlayers(FuzzedServer &server)
     {
         for (int i = 0; i + 1 < players.size(); ++i)
             connectPlayer(players[i]);
-        int looks = 0;
-        Loopback::setTurn([this, &looks](ENetSocket) {
-            serviceClients();
-            if (++looks > MaxSeatingLooks)
-                std::abort();
-        });
-        if (!server.waitForClients())
+        Loopback::setTurn([this](ENetSocket) { serviceClients(); });
+        if (!server.openSeats())
             std::abort();
+        for (int looks = 0; server.lookForPlayers(); ++looks) {
+            if (looks > MaxSeatingLooks)
+                std::abort();
+            serviceClients();
+            VirtualClock::clock().advance(SeatingLookMsec);
+        }
     }
 
     void connectPlayer(Player &player)
