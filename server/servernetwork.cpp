@@ -247,8 +247,11 @@ bool Server::lookForPlayers()
     dropSilentClients();
     watchConnections();
     reportToService();
-    publishLobby();
-    return !shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots();
+    const bool waiting = !shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots();
+    // Once the seats are full the game's own updates follow at once.
+    if (waiting)
+        publishLobby();
+    return waiting;
 }
 
 int Server::nextLookIn() const

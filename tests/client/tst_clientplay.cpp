@@ -320,8 +320,9 @@ void TestClientPlay::playOneGame()
     // another game is played.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ServerProcess server;
-        // A seed whose maze puts red near the others: the chase ends soon.
-        QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks", "--seed", "3"}));
+        // Seeds whose mazes put red near the others: the chase ends soon.
+        QVERIFY(server.start({"--maxplayers", "4", "--bots", "3", "--rounds", "1", "--nocolorblocks", "--seed",
+                              QString::number(2 + attempt)}));
 
         QProcess client;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -362,7 +363,8 @@ void TestClientPlay::playOneGame()
                 break;
             const QList<QPointF> spots = redSpots(before);
             xdotool({"key", key});
-            QTest::qWait(1500);
+            // Two ticks and the slide of the figure's picture.
+            QTest::qWait(700);
             const QImage after = screenshot(window, QStringLiteral("after-%1").arg(key));
             moved = spotMoved(spots, redSpots(after));
             if (moved) {
@@ -371,7 +373,9 @@ void TestClientPlay::playOneGame()
             }
             before = after;
         }
-        if (!moved && server.waitForExit(0)) {
+        // Eaten before it could be steered: the one round ends and the
+        // server says its goodbyes.
+        if (!moved && server.waitForExit(5000)) {
             QVERIFY(closeClient(client, window));
             continue;
         }
