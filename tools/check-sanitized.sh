@@ -23,6 +23,11 @@ loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)'
 # machine; the client code they drive runs sanitized in the offscreen
 # client suites and the client's fuzz target.
 screen_chases='^tst_clientplay(:|$)|^install_play$'
+# The same holds for the game played over a lossy link, whose server and
+# players are three sanitized processes racing its bots on a wall clock: on
+# two busy cores they go silent for seconds and lose their seats. The server
+# code it drives runs sanitized in the other server and fault suites.
+screen_chases="$screen_chases|^tst_faultloss$"
 cd build-asan
 status=0
 # As in the test command, only an entry labelled "timing" gets a second
