@@ -22,18 +22,18 @@ loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)'
 # on a wall clock, which the sanitized client cannot keep up with on a busy
 # machine; the client code they drive runs sanitized in the offscreen
 # client suites and the client's fuzz target.
-screen_chases='^tst_clientplay(:|$)|^install_play$'
+wall_clock_races='^tst_clientplay(:|$)|^install_play$'
 # The same holds for the game played over a lossy link, whose server and
 # players are three sanitized processes racing its bots on a wall clock: on
 # two busy cores they go silent for seconds and lose their seats. The server
 # code it drives runs sanitized in the other server and fault suites.
-screen_chases="$screen_chases|^tst_faultloss$"
+wall_clock_races="$wall_clock_races|^tst_faultloss$"
 cd build-asan
 status=0
 # As in the test command, only an entry labelled "timing" gets a second
 # try, and is named FLAKY when it needs one.
-../tools/run-suites.sh sanitized-run.txt -j"$(nproc)" -E "$loads_vlc|$screen_chases" || status=1
+../tools/run-suites.sh sanitized-run.txt -j"$(nproc)" -E "$loads_vlc|$wall_clock_races" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-    ../tools/run-suites.sh sanitized-vlc-run.txt -j"$(nproc)" -R "$loads_vlc" -E "$screen_chases" || status=1
+    ../tools/run-suites.sh sanitized-vlc-run.txt -j"$(nproc)" -R "$loads_vlc" -E "$wall_clock_races" || status=1
 echo "Sanitized run: built in $built s, suites ran in $((SECONDS - started - built)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status
