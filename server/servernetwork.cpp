@@ -475,8 +475,10 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
     // ENet's throttle would shrink a lossy link's window of reliable data
     // in flight to one datagram, and its updates would fall further behind
     // with every loss; with neither acceleration nor deceleration it stays
-    // as wide as ENet opens it.
-    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+    // as wide as ENet opens it. Only this side's sending is throttled, so
+    // nothing needs to be told to the client.
+    peer->packetThrottleAcceleration = 0;
+    peer->packetThrottleDeceleration = 0;
     lobbyRefused.remove(peer);
     // The slot of a peer that left may serve a new connection.
     if (data & ConnectData::ReadsBlockCountdowns)

@@ -51,8 +51,8 @@ void TestServerHandshakeLoss::cleanupTestCase()
 }
 
 // On a link that loses every third packet or so, handshakes take several of
-// ENet's resends: every client still gets its Init, and none is dropped as
-// not finished in time.
+// ENet's resends: every client still gets its Init, and hardly any is
+// dropped as not finished in time.
 void TestServerHandshakeLoss::slowHandshakesComplete()
 {
     const QString unavailable = LossyNetwork::unavailableReason();
@@ -119,7 +119,10 @@ void TestServerHandshakeLoss::slowHandshakesComplete()
     qInfo("%d %% loss: %d of %d clients joined within %lld ms, %d connections ended before their Init, %d of them "
           "dropped as not finished in time",
           LossPercent, joined, Joiners, clock.elapsed(), ended, overdue);
-    QCOMPARE(overdue, 0);
+    // A first message has 8 s, five of ENet's tries: at this loss all five
+    // are lost for about one client in four hundred, so one of the forty
+    // may be dropped now and then, as designed, but no more.
+    QVERIFY2(overdue <= 1, qPrintable(QString::number(overdue)));
     // At such a loss ENet's own handshake gives up now and then, after its
     // last resend; every other client got its Init.
     QCOMPARE(joined + ended, Joiners);
