@@ -90,8 +90,8 @@ bool TestServerAnnounce::waitForHumans(const GameDirectory &directory, quint16 g
     QElapsedTimer sinceAsked;
     for (waited.start(); waited.elapsed() < timeout; QTest::qWait(10)) {
         ENetEvent event;
-        if (player)
-            enet_host_service(player, &event, 0);
+        if (player && enet_host_service(player, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
         // Within the directory's budget for the asking address.
         if (sinceAsked.isValid() && sinceAsked.elapsed() < QueryIntervalMsec)
             continue;
