@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "celebratingfigure.h"
 
+#include "model/actor.h"
 #include "model/map.h"
 
 #include <QPainter>
@@ -8,12 +9,6 @@
 #include <QtMath>
 
 namespace {
-// The sprite sheet's layout: 16 x 16 pictures on a 20-pixel pitch behind a
-// 2-pixel margin, the standing row first, then one walking row per
-// direction (left, right, up, down).
-constexpr int FramePitch = 20;
-constexpr int FrameMargin = 2;
-constexpr int WalkFrameCount = 4;
 // Facing down, left, up, right: a turn on the spot.
 constexpr int TurnRows[] = {4, 1, 3, 2};
 constexpr int TurnCount = 4;
@@ -71,13 +66,13 @@ void CelebratingFigure::advance()
 
 void CelebratingFigure::paintEvent(QPaintEvent *)
 {
-    const int frame = steps % WalkFrameCount;
-    const int row = TurnRows[(steps / WalkFrameCount) % TurnCount];
-    const QRect source(FrameMargin + FramePitch * frame, FrameMargin + FramePitch * row, CellSize, CellSize);
+    const int frame = steps % Actor::WalkFrameCount;
+    const int row = TurnRows[(steps / Actor::WalkFrameCount) % TurnCount];
+    const QRect source = Actor::frameRect(frame, row);
     // Whole pixels of the sheet, so that the picture stays crisp.
     const int zoom = qMax(1, static_cast<int>(height() / (CellSize * (1 + HopHeight))));
     const int side = CellSize * zoom;
-    const qreal hop = qAbs(qSin(M_PI * frame / WalkFrameCount)) * HopHeight * side;
+    const qreal hop = qAbs(qSin(M_PI * frame / Actor::WalkFrameCount)) * HopHeight * side;
     const QRect target((width() - side) / 2, height() - side - qRound(hop), side, side);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

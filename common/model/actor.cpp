@@ -20,7 +20,6 @@ namespace {
 // the death row.
 constexpr int FramePitch = 20;
 constexpr int FrameMargin = 2;
-constexpr int WalkFrameCount = 4;
 constexpr int DeathRow = 5;
 constexpr int EatingPrefinishMark = 100;
 const Direction WalkingDirections[] = {Direction::Left, Direction::Right, Direction::Up, Direction::Down};
@@ -41,6 +40,11 @@ int roundHalfUp(qreal value)
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+}
+
+QRect Actor::frameRect(int column, int row)
+{
+    return QRect(frameOffset(column), frameOffset(row), CellSize, CellSize);
 }
 
 Actor::Actor(Color color, bool localPlayer, QGraphicsItem *parent)

@@ -22,6 +22,13 @@ class Actor : public GameEntity
     Q_OBJECT
 
 public:
+    // A figure's sprite sheet: 16 x 16 pictures on a 20-pixel pitch behind
+    // a 2-pixel margin, the standing row first, then a walking row of
+    // WalkFrameCount pictures per direction (left, right, up, down).
+    static constexpr int WalkFrameCount = 4;
+    // Where the picture of the column and row stands on the sheet.
+    static QRect frameRect(int column, int row);
+
     enum {
         Type = QGraphicsItem::UserType + Cell::Actor
     };

@@ -14,6 +14,8 @@ namespace {
 // Far above any descriptor the process holds: a socket number that reached
 // the system by mistake fails there instead of touching a real file.
 constexpr ENetSocket FirstSocket = 1 << 24;
+// The ports of this in-process network: ENet's socket calls are answered
+// here and no system socket is ever made, so two runs cannot clash.
 constexpr enet_uint16 FirstPort = 40000;
 // What a socket holds before it drops what arrives, as the system's
 // receive buffer would (ENet asks for 256 KiB).
