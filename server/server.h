@@ -157,6 +157,8 @@ protected:
     // acknowledgements read before ENet takes their packets for lost. True
     // when a packet was lost: still unacknowledged after its resend time.
     bool serviceHost();
+    // Bounds ENet's growing waits before a resend (MaxResendWait).
+    void capResendWaits();
     // Wakes the server between ticks for a while after a loss.
     void followLosses(bool lost);
     // The first eating order: the seats in their order.

@@ -71,6 +71,13 @@ constexpr enet_uint32 ReadsPerService = 256;
 constexpr enet_uint32 ReadBeforeJudging = 1000;
 // How often the metrics file is written, in ms.
 constexpr int MetricsInterval = 10000;
+// The longest wait before ENet sends an unacknowledged packet again, in ms.
+// ENet doubles the wait after each loss without a bound: on a link that
+// loses every other try, a few losses of one update in a row would leave
+// its player many seconds behind the game, and its goodbye past the time
+// it is given. A stream of four updates a second stays tiny with a resend
+// each second.
+constexpr enet_uint32 MaxResendWait = 1000;
 // How long the goodbye at the end waits for its peers at a time, in ms.
 constexpr enet_uint32 GoodbyeSlice = 10;
 // A peer that still lacks an update and has sent nothing for this long
@@ -357,6 +364,7 @@ void Server::readClientUpdates()
                 break;
             const enet_uint32 received = host->totalReceivedPackets;
             const int found = enet_host_service(host, &event, 0);
+            capResendWaits();
             socketMayHoldMore = host->totalReceivedPackets - received >= ReadsPerService;
             if (found <= 0)
                 break;
@@ -402,7 +410,31 @@ bool Server::serviceHost()
     }
     if (!judged.isEmpty())
         enet_host_service(host, nullptr, 0);
+    capResendWaits();
     return lost;
+}
+
+void Server::capResendWaits()
+{
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer *peer = &host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands))
+            continue;
+        bool capped = false;
+        for (ENetListIterator node = enet_list_begin(&peer->sentReliableCommands);
+             node != enet_list_end(&peer->sentReliableCommands); node = enet_list_next(node)) {
+            auto *command = reinterpret_cast<ENetOutgoingCommand *>(node);
+            if (command->roundTripTimeout > MaxResendWait) {
+                command->roundTripTimeout = MaxResendWait;
+                capped = true;
+            }
+        }
+        const auto *oldest
+            = reinterpret_cast<const ENetOutgoingCommand *>(enet_list_front(&peer->sentReliableCommands));
+        const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+        if (capped && ENET_TIME_LESS(due, peer->nextTimeout))
+            peer->nextTimeout = due;
+    }
 }
 
 void Server::followLosses(bool lost)
@@ -972,7 +1004,9 @@ void Server::closeConnections()
     for (clock.start(); sayGoodbyes() && clock.elapsed() < goodbyeWait;) {
         // The goodbyes may take longer than the watchdog waits.
         service.feedWatchdog();
-        if (enet_host_service(host, &event, GoodbyeSlice) <= 0)
+        const int found = enet_host_service(host, &event, GoodbyeSlice);
+        capResendWaits();
+        if (found <= 0)
             continue;
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             clients.remove(event.peer);
