@@ -2,6 +2,7 @@
 #include "console.h"
 #include "directoryannouncer.h"
 #include "discoveryresponder.h"
+#include "homehosting.h"
 #include "model/actor.h"
 #include "net/handshake.h"
 #include "net/mapcodec.h"
@@ -176,6 +177,10 @@ bool Server::openSeats()
         announcer = new DirectoryAnnouncer(
             settings.directories, settings.gameName, [this] { return discoveryAnswer(); }, this);
         announcer->start(host);
+    }
+    if (settings.upnp) {
+        hosting = new HomeHosting(host->address.port, announcer, this);
+        hosting->start();
     }
     service.ready();
     if (!settings.metricsFile.isEmpty()) {
@@ -991,6 +996,8 @@ void Server::closeConnections()
         return;
     if (announcer)
         announcer->leave();
+    if (hosting)
+        hosting->stop();
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.
