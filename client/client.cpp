@@ -82,6 +82,10 @@ Client::Client(const QString &offered, const QString &recording)
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
+    connect(localServer, &LocalServer::internetOutcome, this, [this](const QString &text) {
+        if (auto *newGameDialog = qobject_cast<NewGameDialog *>(dialog))
+            newGameDialog->showInternetOutcome(text);
+    });
     mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
     connect(mainWidget, &MainWidget::watchingChanged, this, [this](bool watching) {
         const QString name = QCoreApplication::applicationName();
@@ -444,14 +448,20 @@ void Client::onAcceptNewGameDialog()
     auto *newGameDialog = qobject_cast<NewGameDialog *>(dialog);
     if (!newGameDialog)
         return;
-    const GameOptions options = newGameDialog->options();
+    GameOptions options = newGameDialog->options();
     options.save(*settings);
+    options.directories = DirectoryBrowser::directoriesFromSettings(*settings);
     rememberPlayerName(newGameDialog->playerName());
-    newGameDialog->accept();
+    // A game opened to the internet keeps the dialog to tell how that went.
+    if (options.internet)
+        newGameDialog->awaitInternetOutcome();
+    else
+        newGameDialog->accept();
 
     leaveGame();
     QString error;
     if (!localServer->start(options, &error)) {
+        newGameDialog->accept();
         QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
         return;
     }

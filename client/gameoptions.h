@@ -16,6 +16,12 @@ struct GameOptions {
     // Lets other machines join and find the game; otherwise it listens on
     // this machine only.
     bool shared = false;
+    // With shared, has the home router forward the game port and lists the
+    // game with the directories.
+    bool internet = false;
+    // The game directories a game open to the internet is listed with, as
+    // the settings name them; not kept with the choices.
+    QStringList directories;
 
     // The server's command line for a game on port.
     QStringList serverArguments(quint16 port) const;

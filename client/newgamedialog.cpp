@@ -22,6 +22,8 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     , rounds(new QSpinBox)
     , coloredBlocks(new QCheckBox(tr("Coloured blocks")))
     , shared(new QCheckBox(tr("Let players on my network join")))
+    , internet(new QCheckBox(tr("…and on the internet")))
+    , internetOutcome(new QLabel)
     , botsNote(new QLabel(tr("Only this computer can join: bots play the other seats.")))
     , form(new QFormLayout)
 {
@@ -52,6 +54,14 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     shared->setChecked(options.shared);
     shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
                           "Otherwise only this computer can join."));
+    internet->setChecked(options.internet);
+    internet->setEnabled(options.shared);
+    internet->setToolTip(tr("Asks your home router to forward the game's port and lists the game with the "
+                            "game directories, so that players anywhere can join."));
+    connect(shared, &QCheckBox::toggled, internet, &QCheckBox::setEnabled);
+    internetOutcome->setWordWrap(true);
+    internetOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    internetOutcome->hide();
     botsNote->setWordWrap(true);
     limitBots();
 
@@ -60,9 +70,11 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     form->addRow(tr("Rounds:"), rounds);
     form->addRow(coloredBlocks);
     form->addRow(shared);
+    form->addRow(internet);
+    form->addRow(internetOutcome);
     form->addRow(botsNote);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &NewGameDialog::submitted);
 
@@ -80,6 +92,7 @@ GameOptions NewGameDialog::options() const
     chosen.rounds = rounds->value();
     chosen.coloredBlocks = coloredBlocks->isChecked();
     chosen.shared = shared->isChecked();
+    chosen.internet = chosen.shared && internet->isChecked();
     return chosen;
 }
 
@@ -94,6 +107,22 @@ void NewGameDialog::askName(const QString &name)
 QString NewGameDialog::playerName() const
 {
     return nameField ? nameField->name() : QString();
+}
+
+void NewGameDialog::awaitInternetOutcome()
+{
+    for (QWidget *choice : findChildren<QWidget *>()) {
+        if (choice != internetOutcome && choice != buttons && !buttons->isAncestorOf(choice))
+            choice->setEnabled(false);
+    }
+    buttons->setStandardButtons(QDialogButtonBox::Close);
+    showInternetOutcome(tr("Asking your router to let players on the internet in…"));
+}
+
+void NewGameDialog::showInternetOutcome(const QString &text)
+{
+    internetOutcome->setText(text);
+    internetOutcome->show();
 }
 
 void NewGameDialog::limitBots()

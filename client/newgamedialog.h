@@ -8,6 +8,7 @@
 
 class PlayerNameField;
 class QCheckBox;
+class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QComboBox;
@@ -28,6 +29,10 @@ public:
     void askName(const QString &name);
     // The name typed, empty when none was asked or typed.
     QString playerName() const;
+    // The game is started and being opened to the internet: the dialog
+    // stays to tell the outcome, its choices fixed.
+    void awaitInternetOutcome();
+    void showInternetOutcome(const QString &text);
 
 signals:
     void submitted();
@@ -45,6 +50,9 @@ private:
     QSpinBox *rounds;
     QCheckBox *coloredBlocks;
     QCheckBox *shared;
+    QCheckBox *internet;
+    QLabel *internetOutcome;
+    QDialogButtonBox *buttons;
     QLabel *botsNote;
     QFormLayout *form;
     PlayerNameField *nameField = nullptr;

@@ -463,6 +463,25 @@
     </message>
 </context>
 <context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Aus dem Internet erreichbar unter %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>Aus dem Internet nicht erreichbar: Kein Router hat geantwortet. Ist UPnP im Router eingeschaltet?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>Aus dem Internet nicht erreichbar: Der Router hat es abgelehnt, den Port des Spiels weiterzuleiten (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>Aus dem Internet nicht erreichbar: Das Spielverzeichnis konnte das Spiel durch den Router nicht erreichen.</translation>
+    </message>
+</context>
+<context>
     <name>LobbyView</name>
     <message>
         <source>Start Now</source>
@@ -657,6 +676,18 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Nur dieser Computer kann beitreten: Bots spielen die anderen Plätze.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…und im Internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Bittet deinen Router zu Hause, den Port des Spiels weiterzuleiten, und trägt das Spiel in die Spielverzeichnisse ein, damit Spieler von überall beitreten können.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Der Router wird gebeten, Spieler aus dem Internet hereinzulassen…</translation>
     </message>
 </context>
 <context>

@@ -463,6 +463,25 @@
     </message>
 </context>
 <context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Accesible desde internet en %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>No accesible desde internet: ningún router respondió. ¿Está activado UPnP en el router?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>No accesible desde internet: el router se negó a redirigir el puerto de la partida (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>No accesible desde internet: el directorio no pudo llegar a la partida a través del router.</translation>
+    </message>
+</context>
+<context>
     <name>LobbyView</name>
     <message>
         <source>Start Now</source>
@@ -657,6 +676,18 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Solo este ordenador puede unirse: los bots juegan las demás plazas.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…y en internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Pide al router de casa que redirija el puerto de la partida y la inscribe en los directorios de partidas, para que jugadores de cualquier lugar puedan unirse.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Pidiendo al router que deje entrar a los jugadores de internet…</translation>
     </message>
 </context>
 <context>

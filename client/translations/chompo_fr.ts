@@ -463,6 +463,25 @@
     </message>
 </context>
 <context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Joignable depuis Internet à l&apos;adresse %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>Injoignable depuis Internet : aucun routeur n&apos;a répondu. L&apos;UPnP est-il activé sur le routeur ?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>Injoignable depuis Internet : le routeur a refusé de rediriger le port de la partie (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>Injoignable depuis Internet : l&apos;annuaire n&apos;a pas pu joindre la partie à travers le routeur.</translation>
+    </message>
+</context>
+<context>
     <name>LobbyView</name>
     <message>
         <source>Start Now</source>
@@ -657,6 +676,18 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Seul cet ordinateur peut rejoindre&#xa0;: des bots jouent les autres places.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…et sur Internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Demande à votre box de rediriger le port de la partie et inscrit la partie dans les annuaires de parties, pour que des joueurs de partout puissent la rejoindre.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Demande au routeur de laisser entrer les joueurs d&apos;Internet…</translation>
     </message>
 </context>
 <context>
