@@ -20,6 +20,7 @@ const int PortAttempts = 3;
 const QByteArray ReadyLine = QByteArrayLiteral("[Server] Waiting for clients");
 const QByteArray StarterSecretOption = QByteArrayLiteral("--starter-secret-stdin");
 const int SecretWords = 4;
+const int MaxLineBytes = 4096;
 const QByteArray HostFailure = QByteArrayLiteral("An error occurred while trying to create an ENet server host");
 
 QString firstLine(const QByteArray &text)
@@ -163,8 +164,12 @@ void LocalServer::readLines(const QByteArray &arrived)
 {
     partLine += arrived;
     const int end = partLine.lastIndexOf('\n');
-    if (end < 0)
+    if (end < 0) {
+        // No line of the server's is that long: it is nothing to show.
+        if (partLine.size() > MaxLineBytes)
+            partLine.clear();
         return;
+    }
     const QList<QByteArray> lines = partLine.left(end).split('\n');
     partLine.remove(0, end + 1);
     for (const QByteArray &line : lines) {

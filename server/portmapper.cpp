@@ -58,11 +58,12 @@ void RouterSession::open(quint16 port)
     UPNPDev *devices = upnpDiscover(SearchMsec, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, SearchTtl, &error);
     const int kind = devices ? UPNP_GetValidIGD(devices, &urls, &data, localAddress, sizeof localAddress) : 0;
     freeUPNPDevlist(devices);
-    if (kind == 0) {
+    found = kind != 0;
+    // What answered may be some other UPnP device, which is no router.
+    if (kind == 0 || kind == 3) {
         emit failed(PortMapper::Failure::NoRouter, QString());
         return;
     }
-    found = true;
     // Only a connected gateway can forward anything.
     if (kind != 1) {
         emit failed(PortMapper::Failure::Refused, QStringLiteral("the router is not connected to the internet"));

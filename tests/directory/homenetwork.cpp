@@ -15,6 +15,17 @@
 
 namespace {
 const QString Miniupnpd = QStringLiteral("/usr/sbin/miniupnpd");
+// Whether the process runs; one that ended but was not reaped yet does not.
+bool isRunning(qint64 process)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = status.readAll();
+    const int nameEnd = fields.lastIndexOf(')');
+    return nameEnd >= 0 && fields.mid(nameEnd + 2, 1) != "Z";
+}
+
 const QStringList Roles
     = {QStringLiteral("internet"), QStringLiteral("router"), QStringLiteral("home"), QStringLiteral("player")};
 }
@@ -45,7 +56,7 @@ HomeNetwork::~HomeNetwork()
     }
     if (routerProcess > 0)
         ::kill(static_cast<pid_t>(routerProcess), SIGTERM);
-    for (int i = 0; routerProcess > 0 && i < 50 && ::kill(static_cast<pid_t>(routerProcess), 0) == 0; ++i)
+    for (int i = 0; routerProcess > 0 && i < 50 && isRunning(routerProcess); ++i)
         QThread::msleep(100);
     // The links go with their namespaces.
     for (const QString &name : qAsConst(made))
