@@ -187,9 +187,13 @@ void TestHomeHosting::hostedFromHomeUntilItEnds()
         QVERIFY2(waitForListing(directory, true, ListedWaitMsec), output.constData());
     qInfo("Listed by both directories %lld ms after the server at home started", sinceStart.elapsed());
 
-    forgedRegistrationIsNotListed();
-    floodAndOversizedGetNoLargerAnswers();
-    playThroughRouter();
+    for (void (TestHomeHosting::*step)() :
+         {&TestHomeHosting::forgedRegistrationIsNotListed, &TestHomeHosting::floodAndOversizedGetNoLargerAnswers,
+          &TestHomeHosting::playThroughRouter}) {
+        (this->*step)();
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     QElapsedTimer leaving;
     leaving.start();
