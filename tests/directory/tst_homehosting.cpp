@@ -216,16 +216,18 @@ void TestHomeHosting::outcomeSaysWhyNot_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("outcome");
-    // The player's machine has no router that answers.
+    QTest::addColumn<bool>("joinWhileSearching");
+    // The player's machine has no router that answers. The search takes its
+    // 2 s: the game takes a player meanwhile.
     QTest::newRow("no router") << false << int(GamePort) << QString()
-                               << "[Internet] Not reachable from the internet: no router answered";
+                               << "[Internet] Not reachable from the internet: no router answered" << true;
     // The router forwards no privileged port.
     QTest::newRow("router refuses") << true << 1000 << QString()
-                                    << "[Internet] Not reachable from the internet: the router refused (";
+                                    << "[Internet] Not reachable from the internet: the router refused (" << false;
     // Nothing listens at this directory's address.
     QTest::newRow("directory unreached")
         << true << int(GamePort) << QStringLiteral("198.18.0.3:%1").arg(DirectoryPort)
-        << "[Internet] Not reachable from the internet: the directory could not reach the game";
+        << "[Internet] Not reachable from the internet: the directory could not reach the game" << false;
 }
 
 void TestHomeHosting::outcomeSaysWhyNot()
@@ -234,6 +236,7 @@ void TestHomeHosting::outcomeSaysWhyNot()
     QFETCH(int, port);
     QFETCH(QString, directory);
     QFETCH(QString, outcome);
+    QFETCH(bool, joinWhileSearching);
     QStringList command = (atHome ? network->inHome() : network->inPlayer())
         << program(QStringLiteral("server"))
         << QStringList{"--port", QString::number(port), "--no-discovery", "--upnp"};
@@ -244,6 +247,29 @@ void TestHomeHosting::outcomeSaysWhyNot()
     failing.start(command.first(), command.mid(1));
     QVERIFY(failing.waitForStarted(5000));
     QByteArray output;
+    if (joinWhileSearching) {
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                output += failing.readAll();
+                return output.contains("[Server] Waiting for clients") && output.contains("[Internet] Asking");
+            },
+            AnswerWaitMsec));
+        ENetHost *joining = enet_host_create(nullptr, 1, 1, 0, 0);
+        QVERIFY(joining);
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = static_cast<enet_uint16>(port);
+        enet_host_connect(joining, &address, 1, 0);
+        ENetEvent event;
+        bool connected = false;
+        QElapsedTimer waited;
+        for (waited.start(); !connected && waited.elapsed() < AnswerWaitMsec;)
+            connected = enet_host_service(joining, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+        enet_host_destroy(joining);
+        output += failing.readAll();
+        QVERIFY2(connected, output.constData());
+        QVERIFY2(!output.contains("[Internet] Not reachable"), output.constData());
+    }
     const bool told = QTest::qWaitFor(
         [&] {
             output += failing.readAll();
