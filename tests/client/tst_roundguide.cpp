@@ -171,6 +171,8 @@ private slots:
     void cardNamesWhatEndedTheRound();
     void cardCountsTheRounds_data();
     void cardCountsTheRounds();
+    void seatedFromTheStartTheInitTellsTheRounds_data();
+    void seatedFromTheStartTheInitTellsTheRounds();
     void midRoundJoinGetsTheChainFromTheSnapshot_data();
     void midRoundJoinGetsTheChainFromTheSnapshot();
     void oldServerGivesASensibleCard();
@@ -419,6 +421,46 @@ void TestRoundGuide::cardCountsTheRounds()
         seen << lines.at(1);
     }
     QCOMPARE(seen, shown);
+}
+
+void TestRoundGuide::seatedFromTheStartTheInitTellsTheRounds_data()
+{
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<quint32>("rounds");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("three rounds") << true << 3u << QStringList{"Round 1 of 3", "Round 2 of 3"};
+    QTest::newRow("no end") << true << 0u << QStringList{"Round 1", "Round 2"};
+    // A server that predates the count.
+    QTest::newRow("not told") << false << 0u << QStringList{"Round 1", "Round 2"};
+}
+
+// A player seated before the first round counts the rounds itself; its Init
+// says how many there are.
+void TestRoundGuide::seatedFromTheStartTheInitTellsTheRounds()
+{
+    QFETCH(bool, told);
+    QFETCH(quint32, rounds);
+    QFETCH(QStringList, shown);
+
+    openWindow();
+    ProtoBuf::Init init;
+    init.set_color(Red);
+    init.set_maxplayers(3);
+    if (told)
+        init.set_rounds(rounds);
+    connectWidget(FakeServer::encode(init));
+
+    const auto roundLine = [this] { return cardLines(ClientProbe::scene(widget)).value(1); };
+    for (const QString &line : shown) {
+        server->send(FakeServer::encode(roundStart({Red, Blue, Green, Red}, 3)));
+        QTRY_COMPARE(roundLine(), QString());
+        ProtoBuf::MapUpdate kill = FakeServer::update({10, 0, 0}, {0, 0, 0});
+        setWord(kill, StartCells[1], Cell::Actor | Cell::Death | Red | Blue);
+        server->send(FakeServer::encode(kill));
+        server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, {10, 0, 0})));
+        QTRY_COMPARE(roundLine(), line);
+    }
 }
 
 void TestRoundGuide::midRoundJoinGetsTheChainFromTheSnapshot_data()

@@ -3,6 +3,7 @@
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "net/handshake.h"
 #include "protocolclient.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void initHoldsOnlyTheFirstFields_data();
     void initHoldsOnlyTheFirstFields();
+    void onlyCountdownReadersAreToldTheRounds();
     void lastPlayerLeavingEndsTheGameAtOnce_data();
     void lastPlayerLeavingEndsTheGameAtOnce();
     void everyRoundOpensOnItsOwnSchedule();
@@ -92,6 +94,39 @@ void TestServerFirstProtocol::initHoldsOnlyTheFirstFields()
     QVERIFY(decoded.ParseFromArray(init.constData(), init.size()));
     QCOMPARE(QByteArray::fromStdString(decoded.SerializeAsString()), init);
     qDeleteAll(clients);
+}
+
+// A game of three rounds: the client that reads countdowns learns their
+// number from its Init; a client of the first protocol gets the bytes it
+// always got, and one that only sends a first message gets no count.
+void TestServerFirstProtocol::onlyCountdownReadersAreToldTheRounds()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "1", "--rounds", "3"}));
+    ProtocolClient first;
+    QByteArray firstInit;
+    QVERIFY(connectTheFirstWay(first, server.port(), &firstInit));
+    QCOMPARE(firstInit.toHex(' '), QByteArray("\x08\x01\x10\x04", 4).toHex(' '));
+
+    ProtocolClient introduced;
+    ProtoBuf::Init introducedInit;
+    QVERIFY(introduced.join(server.port(), &introducedInit));
+    QCOMPARE(introducedInit.color(), 2u);
+    QVERIFY(!introducedInit.has_rounds());
+    QVERIFY(introducedInit.has_rejoin_token());
+
+    ProtocolClient reader;
+    QVERIFY(reader.connectTo(server.port(), 3000, ConnectData::SendsFirstMessage | ConnectData::ReadsBlockCountdowns));
+    QVERIFY(reader.sendDirection(0));
+    ProtoBuf::Init readerInit;
+    QVERIFY(reader.receiveInit(&readerInit));
+    QCOMPARE(readerInit.color(), 4u);
+    QVERIFY(readerInit.has_rounds());
+    QCOMPARE(readerInit.rounds(), 3u);
+    // Apart from the count, the reader's Init is the one the introduced
+    // client got.
+    readerInit.clear_rounds();
+    QCOMPARE(readerInit.ByteSizeLong(), introducedInit.ByteSizeLong());
 }
 
 void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce_data()
