@@ -4,6 +4,7 @@
 #include "chompo.pb.h"
 #include "model/color.h"
 #include "model/map.h"
+#include "net/recordedcountdowns.h"
 #include "net/recordingfile.h"
 
 #include <QFileInfo>
@@ -81,7 +82,35 @@ bool RecordedGame::load(const QString &path)
     if (roundStarts.isEmpty())
         return fail(cutOff ? tr("%1 is cut off before its first round").arg(path)
                            : tr("%1 holds no round to play").arg(path));
+    addBlockCountdowns(reader.header().block_warning_ticks());
     return true;
+}
+
+void RecordedGame::addBlockCountdowns(quint32 warningTicks)
+{
+    RecordedCountdowns derived(warningTicks);
+    bool playing = false;
+    for (const ReplayStep &step : qAsConst(gameSteps)) {
+        for (const QByteArray &bytes : step.updates) {
+            ProtoBuf::MapUpdate update;
+            update.ParseFromArray(bytes.constData(), bytes.size());
+            if (update.eating_order_size() > 0)
+                playing = false;
+            derived.add(update, playing);
+        }
+        playing = playing || step.playBegins;
+    }
+    const QList<ProtoBuf::MapUpdate> countdowns = derived.countdowns();
+    int next = 0;
+    for (ReplayStep &step : gameSteps) {
+        for (QByteArray &bytes : step.updates) {
+            const ProtoBuf::MapUpdate &told = countdowns.at(next++);
+            // Messages append: the update parses as one that holds them,
+            // as a client that reads countdowns got it.
+            if (told.ByteSizeLong() > 0)
+                bytes += QByteArray::fromStdString(told.SerializeAsString());
+        }
+    }
 }
 
 bool RecordedGame::isShowable(const QByteArray &bytes, bool *opensRound) const

@@ -47,6 +47,9 @@ private:
     bool fail(const QString &why);
     // Whether the update parses and fits a game of this many seats.
     bool isShowable(const QByteArray &update, bool *opensRound) const;
+    // Behind each update, the block countdowns a client that reads them
+    // was told with it.
+    void addBlockCountdowns(quint32 warningTicks);
 
     quint32 seatCount = 0;
     QList<ReplayStep> gameSteps;
