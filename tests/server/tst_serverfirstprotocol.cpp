@@ -166,12 +166,13 @@ void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce()
 
 // Each round's schedule starts with its grid: the first update after it
 // comes a tick later, and the opening pause holds as many ticks in every
-// round.
+// round. The game announces its colourings, which the peer is never told:
+// of the fields added since the first protocol it gets only the names.
 void TestServerFirstProtocol::everyRoundOpensOnItsOwnSchedule()
 {
     ServerProcess server;
-    QVERIFY(
-        server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed)}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed),
+                          "--block-warnings"}));
     ProtocolClient client;
     QByteArray payload;
     QVERIFY(connectTheFirstWay(client, server.port(), &payload));
@@ -189,6 +190,9 @@ void TestServerFirstProtocol::everyRoundOpensOnItsOwnSchedule()
             continue;
         FirstProtocol::MapUpdate firstUpdate;
         QVERIFY(firstUpdate.ParseFromArray(payload.constData(), payload.size()));
+        const google::protobuf::UnknownFieldSet &added = firstUpdate.GetReflection()->GetUnknownFields(firstUpdate);
+        for (int i = 0; i < added.field_count(); ++i)
+            QCOMPARE(added.field(i).number(), ProtoBuf::MapUpdate::kNamesFieldNumber);
         ProtoBuf::MapUpdate update;
         QVERIFY(update.ParseFromArray(payload.constData(), payload.size()));
         chaser.apply(update);
