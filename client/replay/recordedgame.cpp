@@ -82,13 +82,13 @@ bool RecordedGame::load(const QString &path)
     if (roundStarts.isEmpty())
         return fail(cutOff ? tr("%1 is cut off before its first round").arg(path)
                            : tr("%1 holds no round to play").arg(path));
-    addBlockCountdowns(reader.header().block_warning_ticks());
+    addWhatWasTold(reader.header());
     return true;
 }
 
-void RecordedGame::addBlockCountdowns(quint32 warningTicks)
+void RecordedGame::addWhatWasTold(const ProtoBuf::RecordingHeader &header)
 {
-    RecordedCountdowns derived(warningTicks);
+    RecordedCountdowns derived(header.block_warning_ticks());
     bool playing = false;
     for (const ReplayStep &step : qAsConst(gameSteps)) {
         for (const QByteArray &bytes : step.updates) {
@@ -100,15 +100,22 @@ void RecordedGame::addBlockCountdowns(quint32 warningTicks)
         }
         playing = playing || step.playBegins;
     }
-    const QList<ProtoBuf::MapUpdate> countdowns = derived.countdowns();
+    QList<ProtoBuf::MapUpdate> told = derived.countdowns();
     int next = 0;
-    for (ReplayStep &step : gameSteps) {
-        for (QByteArray &bytes : step.updates) {
-            const ProtoBuf::MapUpdate &told = countdowns.at(next++);
-            // Messages append: the update parses as one that holds them,
-            // as a client that reads countdowns got it.
-            if (told.ByteSizeLong() > 0)
-                bytes += QByteArray::fromStdString(told.SerializeAsString());
+    int round = 0;
+    for (int step = 0; step < gameSteps.size(); ++step) {
+        QList<QByteArray> &updates = gameSteps[step].updates;
+        for (int i = 0; i < updates.size(); ++i) {
+            ProtoBuf::MapUpdate &more = told[next++];
+            // A round jumped to is counted from its opening, not from the
+            // rounds shown before it.
+            if (i == 0 && round < roundStarts.size() && roundStarts.at(round) == step) {
+                more.set_round(static_cast<quint32>(++round));
+                more.set_rounds(header.rounds());
+            }
+            // Messages append: the update parses as one that holds both.
+            if (more.ByteSizeLong() > 0)
+                updates[i] += QByteArray::fromStdString(more.SerializeAsString());
         }
     }
 }

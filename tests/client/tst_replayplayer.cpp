@@ -95,6 +95,9 @@ void TestReplayPlayer::recordedGameKeepsItsRoundsAndPauses()
         ProtoBuf::MapUpdate update;
         QVERIFY(update.ParseFromString(opening.updates.first().toStdString()));
         QVERIFY(update.eating_order_size() > 0);
+        // Told as the round and the rounds of the header, for the round's card.
+        QCOMPARE(update.round(), quint32(round + 1));
+        QCOMPARE(update.rounds(), 2u);
 
         int ticks = 0;
         int step = start;

@@ -173,6 +173,7 @@ private slots:
     void cardCountsTheRounds();
     void seatedFromTheStartTheInitTellsTheRounds_data();
     void seatedFromTheStartTheInitTellsTheRounds();
+    void openingsThatTellTheirRoundAreNotCounted();
     void midRoundJoinGetsTheChainFromTheSnapshot_data();
     void midRoundJoinGetsTheChainFromTheSnapshot();
     void oldServerGivesASensibleCard();
@@ -461,6 +462,24 @@ void TestRoundGuide::seatedFromTheStartTheInitTellsTheRounds()
         server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, {10, 0, 0})));
         QTRY_COMPARE(roundLine(), line);
     }
+}
+
+// A replay tells each opening's round: a jump back to an earlier round shows
+// its number, not the next one.
+void TestRoundGuide::openingsThatTellTheirRoundAreNotCounted()
+{
+    GuidedScene guided(Color::None, 3);
+    QStringList seen;
+    for (quint32 round : {2u, 3u, 2u}) {
+        ProtoBuf::MapUpdate start = roundStart({Red, Blue, Green, Red}, 3);
+        start.set_round(round);
+        start.set_rounds(3);
+        guided.apply(start);
+        guided.apply(Step{{{StartCells[1], Cell::Actor | Cell::Death | Red | Blue}}, {10, 0, 0}, {0, 0, 0}});
+        guided.apply(Step{{}, {0, 0, 0}, {10, 0, 0}});
+        seen << cardLines(&guided.scene).value(1);
+    }
+    QCOMPARE(seen, (QStringList{"Round 2 of 3", "Round 3 of 3", "Round 2 of 3"}));
 }
 
 void TestRoundGuide::midRoundJoinGetsTheChainFromTheSnapshot_data()
