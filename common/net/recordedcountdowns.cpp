@@ -25,40 +25,28 @@ bool drawsBlock(quint32 word)
     return (word & Cell::Block) && !(word & Cell::Actor);
 }
 
-bool changesNothing(const ProtoBuf::MapUpdate &update)
-{
-    for (quint32 word : update.field()) {
-        if (word != 0)
-            return false;
-    }
-    return true;
-}
-
 // The colour each block shows, from a round's maze on.
 class BlockColors
 {
 public:
-    void open(const ProtoBuf::MapUpdate &update)
+    using Words = QVector<QPair<int, quint32>>;
+
+    void open(const Words &blocks)
     {
         shown.fill(0, CellCount);
-        apply(update);
+        apply(blocks);
     }
-    // Calls changed(cell, old, new) for every block the update recolours.
-    template <typename Changed> void apply(const ProtoBuf::MapUpdate &update, Changed changed)
+    // Calls changed(cell, colour) for every block the words draw.
+    template <typename Changed> void apply(const Words &blocks, Changed changed)
     {
-        const int cells = qMin(update.field_size(), CellCount);
-        for (int cell = 0; cell < cells; ++cell) {
-            const quint32 word = update.field(cell);
-            if (!drawsBlock(word))
-                continue;
-            const quint32 color = word & ColorMask;
-            changed(cell, shown.at(cell), color);
-            shown[cell] = color;
+        for (const QPair<int, quint32> &block : blocks) {
+            changed(block.first, block.second);
+            shown[block.first] = block.second;
         }
     }
-    void apply(const ProtoBuf::MapUpdate &update)
+    void apply(const Words &blocks)
     {
-        apply(update, [](int, quint32, quint32) {});
+        apply(blocks, [](int, quint32) {});
     }
     quint32 at(int cell) const { return shown.at(cell); }
 
@@ -75,7 +63,15 @@ RecordedCountdowns::RecordedCountdowns(quint32 ticks)
 
 void RecordedCountdowns::add(const ProtoBuf::MapUpdate &update, bool playing)
 {
-    updates.append({update, playing});
+    Added added{{}, update.eating_order_size() > 0, playing, true};
+    const int cells = qMin(update.field_size(), CellCount);
+    for (int cell = 0; cell < cells; ++cell) {
+        const quint32 word = update.field(cell);
+        added.still = added.still && word == 0;
+        if (drawsBlock(word))
+            added.blocks.append({cell, word & ColorMask});
+    }
+    updates.append(added);
 }
 
 QList<ProtoBuf::MapUpdate> RecordedCountdowns::countdowns() const
@@ -86,10 +82,10 @@ QList<ProtoBuf::MapUpdate> RecordedCountdowns::countdowns() const
     bool closing = true;
     for (int i = updates.size() - 1; i >= 0; --i) {
         const Added &added = updates.at(i);
-        if (added.update.eating_order_size() > 0) {
+        if (added.opens) {
             kinds[i] = Kind::Opening;
             closing = true;
-        } else if (added.playing && !(closing && changesNothing(added.update))) {
+        } else if (added.playing && !(closing && added.still)) {
             kinds[i] = Kind::Play;
             closing = false;
         }
@@ -108,17 +104,17 @@ QList<ProtoBuf::MapUpdate> RecordedCountdowns::countdowns() const
         QVector<quint32> lasting(CellCount, 0);
         int played = 0;
         for (int i = 0; i < updates.size(); ++i) {
-            const ProtoBuf::MapUpdate &update = updates.at(i).update;
+            const BlockColors::Words &words = updates.at(i).blocks;
             if (kinds.at(i) == Kind::Opening) {
-                blocks.open(update);
+                blocks.open(words);
             } else if (kinds.at(i) == Kind::Play) {
                 ++played;
-                blocks.apply(update, [&](int cell, quint32, quint32 color) {
+                blocks.apply(words, [&](int cell, quint32 color) {
                     // A block may be drawn again while its colouring is
                     // still to come: the second colouring was told too.
                     if (color != 0)
                         coming.append({cell, color, played});
-                    else if (color == 0 && lasting.at(cell) != 0)
+                    else if (lasting.at(cell) != 0)
                         fading.append({cell, lasting.at(cell), played});
                     lasting[cell] = color;
                 });
@@ -135,9 +131,9 @@ QList<ProtoBuf::MapUpdate> RecordedCountdowns::countdowns() const
         ProtoBuf::MapUpdate countdowns;
         const Kind kind = kinds.at(i);
         if (kind == Kind::Opening)
-            blocks.open(updates.at(i).update);
+            blocks.open(updates.at(i).blocks);
         else if (kind == Kind::Play)
-            blocks.apply(updates.at(i).update);
+            blocks.apply(updates.at(i).blocks);
         if (kind == Kind::Pause) {
             told.append(countdowns);
             continue;

@@ -5,6 +5,8 @@
 #include "chompo.pb.h"
 
 #include <QList>
+#include <QPair>
+#include <QVector>
 #include <QtGlobal>
 
 // The block countdowns of a recorded game (MapUpdate's coming_colors and
@@ -32,9 +34,13 @@ public:
     QList<ProtoBuf::MapUpdate> countdowns() const;
 
 private:
+    // What the countdowns need of an update: its blocks' words as (cell,
+    // colour bits), and whether it moves anything at all.
     struct Added {
-        ProtoBuf::MapUpdate update;
+        QVector<QPair<int, quint32>> blocks;
+        bool opens;
         bool playing;
+        bool still;
     };
     // A block that takes a colour (coming) or turns plain (fading) in the
     // update of play numbered due.
