@@ -23,8 +23,8 @@ constexpr enet_uint32 SendsFirstMessage = 1;
 // Added to SendsFirstMessage by a client that shows the blocks about to
 // change colour: only its updates carry MapUpdate's block countdowns, so
 // every other peer gets the bytes it always got. A server that predates the
-// bit reads the word as SendsFirstMessage. Such a client reads the rounds
-// of Init as well.
+// bit reads the word as SendsFirstMessage.
+// Only a client that sets the bit is told the rounds of the game in Init.
 constexpr enet_uint32 ReadsBlockCountdowns = 2;
 }
 
