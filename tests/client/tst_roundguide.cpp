@@ -554,6 +554,11 @@ void TestRoundGuide::oldServerGivesASensibleCard()
         QCOMPARE(barText(widget->findChild<FoodChainBar *>()),
                  QStringLiteral("[red] You → eat [blue] Player 2 · run from [green] Player 3"));
     }
+    // The game ends as such a server ends it, right after its last update.
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient();
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(ClientProbe::endText(widget), QStringLiteral("You won!"));
 }
 
 QTEST_MAIN(TestRoundGuide)
