@@ -639,6 +639,9 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
     init.set_maxplayers(settings.maxPlayers);
+    // Every peer that does not read the count gets the bytes it always got.
+    if (countdownReaders.contains(peer))
+        init.set_rounds(settings.rounds);
     // A client of the first protocol could never send a token back: it gets
     // none, and its seat is not held when it leaves.
     if (!canRejoin) {

@@ -223,6 +223,9 @@ void MainWidget::startSession(const ProtoBuf::Init &init)
     scene->showWaitingForPlayers();
     scores.reset(static_cast<int>(maxPlayers), scene->ownColor());
     createGUI();
+    // Otherwise only a snapshot tells the rounds.
+    if (init.has_rounds())
+        guide->setRounds(init.rounds());
     // A spectator has no seat to name.
     if (!watching)
         sendPlayerName();

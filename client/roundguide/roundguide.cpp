@@ -51,6 +51,11 @@ FoodChainBar *RoundGuide::newBar(QWidget *parent)
     return bar;
 }
 
+void RoundGuide::setRounds(quint32 count)
+{
+    rounds = count;
+}
+
 void RoundGuide::follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update)
 {
     if (update.has_round())

@@ -28,6 +28,8 @@ public:
 
     // The bar of a new game, for its window; the old game is forgotten.
     FoodChainBar *newBar(QWidget *parent);
+    // The rounds the new game plays, 0 for no end, as its Init tells them.
+    void setRounds(quint32 count);
     // Follows an update that scene has just applied.
     void follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
