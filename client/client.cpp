@@ -27,6 +27,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGamepad>
+#include <QGamepadManager>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -83,6 +85,9 @@ Client::Client(const QString &offered, const QString &recording)
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
     mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
+    applyLocalPlayers(GameOptions::load(*settings));
+    connect(QGamepadManager::instance(), &QGamepadManager::connectedGamepadsChanged, this, &Client::assignGamepads);
+    assignGamepads();
     connect(mainWidget, &MainWidget::watchingChanged, this, [this](bool watching) {
         const QString name = QCoreApplication::applicationName();
         setWindowTitle(watching ? tr("%1 - Watching").arg(name) : name);
@@ -134,6 +139,24 @@ Client::~Client()
     // it must go while the window is still whole, and before the local
     // server stops.
     delete mainWidget;
+}
+
+void Client::applyLocalPlayers(const GameOptions &options)
+{
+    mainWidget->setLocalPlayers(options.localPlayers);
+    mainWidget->setPartnerName(options.partnerName);
+}
+
+void Client::assignGamepads()
+{
+    const QList<QGamepad *> old = gamepads;
+    gamepads.clear();
+    const QList<int> devices = QGamepadManager::instance()->connectedGamepads();
+    for (int device : devices)
+        gamepads.append(new QGamepad(device, this));
+    // The game widget lets go of the old ones before they go.
+    mainWidget->setGamepads(gamepads);
+    qDeleteAll(old);
 }
 
 void Client::placeWindow()
@@ -446,6 +469,7 @@ void Client::onAcceptNewGameDialog()
         return;
     const GameOptions options = newGameDialog->options();
     options.save(*settings);
+    applyLocalPlayers(options);
     rememberPlayerName(newGameDialog->playerName());
     newGameDialog->accept();
 

@@ -9,6 +9,8 @@ const QString BotsKey = QStringLiteral("newGame/bots");
 const QString RoundsKey = QStringLiteral("newGame/rounds");
 const QString ColoredBlocksKey = QStringLiteral("newGame/coloredBlocks");
 const QString SharedKey = QStringLiteral("newGame/shared");
+const QString LocalPlayersKey = QStringLiteral("newGame/localPlayers");
+const QString PartnerNameKey = QStringLiteral("newGame/partnerName");
 }
 
 QStringList GameOptions::serverArguments(quint16 port) const
@@ -36,6 +38,8 @@ GameOptions GameOptions::load(const QSettings &settings)
     options.rounds = settings.value(RoundsKey, options.rounds).toInt();
     options.coloredBlocks = settings.value(ColoredBlocksKey, options.coloredBlocks).toBool();
     options.shared = settings.value(SharedKey, options.shared).toBool();
+    options.localPlayers = qBound(1, settings.value(LocalPlayersKey, options.localPlayers).toInt(), 2);
+    options.partnerName = settings.value(PartnerNameKey).toString();
     return options;
 }
 
@@ -46,4 +50,6 @@ void GameOptions::save(QSettings &settings) const
     settings.setValue(RoundsKey, rounds);
     settings.setValue(ColoredBlocksKey, coloredBlocks);
     settings.setValue(SharedKey, shared);
+    settings.setValue(LocalPlayersKey, localPlayers);
+    settings.setValue(PartnerNameKey, partnerName);
 }

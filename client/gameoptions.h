@@ -16,6 +16,10 @@ struct GameOptions {
     // Lets other machines join and find the game; otherwise it listens on
     // this machine only.
     bool shared = false;
+    // Players at this computer, each with a seat: 1 or 2.
+    int localPlayers = 1;
+    // The second one's name; empty leaves it to the server.
+    QString partnerName;
 
     // The server's command line for a game on port.
     QStringList serverArguments(quint16 port) const;

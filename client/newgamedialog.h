@@ -11,6 +11,7 @@ class QCheckBox;
 class QFormLayout;
 class QLabel;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
 // Asks how to set up a game the player hosts. Like the connect dialog it
@@ -33,7 +34,8 @@ signals:
     void submitted();
 
 private:
-    // Bots fill seats, but one seat is always a human's: the player's. A
+    // Bots fill seats, but one seat is always a human's: the player's, and
+    // a second one for a second player at this computer. A
     // game on this computer only has nobody else to wait for: bots take
     // every other seat. Other seat counts keep the players' seats as they
     // were, as far as they fit.
@@ -48,6 +50,10 @@ private:
     QLabel *botsNote;
     QFormLayout *form;
     PlayerNameField *nameField = nullptr;
+    // Players at this computer, and the second one's name.
+    QComboBox *localPlayers = nullptr;
+    QLineEdit *partnerName = nullptr;
+    QLabel *partnerNameLabel = nullptr;
 };
 
 #endif // NEWGAMEDIALOG_H

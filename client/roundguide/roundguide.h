@@ -28,6 +28,9 @@ public:
 
     // The bar of a new game, for its window; the old game is forgotten.
     FoodChainBar *newBar(QWidget *parent);
+    // The figure of the second player at this computer, None for none: the
+    // bar and the marks show it beside the scene's own one.
+    void setPartnerColor(Color color);
     // Follows an update that scene has just applied.
     void follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
@@ -42,6 +45,7 @@ private:
     void showCard(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
     SeatName seatName;
+    Color partner = Color::None;
     QPointer<FoodChainBar> bar;
     FigureCues cues;
     RoundStory story;
