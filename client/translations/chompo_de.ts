@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Du → friss die Punkte, hüte dich vor farbigen Blöcken</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → frisst %2 · flieht vor %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → frisst %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → flieht vor %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → frisst die Punkte, Vorsicht vor farbigen Blöcken</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -657,6 +673,26 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Nur dieser Computer kann beitreten: Bots spielen die anderen Plätze.</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (der zweite mit W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Spieler an diesem Computer</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Name des zweiten Spielers</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Name des zweiten Spielers:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Spieler an diesem Computer:</translation>
     </message>
 </context>
 <context>

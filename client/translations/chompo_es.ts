@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Tú → come los puntos, cuidado con los bloques de colores</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → come a %2 · huye de %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → come a %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → huye de %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → come los puntos, cuidado con los bloques de color</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -657,6 +673,26 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Solo este ordenador puede unirse: los bots juegan las demás plazas.</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (el segundo con W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Jugadores en este ordenador</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Nombre del segundo jugador</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Nombre del segundo jugador:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Jugadores en este ordenador:</translation>
     </message>
 </context>
 <context>

@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Vous → mangez les pastilles, gare aux blocs colorés</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → mange %2 · fuit %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → mange %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → fuit %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → mange les points, gare aux blocs colorés</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -657,6 +673,26 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Seul cet ordinateur peut rejoindre&#xa0;: des bots jouent les autres places.</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (le second avec W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Joueurs sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Nom du second joueur</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Nom du second joueur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Joueurs sur cet ordinateur&#xa0;:</translation>
     </message>
 </context>
 <context>
