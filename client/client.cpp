@@ -81,6 +81,7 @@ Client::Client(const QString &offered, const QString &recording)
     , ambientMuted(false)
     , offeredServer(offered)
     , rejoinStore(*settings)
+    , partnerRejoinStore(*settings, QStringLiteral("partnerRejoinSeats"))
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
@@ -105,6 +106,12 @@ Client::Client(const QString &offered, const QString &recording)
             [this](const QString &server, uint port, const QByteArray &token, uint holdSeconds) {
                 rejoinStore.keep(server, port, token, holdSeconds, QDateTime::currentDateTimeUtc());
             });
+    connect(mainWidget, &MainWidget::partnerSeatHeld, this,
+            [this](const QString &server, uint port, const QByteArray &token, uint holdSeconds) {
+                partnerRejoinStore.keep(server, port, token, holdSeconds, QDateTime::currentDateTimeUtc());
+            });
+    connect(mainWidget, &MainWidget::partnerSeatGone, this,
+            [this](const QString &server, uint port) { partnerRejoinStore.forget(server, port); });
     connect(mainWidget, &MainWidget::seatGone, this, [this](const QString &server, uint port) {
         rejoinStore.forget(server, port);
         refreshRejoinOffer();
@@ -249,7 +256,10 @@ void Client::rejoinHeldSeat()
     stopReplay();
     if (localServer->isRunning())
         leaveGame();
-    mainWidget->rejoinSeat(seat.server, seat.port, seat.token);
+    // The second player's seat on the same server comes back with it.
+    const RejoinStore::Seat partnerSeat = partnerRejoinStore.newest(QDateTime::currentDateTimeUtc());
+    const bool samePlace = partnerSeat.server == seat.server && partnerSeat.port == seat.port;
+    mainWidget->rejoinSeat(seat.server, seat.port, seat.token, samePlace ? partnerSeat.token : QByteArray());
 }
 
 void Client::setFullScreen(bool on)

@@ -117,6 +117,8 @@ private:
     quint16 lastPort = 0;
     NextGameWatch *nextGameWatch = nullptr;
     RejoinStore rejoinStore;
+    // The seats of the second player at this computer.
+    RejoinStore partnerRejoinStore;
     QList<QGamepad *> gamepads;
 };
 

@@ -176,9 +176,10 @@ void MainWidget::doConnect(const QString &srv, uint port, const QByteArray &secr
     followSession();
 }
 
-void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &token)
+void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &token, const QByteArray &partnerToken)
 {
     prepareConnect(srv, port, QByteArray());
+    partnerRejoinToken = partnerToken;
     session->leave();
     session->restoreSeat(srv, port, token);
     session->rejoin();
@@ -191,6 +192,7 @@ void MainWidget::prepareConnect(const QString &srv, uint port, const QByteArray 
     gameServer = srv;
     gamePort = port;
     dropPartner();
+    partnerRejoinToken.clear();
     // Another machine can join only at an address that leads here.
     joinAddress = QHostAddress(srv).isLoopback() ? QString() : QStringLiteral("%1:%2").arg(srv).arg(port);
     deleteGUI();
@@ -269,7 +271,13 @@ void MainWidget::openPartner()
 {
     partner = new PartnerSeat(clock, partnerName, this);
     connect(partner, &PartnerSeat::seated, this, &MainWidget::showPartner);
-    partner->open(gameServer, gamePort);
+    // Its seat is kept at once, not only with the first player's next note.
+    connect(partner, &PartnerSeat::seated, this, &MainWidget::noteSeat);
+    if (partnerRejoinToken.isEmpty())
+        partner->open(gameServer, gamePort);
+    else
+        partner->restoreSeat(gameServer, gamePort, partnerRejoinToken);
+    partnerRejoinToken.clear();
 }
 
 void MainWidget::dropPartner()
@@ -303,6 +311,13 @@ void MainWidget::noteSeat()
         emit seatGone(session->seatServer(), session->seatPort());
     else
         emit seatHeld(session->seatServer(), session->seatPort(), session->seatToken(), session->seatHoldSeconds());
+    if (partner && partner->isConnected()) {
+        if (partner->seatToken().isEmpty())
+            emit partnerSeatGone(gameServer, gamePort);
+        else
+            emit partnerSeatHeld(partner->seatServer(), partner->seatPort(), partner->seatToken(),
+                                 partner->seatHoldSeconds());
+    }
 }
 
 void MainWidget::createGUI()
@@ -793,8 +808,10 @@ void MainWidget::onDisconnect(GameEnding ending)
     emit connected(false);
     if (ending == GameEnding::ConnectionLost)
         offerRejoin();
-    else if (ending != GameEnding::Left && !isStarter())
+    else if (ending != GameEnding::Left && !isStarter()) {
         emit seatGone(session->seatServer(), session->seatPort());
+        emit partnerSeatGone(gameServer, gamePort);
+    }
 }
 
 void MainWidget::showResults()

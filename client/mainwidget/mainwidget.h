@@ -74,14 +74,19 @@ signals:
     void seatHeld(const QString &server, uint port, const QByteArray &token, uint holdSeconds);
     // The server keeps no seat of this client any more.
     void seatGone(const QString &server, uint port);
+    // The same for the second player at this computer.
+    void partnerSeatHeld(const QString &server, uint port, const QByteArray &token, uint holdSeconds);
+    void partnerSeatGone(const QString &server, uint port);
 
 public slots:
     // Begins to connect; the window goes on while the server answers. The
     // starter secret is the one this window gave the server it started.
     void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort,
                    const QByteArray &starterSecret = QByteArray());
-    // Connects to take back a seat held before this window was started again.
-    void rejoinSeat(const QString &srv, uint port, const QByteArray &token);
+    // Connects to take back a seat held before this window was started
+    // again, and the second player's seat there when it holds one.
+    void rejoinSeat(const QString &srv, uint port, const QByteArray &token,
+                    const QByteArray &partnerToken = QByteArray());
     void doDisconnect();
     // Ends the game on screen: the verdict, why the connection ended, or
     // nothing when the player left.
@@ -171,6 +176,8 @@ private:
     int localPlayers = 1;
     QString partnerName;
     PartnerSeat *partner = nullptr;
+    // The second player's seat to take back once the first has its own.
+    QByteArray partnerRejoinToken;
     // The second player's held direction, 0 for none.
     quint32 partnerKey = 0;
     QList<GamepadSteering *> gamepadSteerings;

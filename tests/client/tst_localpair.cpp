@@ -260,10 +260,12 @@ void TestLocalPair::pairRejoinsEachItsOwnSeat()
     QTest::qWait(8000);
     QCOMPARE(::kill(pid, SIGCONT), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() && connected.last().at(0).toBool(), 15000);
-    QVERIFY2(server.waitForLineStartingWith(QStringLiteral("[Connect] Player rejoined: color=red"), 10000),
-             qPrintable(server.output()));
-    QVERIFY2(server.waitForLineStartingWith(QStringLiteral("[Connect] Player rejoined: color=blue"), 10000),
-             qPrintable(server.output()));
+    // Polled in turns: both connections are served meanwhile.
+    for (const QString &color : {QStringLiteral("red"), QStringLiteral("blue")}) {
+        const QString line = QStringLiteral("[Connect] Player rejoined: color=") + color;
+        QTRY_VERIFY2_WITH_TIMEOUT((server.poll(10), !server.linesStartingWith(line).isEmpty()),
+                                  qPrintable(server.output()), 10000);
+    }
     server.poll(100);
     QCOMPARE(server.linesStartingWith(QStringLiteral("[Connect] New Player")).size(), 2);
     QCOMPARE(scene(widget)->ownColor(), Color::Red);
