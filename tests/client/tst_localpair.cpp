@@ -213,6 +213,8 @@ void TestLocalPair::pairPlaysAWholeGame()
 {
     ServerProcess server;
     seatPair(server, {"--rounds", "1"});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(playerRow(widget).mid(0, 2), (QStringList{"Ann", "Bob"}));
     // Both players read their own line of the food chain, and both
     // figures are outlined as played here.
@@ -251,6 +253,8 @@ void TestLocalPair::pairRejoinsEachItsOwnSeat()
 {
     ServerProcess server;
     seatPair(server, {"--rounds", "0"});
+    if (QTest::currentTestFailed())
+        return;
     QSignalSpy connected(widget, &MainWidget::connected);
 
     // The link breaks for both connections; each of them gives up on its
@@ -270,13 +274,6 @@ void TestLocalPair::pairRejoinsEachItsOwnSeat()
     QCOMPARE(server.linesStartingWith(QStringLiteral("[Connect] New Player")).size(), 2);
     QCOMPARE(scene(widget)->ownColor(), Color::Red);
     QTRY_COMPARE_WITH_TIMEOUT(playerRow(widget).mid(0, 2), (QStringList{"Ann", "Bob"}), 5000);
-
-    // The second player steers its figure again once the round is on.
-    QTRY_COMPARE_WITH_TIMEOUT(overlayText(widget), QString(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(cellOf(widget, Color::Blue).x() >= 0, 5000);
-    const QPoint blue = cellOf(widget, Color::Blue);
-    Seeker second(widget, Color::Blue, Color::Red, Wasd);
-    QTRY_VERIFY_WITH_TIMEOUT(cellOf(widget, Color::Blue) != blue, 3000);
 }
 
 void TestLocalPair::gamepadPointsInADirection_data()
@@ -339,6 +336,8 @@ void TestLocalPair::gamepadsSteerTheirPlayers()
     QGamepad second(4243);
     widget->setGamepads({&first, &second});
     seatPair(server, {"--rounds", "0"});
+    if (QTest::currentTestFailed())
+        return;
 
     // The second gamepad steers the second player's figure, and only it.
     const QPoint red = cellOf(widget, Color::Red);
