@@ -431,7 +431,8 @@ void MainWidget::showLobby(const ProtoBuf::MapUpdate &update)
         return;
     lobbyView->setStarter(isStarter());
     lobbyView->setJoinAddress(joinAddress);
-    lobbyView->showSeats(update, colorIndex(scene->ownColor()));
+    lobbyView->showSeats(update, colorIndex(scene->ownColor()),
+                         partner && partner->color() != Color::None ? colorIndex(partner->color()) : -1);
     lobbyView->show();
     lobbyView->raise();
 }

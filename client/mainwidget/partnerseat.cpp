@@ -22,11 +22,11 @@ PartnerSeat::PartnerSeat(const Clock &clock, const QString &name, QObject *paren
         follow();
     });
     connect(session, &GameSession::joined, this, [this](const ProtoBuf::Init &init) {
+        // The game has no seat for it: watching, it would only see twice.
         if (init.spectator()) {
             own = Color::None;
             // Not inside the session's own service of the host.
             QTimer::singleShot(0, this, [this] { leave(); });
-            emit watching();
             return;
         }
         own = static_cast<Color>(init.color() & ColorMask);

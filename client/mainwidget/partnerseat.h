@@ -45,8 +45,6 @@ public:
 signals:
     // The server seated the player, at first or again after a rejoin.
     void seated(Color color);
-    // The server lets the player only watch: the game has no seat for it.
-    void watching();
 
 private:
     void follow();

@@ -267,10 +267,16 @@ void TestClientNewGame::pairGameAlwaysStarts()
     QTRY_VERIFY(isConnected(client));
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
     auto *game = client->findChild<MainWidget *>();
-    // Only seats for players elsewhere wait for Start Now.
+    // Only seats for players elsewhere wait for Start Now; the lobby
+    // counts both players here as "you".
     if (seats - bots > 2) {
         QTRY_VERIFY(button(game, QStringLiteral("Start Now"))
                     && button(game, QStringLiteral("Start Now"))->isVisible());
+        for (int seat = 1; seat <= 2; ++seat) {
+            auto *label = game->findChild<QLabel *>(QStringLiteral("lobbySeat%1").arg(seat));
+            QVERIFY(label);
+            QTRY_VERIFY2(label->text().endsWith(QStringLiteral("(you)")), qPrintable(label->text()));
+        }
         button(game, QStringLiteral("Start Now"))->click();
     }
     QTRY_COMPARE_WITH_TIMEOUT(actorCount(game), seats, 10000);
