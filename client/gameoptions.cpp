@@ -10,6 +10,8 @@ const QString RoundsKey = QStringLiteral("newGame/rounds");
 const QString ColoredBlocksKey = QStringLiteral("newGame/coloredBlocks");
 const QString SharedKey = QStringLiteral("newGame/shared");
 const QString InternetKey = QStringLiteral("newGame/internet");
+const QString LocalPlayersKey = QStringLiteral("newGame/localPlayers");
+const QString PartnerNameKey = QStringLiteral("newGame/partnerName");
 }
 
 QStringList GameOptions::serverArguments(quint16 port) const
@@ -43,6 +45,8 @@ GameOptions GameOptions::load(const QSettings &settings)
     options.coloredBlocks = settings.value(ColoredBlocksKey, options.coloredBlocks).toBool();
     options.shared = settings.value(SharedKey, options.shared).toBool();
     options.internet = settings.value(InternetKey, options.internet).toBool();
+    options.localPlayers = qBound(1, settings.value(LocalPlayersKey, options.localPlayers).toInt(), 2);
+    options.partnerName = settings.value(PartnerNameKey).toString();
     return options;
 }
 
@@ -54,4 +58,6 @@ void GameOptions::save(QSettings &settings) const
     settings.setValue(ColoredBlocksKey, coloredBlocks);
     settings.setValue(SharedKey, shared);
     settings.setValue(InternetKey, internet);
+    settings.setValue(LocalPlayersKey, localPlayers);
+    settings.setValue(PartnerNameKey, partnerName);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "newgamedialog.h"
 
+#include "net/playername.h"
 #include "playernamefield.h"
 
 #include <QCheckBox>
@@ -8,7 +9,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 namespace {
 const int MaxRounds = 99;
@@ -37,6 +40,16 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     lastSeats = seats->currentData().toInt();
     bots->setRange(0, lastSeats - 1);
     bots->setValue(options.bots);
+    localPlayers = new QComboBox;
+    localPlayers->addItem(QStringLiteral("1"), 1);
+    localPlayers->addItem(tr("2 (second one with W, A, S, D)"), 2);
+    localPlayers->setCurrentIndex(qMax(0, localPlayers->findData(options.localPlayers)));
+    localPlayers->setAccessibleName(tr("Players on this computer"));
+    partnerName = new QLineEdit(options.partnerName);
+    partnerName->setMaxLength(MaxPlayerNameLength);
+    partnerName->setAccessibleName(tr("Second player's name"));
+    partnerNameLabel = new QLabel(tr("Second player's name:"));
+    connect(localPlayers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     connect(shared, &QCheckBox::toggled, this, &NewGameDialog::limitBots);
     seats->setAccessibleName(tr("Seats"));
@@ -66,6 +79,8 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     limitBots();
 
     form->addRow(tr("Seats:"), seats);
+    form->addRow(tr("Players on this computer:"), localPlayers);
+    form->addRow(partnerNameLabel, partnerName);
     form->addRow(tr("Bots:"), bots);
     form->addRow(tr("Rounds:"), rounds);
     form->addRow(coloredBlocks);
@@ -93,6 +108,8 @@ GameOptions NewGameDialog::options() const
     chosen.coloredBlocks = coloredBlocks->isChecked();
     chosen.shared = shared->isChecked();
     chosen.internet = chosen.shared && internet->isChecked();
+    chosen.localPlayers = localPlayers->currentData().toInt();
+    chosen.partnerName = cleanPlayerName(partnerName->text());
     return chosen;
 }
 
@@ -127,15 +144,28 @@ void NewGameDialog::showInternetOutcome(const QString &text)
 
 void NewGameDialog::limitBots()
 {
+    // Each player at this computer needs a seat of its own.
+    const int locals = localPlayers->currentData().toInt();
+    auto *seatItems = static_cast<QStandardItemModel *>(seats->model());
+    for (int i = 0; i < seats->count(); ++i)
+        seatItems->item(i)->setEnabled(seats->itemData(i).toInt() >= locals);
+    if (seats->currentData().toInt() < locals) {
+        // Changing the seats calls this again.
+        seats->setCurrentIndex(seats->findData(SeatChoices[1]));
+        return;
+    }
+    partnerNameLabel->setVisible(locals > 1);
+    partnerName->setVisible(locals > 1);
+
     const int count = seats->currentData().toInt();
     const int players = lastSeats - bots->value();
     lastSeats = count;
-    bots->setRange(0, count - 1);
+    bots->setRange(0, count - locals);
     const bool alone = !shared->isChecked();
     if (alone)
-        bots->setValue(count - 1);
+        bots->setValue(count - locals);
     else
-        bots->setValue(count - players);
+        bots->setValue(count - qMax(players, locals));
     bots->setEnabled(!alone);
-    botsNote->setVisible(alone && count > 1);
+    botsNote->setVisible(alone && count > locals);
 }

@@ -12,6 +12,7 @@ class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
 // Asks how to set up a game the player hosts. Like the connect dialog it
@@ -38,7 +39,8 @@ signals:
     void submitted();
 
 private:
-    // Bots fill seats, but one seat is always a human's: the player's. A
+    // Bots fill seats, but one seat is always a human's: the player's, and
+    // a second one for a second player at this computer. A
     // game on this computer only has nobody else to wait for: bots take
     // every other seat. Other seat counts keep the players' seats as they
     // were, as far as they fit.
@@ -56,6 +58,10 @@ private:
     QLabel *botsNote;
     QFormLayout *form;
     PlayerNameField *nameField = nullptr;
+    // Players at this computer, and the second one's name.
+    QComboBox *localPlayers = nullptr;
+    QLineEdit *partnerName = nullptr;
+    QLabel *partnerNameLabel = nullptr;
 };
 
 #endif // NEWGAMEDIALOG_H

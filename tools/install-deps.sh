@@ -19,6 +19,8 @@ packages=(
     # lupdate and lrelease for the client's translations, CMake's
     # Qt5LinguistTools, and the toolkit's own translations it loads.
     qttools5-dev-tools qttools5-dev qttranslations5-l10n
+    # Gamepads steer the figures.
+    libqt5gamepad5-dev
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(
