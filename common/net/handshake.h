@@ -25,6 +25,11 @@ constexpr enet_uint32 SendsFirstMessage = 1;
 // every other peer gets the bytes it always got. A server that predates the
 // bit reads the word as SendsFirstMessage.
 constexpr enet_uint32 ReadsBlockCountdowns = 2;
+// Added to SendsFirstMessage by a client that applies compact updates
+// (MapUpdate.changes_only): only its updates of play and of a pause list
+// the changed cells alone. A server that predates the bit reads the word as
+// SendsFirstMessage and sends whole grids, which such a client applies too.
+constexpr enet_uint32 ReadsCompactUpdates = 4;
 }
 
 #endif // CHOMPO_NET_HANDSHAKE_H
