@@ -27,6 +27,11 @@ void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const
 {
     encodedFor = source;
     hasCompact = !whole && !readers.isEmpty();
+    if (readers.isEmpty()) {
+        // Nothing to compare with for the next reader: it starts whole.
+        scoresKnown = false;
+        return;
+    }
     // The scores a whole update carries hold for the next compact one too.
     const bool scoresChanged = !scoresKnown || !sameScores(roundPoints, update.round_points())
         || !sameScores(gamePoints, update.game_points());
@@ -45,16 +50,12 @@ void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const
 void CompactUpdates::repeat(const SharedBytes &source)
 {
     encodedFor = source;
-    hasCompact = !readers.isEmpty();
+    // A reader that may lack the scores gets the update itself, which
+    // carries them.
+    hasCompact = !readers.isEmpty() && scoresKnown;
     if (!hasCompact)
         return;
     compact.Clear();
-    if (!scoresKnown) {
-        // Unchanged since they were last encoded, but a peer may hold others.
-        compact.mutable_round_points()->Add(roundPoints.cbegin(), roundPoints.cend());
-        compact.mutable_game_points()->Add(gamePoints.cbegin(), gamePoints.cend());
-        scoresKnown = true;
-    }
     compact.set_changes_only(true);
     plain = QByteArray::fromStdString(compact.SerializeAsString());
     counted.clear();

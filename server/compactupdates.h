@@ -25,7 +25,8 @@ public:
     // go behind it for the readers of countdowns). A round's first update
     // (whole) goes to the readers as it is.
     void encode(const ProtoBuf::MapUpdate &update, bool whole, const SharedBytes &source, const QByteArray &countdowns);
-    // The pause update source again, with the scores and names unchanged.
+    // The pause update source again, with the scores and names unchanged:
+    // the readers get nothing but the mark of a compact update.
     void repeat(const SharedBytes &source);
     // A peer got the scores outside the broadcast (a snapshot): the next
     // compact update carries them, so that no reader can hold older ones.
@@ -35,8 +36,6 @@ public:
     // source itself. An update encoded for another source is sent whole,
     // and the next compact one carries the scores again.
     const QByteArray *bytesFor(ENetPeer *peer, const SharedBytes &source, bool withCountdowns);
-
-    bool isEmpty() const { return readers.isEmpty(); }
 
 private:
     QSet<ENetPeer *> readers;

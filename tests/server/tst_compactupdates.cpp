@@ -209,7 +209,7 @@ void TestCompactUpdates::scoresComeWhenAPeerMayLackThem()
     QVERIFY(scoresSent(nothing, whole({}, {1, 2, 4})));
 
     // The pause sent again: nothing but the mark, unless a peer may lack
-    // the scores.
+    // the scores, which the pause itself carries then.
     const SharedBytes last = bytesOf(whole({}, {1, 2, 4}));
     updates.encode(whole({}, {1, 2, 4}), false, last, QByteArray());
     updates.repeat(last);
@@ -218,9 +218,16 @@ void TestCompactUpdates::scoresComeWhenAPeerMayLackThem()
     QCOMPARE(mark.changed_cells_size() + mark.round_points_size() + mark.game_points_size(), 0);
     updates.forgetScores();
     updates.repeat(last);
-    const QByteArray *repeated = updates.bytesFor(&peer, last, false);
-    QCOMPARE(parsed(repeated).round_points_size(), 3);
-    QCOMPARE(expandedBytes(reader, repeated), *last);
+    QVERIFY(!updates.bytesFor(&peer, last, false));
+    QVERIFY(scoresSent(nothing, whole({}, {1, 2, 4})));
+
+    // Updates sent while no peer reads compact ones leave no scores behind
+    // for the first one that comes.
+    updates.setReader(&peer, false);
+    updates.encode(whole({}, {9, 9, 9}), false, last, QByteArray());
+    updates.setReader(&peer, true);
+    updates.repeat(last);
+    QVERIFY(!updates.bytesFor(&peer, last, false));
 }
 
 QTEST_MAIN(TestCompactUpdates)
