@@ -230,5 +230,5 @@ void TestCompactUpdates::scoresComeWhenAPeerMayLackThem()
     QVERIFY(!updates.bytesFor(&peer, last, false));
 }
 
-QTEST_MAIN(TestCompactUpdates)
+QTEST_GUILESS_MAIN(TestCompactUpdates)
 #include "tst_compactupdates.moc"
