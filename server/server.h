@@ -25,6 +25,7 @@
 #include "servicenotifier.h"
 #include "settings/serversettings.h"
 #include "sharedfacts.h"
+#include "tickschedule.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -373,7 +374,7 @@ private:
     QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
-    qint64 ticksScheduled = 0;
+    TickSchedule tickSchedule{SharedFacts::TickMsec};
 
     // While the seats are open: arrivals on the host's socket and the next
     // moment ENet or a connection needs a look wake the server.
