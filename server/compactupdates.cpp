@@ -16,10 +16,13 @@ bool sameScores(const QVector<quint32> &kept, const google::protobuf::RepeatedFi
 
 void CompactUpdates::setReader(ENetPeer *peer, bool reads)
 {
-    if (reads)
+    if (reads) {
         readers.insert(peer);
-    else
+        // It holds no scores yet; its first update is whole anyway.
+        scoresOwed = true;
+    } else {
         readers.remove(peer);
+    }
 }
 
 void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const SharedBytes &source,
@@ -27,12 +30,7 @@ void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const
 {
     encodedFor = source;
     hasCompact = !whole && !readers.isEmpty();
-    if (readers.isEmpty()) {
-        // Nothing to compare with for the next reader: it starts whole.
-        scoresKnown = false;
-        return;
-    }
-    // The scores a whole update carries hold for the next compact one too.
+    // Kept whoever reads, so that a reader that comes in a pause finds them.
     const bool scoresChanged = !scoresKnown || !sameScores(roundPoints, update.round_points())
         || !sameScores(gamePoints, update.game_points());
     if (scoresChanged) {
@@ -40,9 +38,13 @@ void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const
         gamePoints = QVector<quint32>(update.game_points().begin(), update.game_points().end());
         scoresKnown = true;
     }
-    if (!hasCompact)
+    if (!hasCompact) {
+        // A whole update carries the scores to every reader.
+        scoresOwed = scoresOwed && !whole;
         return;
-    writeCompactUpdate(update, scoresChanged, compact);
+    }
+    writeCompactUpdate(update, scoresChanged || scoresOwed, compact);
+    scoresOwed = false;
     plain = QByteArray::fromStdString(compact.SerializeAsString());
     counted = countdowns.isEmpty() ? QByteArray() : plain + countdowns;
 }
@@ -50,12 +52,16 @@ void CompactUpdates::encode(const ProtoBuf::MapUpdate &update, bool whole, const
 void CompactUpdates::repeat(const SharedBytes &source)
 {
     encodedFor = source;
-    // A reader that may lack the scores gets the update itself, which
-    // carries them.
     hasCompact = !readers.isEmpty() && scoresKnown;
     if (!hasCompact)
         return;
     compact.Clear();
+    // The update's scores are the ones last encoded.
+    if (scoresOwed) {
+        compact.mutable_round_points()->Add(roundPoints.cbegin(), roundPoints.cend());
+        compact.mutable_game_points()->Add(gamePoints.cbegin(), gamePoints.cend());
+        scoresOwed = false;
+    }
     compact.set_changes_only(true);
     plain = QByteArray::fromStdString(compact.SerializeAsString());
     counted.clear();
@@ -63,17 +69,18 @@ void CompactUpdates::repeat(const SharedBytes &source)
 
 void CompactUpdates::forgetScores()
 {
-    scoresKnown = false;
+    scoresOwed = true;
 }
 
 const QByteArray *CompactUpdates::bytesFor(ENetPeer *peer, const SharedBytes &source, bool withCountdowns)
 {
     if (!readers.contains(peer))
         return nullptr;
-    if (!hasCompact || source != encodedFor) {
-        if (source != encodedFor)
-            scoresKnown = false;
+    if (source != encodedFor) {
+        scoresOwed = true;
         return nullptr;
     }
+    if (!hasCompact)
+        return nullptr;
     return withCountdowns && !counted.isEmpty() ? &counted : &plain;
 }

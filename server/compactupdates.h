@@ -26,7 +26,8 @@ public:
     // (whole) goes to the readers as it is.
     void encode(const ProtoBuf::MapUpdate &update, bool whole, const SharedBytes &source, const QByteArray &countdowns);
     // The pause update source again, with the scores and names unchanged:
-    // the readers get nothing but the mark of a compact update.
+    // the readers get nothing but the mark of a compact update (and the
+    // scores, when one may lack them).
     void repeat(const SharedBytes &source);
     // A peer got the scores outside the broadcast (a snapshot): the next
     // compact update carries them, so that no reader can hold older ones.
@@ -43,10 +44,12 @@ private:
     QByteArray plain;
     QByteArray counted;
     bool hasCompact = false;
-    // The scores of the last update the readers got.
+    // The scores of the last update encoded.
     QVector<quint32> roundPoints;
     QVector<quint32> gamePoints;
     bool scoresKnown = false;
+    // A reader may hold other scores: the next compact update carries them.
+    bool scoresOwed = false;
     ProtoBuf::MapUpdate compact;
 };
 

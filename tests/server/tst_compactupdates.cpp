@@ -208,8 +208,8 @@ void TestCompactUpdates::scoresComeWhenAPeerMayLackThem()
     QVERIFY(!updates.bytesFor(&peer, unseen, false));
     QVERIFY(scoresSent(nothing, whole({}, {1, 2, 4})));
 
-    // The pause sent again: nothing but the mark, unless a peer may lack
-    // the scores, which the pause itself carries then.
+    // The pause sent again: nothing but the mark, and the scores when a
+    // peer may lack them.
     const SharedBytes last = bytesOf(whole({}, {1, 2, 4}));
     updates.encode(whole({}, {1, 2, 4}), false, last, QByteArray());
     updates.repeat(last);
@@ -218,16 +218,23 @@ void TestCompactUpdates::scoresComeWhenAPeerMayLackThem()
     QCOMPARE(mark.changed_cells_size() + mark.round_points_size() + mark.game_points_size(), 0);
     updates.forgetScores();
     updates.repeat(last);
-    QVERIFY(!updates.bytesFor(&peer, last, false));
-    QVERIFY(scoresSent(nothing, whole({}, {1, 2, 4})));
-
-    // Updates sent while no peer reads compact ones leave no scores behind
-    // for the first one that comes.
-    updates.setReader(&peer, false);
-    updates.encode(whole({}, {9, 9, 9}), false, last, QByteArray());
-    updates.setReader(&peer, true);
+    QCOMPARE(expandedBytes(reader, updates.bytesFor(&peer, last, false)), *last);
     updates.repeat(last);
-    QVERIFY(!updates.bytesFor(&peer, last, false));
+    QCOMPARE(parsed(updates.bytesFor(&peer, last, false)).round_points_size(), 0);
+
+    // The scores of updates sent while no peer read compact ones are the
+    // ones a new reader's first repeated pause carries.
+    updates.setReader(&peer, false);
+    const SharedBytes alone = bytesOf(whole({}, {9, 9, 9}));
+    updates.encode(whole({}, {9, 9, 9}), false, alone, QByteArray());
+    updates.setReader(&peer, true);
+    updates.repeat(alone);
+    CompactUpdateReader newReader;
+    ProtoBuf::MapUpdate snapshot = whole({}, {9, 9, 9});
+    QVERIFY(newReader.expand(snapshot));
+    const QByteArray *repeated = updates.bytesFor(&peer, alone, false);
+    QCOMPARE(parsed(repeated).round_points_size(), 3);
+    QCOMPARE(expandedBytes(newReader, repeated), *alone);
 }
 
 QTEST_GUILESS_MAIN(TestCompactUpdates)
