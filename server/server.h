@@ -42,6 +42,7 @@ class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
+class HomeHosting;
 class QEventLoop;
 class QSocketNotifier;
 class QTimer;
@@ -272,6 +273,8 @@ protected:
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
+    // Forwards the game port on the home router with --upnp; none without.
+    HomeHosting *hosting = nullptr;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;
