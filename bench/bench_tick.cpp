@@ -214,7 +214,7 @@ public:
         settings.coloredBlocks = true;
         // A host without peers: each tick's drain finds nothing, as in a game
         // whose players are quiet.
-        host = enet_host_create(nullptr, 1, 1, 0, 0);
+        session.open(QHostAddress::LocalHost, 0, 1, 0, [](const ENetPeer *) { return false; });
         tickTimer = new QTimer(this);
         connect(this, &SceneHolder::allPointsRemoved, this, &BotGame::setFinishRound);
     }

@@ -23,10 +23,8 @@ constexpr qint64 TickLength = SharedFacts::TickMsec;
 
 Server::Server(QObject *parent)
     : SceneHolder(parent)
-    , handshakes(HandshakeLimit, FirstMessageLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
-    uptime.start();
     rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
 }
 
@@ -218,9 +216,9 @@ void Server::scheduleNextTick()
 
 void Server::noteTick()
 {
-    metrics.tickRan(uptime.elapsed());
-    if (host)
-        metrics.sampleHost(host);
+    metrics.tickRan(session.now());
+    if (session.host())
+        metrics.sampleHost(session.host());
     reportToService();
 }
 
@@ -258,7 +256,7 @@ void Server::writeMetrics()
     if (settings.rounds != 0)
         seats.round = qMin(seats.round, settings.rounds);
     seats.rounds = settings.rounds;
-    const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, uptime.elapsed()));
+    const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, session.now()));
     if (!failure.isEmpty())
         qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(settings.metricsFile),
                  qPrintable(failure));

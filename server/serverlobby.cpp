@@ -49,7 +49,7 @@ void Server::watchLobby(ENetPeer *peer)
     if (!seatsOpen || (!clients.contains(peer) && !spectators.contains(peer)))
         return;
     lobbyWatchers.insert(peer);
-    sendMessage(lobbyUpdate(), peer, host);
+    sendMessage(lobbyUpdate(), peer, session.host());
 }
 
 ProtoBuf::MapUpdate Server::lobbyUpdate() const
@@ -81,7 +81,7 @@ void Server::publishLobby()
     lastLobbyBytes = bytes;
     for (ENetPeer *peer : clients.keys() + spectators) {
         if (lobbyWatchers.contains(peer))
-            sendPacket(bytes, peer, host);
+            sendPacket(bytes, peer, session.host());
     }
 }
 

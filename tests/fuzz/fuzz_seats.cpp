@@ -110,9 +110,9 @@ public:
                 broken("a seat is held by a connection that is gone");
             if (spectators.contains(seat.key()))
                 broken("a spectator holds a seat");
-            if (handshakes.expectsFirstMessage(seat.key()))
+            if (session.expectsFirstMessage(seat.key()))
                 broken("a seated peer is still expected to send its first message");
-            if (!traffic.contains(seat.key()))
+            if (!session.hasTraffic(seat.key()))
                 broken("a seated peer has no traffic record");
         }
         quint32 bots = 0;
@@ -149,8 +149,8 @@ public:
         for (const Machine &machine : machines) {
             if (!machine.peer || machine.peer->state != ENET_PEER_STATE_CONNECTED || !machine.toldInit)
                 continue;
-            for (size_t i = 0; i < host->peerCount; ++i) {
-                ENetPeer *peer = &host->peers[i];
+            for (size_t i = 0; i < session.host()->peerCount; ++i) {
+                ENetPeer *peer = &session.host()->peers[i];
                 if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.port != machine.address.port
                     || peer->connectID != machine.peer->connectID)
                     continue;

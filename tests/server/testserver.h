@@ -29,7 +29,6 @@ public:
     using Server::currentRound;
     using Server::finishRoundPending;
     using Server::gameRandom;
-    using Server::host;
     using Server::moveBots;
     using Server::numBots;
     using Server::processClientUpdate;
@@ -37,6 +36,7 @@ public:
     using Server::seatNames;
     using Server::seed;
     using Server::sendUpdate;
+    using Server::session;
     using Server::settings;
     using Server::startGame;
     using Server::startRound;

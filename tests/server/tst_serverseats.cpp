@@ -257,16 +257,12 @@ void TestServerSeats::failedSendTurnsTheSeatIntoABot()
     TestServer server;
     server.settings.maxPlayers = 3;
     server.botColors = {Color::Blue, Color::Green};
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = 0;
-    server.host = enet_host_create(&address, 2, 1, 0, 0);
-    QVERIFY(server.host);
+    QVERIFY(server.session.open(QHostAddress::LocalHost, 0, 2, 0, [](const ENetPeer *) { return false; }));
     // A peer still connecting refuses every packet.
     ENetAddress nowhere;
     enet_address_set_host(&nowhere, "127.0.0.1");
     nowhere.port = freeUdpPort();
-    ENetPeer *pending = enet_host_connect(server.host, &nowhere, 1, 0);
+    ENetPeer *pending = enet_host_connect(server.session.host(), &nowhere, 1, 0);
     QVERIFY(pending);
     server.clients[pending] = Color::Red;
 
