@@ -266,8 +266,7 @@ private:
     // Disconnects a peer that floods the server or sends only garbage; a
     // seated one's seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // Tells the peers goodbye and closes the host; nothing of the game runs
-    // meanwhile.
+    // Tells the peers goodbye and closes the host.
     void closeConnections();
     void scheduleNextTick();
     void seatNewPlayer(ENetPeer *peer, bool canRejoin);

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "audio/audiomanager.h"
-#include "audio/audioplayer.h"
 #include "console.h"
 #include "directoryannouncer.h"
 #include "discoveryresponder.h"
@@ -642,10 +640,6 @@ void Server::closeConnections()
         return;
     if (announcer)
         announcer->leave();
-    // Nothing of the game runs while its peers are told goodbye.
-    if (tickTimer)
-        tickTimer->stop();
-    disconnect(AudioManager::instance()->audioPlayer(), nullptr, this, nullptr);
     service.stopping();
     session.sayGoodbye(closingReason, service);
     clients.clear();
