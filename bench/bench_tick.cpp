@@ -205,10 +205,9 @@ public:
         settings.maxPlayers = 4;
         settings.rounds = 0;
         QList<Color> order;
-        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
+        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
             order << playerColors[seat];
-            botColors << playerColors[seat];
-        }
+        seatTable.setBots(order);
         order << order.first();
         setEatingOrder(order);
         settings.coloredBlocks = true;

@@ -165,7 +165,7 @@ private:
     // verification fails with what was recorded for the seat.
     bool turnFits(quint32 seat, bool toBot, const QString &what)
     {
-        if (botColors.contains(playerColors[seat]) != toBot)
+        if (seatTable.bots().contains(playerColors[seat]) != toBot)
             return true;
         failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which %4")
                       .arg(ticksRun)
@@ -300,7 +300,7 @@ private:
 
     void printScores()
     {
-        const QStringList names = seatNames.names();
+        const QStringList names = seatTable.names().names();
         for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
             const Actor *figure = actors.value(playerColors[seat]);
             // A name comes from the file: control characters in it would

@@ -15,8 +15,7 @@
 #include "net/transport.h"
 #include "network/networksession.h"
 #include "recording.pb.h"
-#include "rejoinregistry.h"
-#include "seatnames.h"
+#include "seats/seattable.h"
 #include "servermetrics.h"
 #include "servicenotifier.h"
 #include "settings/serversettings.h"
@@ -188,10 +187,10 @@ protected:
     // The host, the handshakes and the traffic limits; its clock is the
     // game's uptime.
     NetworkSession session;
-    QMap<ENetPeer *, Color> clients;
+    // Who plays, watches or is a bot, the seats' names and the rejoins.
+    SeatTable seatTable;
     // What the game is set up with: the options, or a recording's header.
     ServerSettings settings;
-    QList<Color> botColors;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;
@@ -223,12 +222,9 @@ protected:
     // Ticks run so far, the first one numbered 1.
     quint64 ticksRun = 0;
     GameRecorder *recorder = nullptr;
-    SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
-    QList<ENetPeer *> spectators;
-    RejoinRegistry rejoins;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
@@ -270,8 +266,6 @@ private:
     void closeConnections();
     void scheduleNextTick();
     void seatNewPlayer(ENetPeer *peer, bool canRejoin);
-    // The first seat that neither a player nor a bot holds.
-    Color freeSeat() const;
     // A player left before the game began: its seat is nobody's.
     void freeUnplayedSeat(Color color);
     void takeSeat(ENetPeer *peer, Color color);

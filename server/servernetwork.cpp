@@ -41,19 +41,13 @@ bool Server::openSeats()
     // more besides.
     const size_t poolSlots = humanSeats + settings.maxSpectators + SpareHandshakeSlots;
     const bool opened = session.open(settings.bindAddress, settings.port, humanSeats + settings.maxSpectators,
-                                     poolSlots, [this](const ENetPeer *peer) {
-                                         ENetPeer *placed = const_cast<ENetPeer *>(peer);
-                                         return clients.contains(placed) || spectators.contains(placed);
-                                     });
+                                     poolSlots, [this](const ENetPeer *peer) { return seatTable.isPlaced(peer); });
     if (!opened)
         return false;
 
-    seatNames.reset(static_cast<int>(settings.maxPlayers));
-    for (unsigned seat = settings.maxPlayers - settings.bots; seat < settings.maxPlayers; ++seat) {
-        botColors << playerColors[seat];
-        actorMovements[playerColors[seat]] = Direction::None;
-        seatNames.setBot(static_cast<int>(seat));
-    }
+    seatTable.open(settings.maxPlayers, settings.bots);
+    for (Color color : seatTable.bots())
+        actorMovements[color] = Direction::None;
 
     openDiscovery();
     printLine(QStringLiteral("[Server] Waiting for clients"));
@@ -115,16 +109,16 @@ void Server::hostWoke()
 
 bool Server::lookForPlayers()
 {
-    if (shuttingDown || static_cast<unsigned>(clients.size()) >= settings.maxPlayers - numBots())
+    if (shuttingDown || seatTable.humans() >= settings.maxPlayers - numBots())
         return false;
     session.handOut([this](ENetEvent *event) {
         processClientUpdate(event);
-        return static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots();
+        return seatTable.humans() < settings.maxPlayers - numBots();
     });
     dropSilentClients();
     watchConnections();
     reportToService();
-    const bool waiting = !shuttingDown && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots();
+    const bool waiting = !shuttingDown && seatTable.humans() < settings.maxPlayers - numBots();
     // Once the seats are full the game's own updates follow at once.
     if (waiting)
         publishLobby();
@@ -140,7 +134,7 @@ int Server::nextLookIn() const
             due = wait;
     };
     // Handshakes, silent seats and rejoin windows run out in seconds.
-    if (watching || rejoins.awaitsRejoin())
+    if (watching || seatTable.rejoins().awaitsRejoin())
         consider(WatchInterval);
     const qint64 ping = service.nextPingIn();
     if (ping >= 0)
@@ -171,7 +165,7 @@ ProtoBuf::DiscoveryAnswer Server::discoveryAnswer() const
     ProtoBuf::DiscoveryAnswer answer;
     answer.set_game_port(settings.port);
     answer.set_seats(settings.maxPlayers);
-    answer.set_humans(static_cast<quint32>(clients.size()));
+    answer.set_humans(seatTable.humans());
     answer.set_bots(numBots());
     answer.set_rounds(settings.rounds);
     answer.set_playing(!seatsOpen);
@@ -193,7 +187,7 @@ void Server::readClientUpdates()
 
 void Server::dropSilentClients()
 {
-    const QList<ENetPeer *> seated = clients.keys();
+    const QList<ENetPeer *> seated = seatTable.players().keys();
     for (ENetPeer *peer : seated) {
         if (!session.hasGoneSilent(peer))
             continue;
@@ -225,7 +219,7 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
 void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
 {
     if (!token.isEmpty()) {
-        const Color color = rejoins.claim(token, session.now());
+        const Color color = seatTable.rejoins().claim(token, session.now());
         if (color != Color::None) {
             rejoinSeat(peer, color);
             return;
@@ -233,9 +227,9 @@ void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
         printLine(QStringLiteral("[Connect] Rejoin refused: unknown or expired token, address=%1")
                       .arg(peerAddress(peer->address)));
     }
-    if (seatsOpen && static_cast<unsigned>(clients.size()) < settings.maxPlayers - numBots())
+    if (seatsOpen && seatTable.humans() < settings.maxPlayers - numBots())
         seatNewPlayer(peer, announced);
-    else if (announced && static_cast<unsigned>(spectators.size()) < settings.maxSpectators)
+    else if (announced && static_cast<unsigned>(seatTable.spectators().size()) < settings.maxSpectators)
         addSpectator(peer);
     else
         refuse(peer, DisconnectReason::NoSeatLeft);
@@ -243,7 +237,7 @@ void Server::admit(ENetPeer *peer, const QByteArray &token, bool announced)
 
 void Server::seatNewPlayer(ENetPeer *peer, bool canRejoin)
 {
-    const Color color = freeSeat();
+    const Color color = seatTable.freeSeat(settings.maxPlayers);
     takeSeat(peer, color);
     sendInit(peer, color, canRejoin);
     printLine(QStringLiteral("[Connect] New Player: color=%1, address=%2")
@@ -254,13 +248,9 @@ void Server::rejoinSeat(ENetPeer *peer, Color color)
 {
     // The old connection may not have been noticed as gone yet; the token
     // proves that the new one is the same player.
-    for (auto seat = clients.begin(); seat != clients.end(); ++seat) {
-        if (seat.value() == color) {
-            enet_peer_disconnect_now(seat.key(), disconnectData(DisconnectReason::Unspecified));
-            session.endTraffic(seat.key());
-            clients.erase(seat);
-            break;
-        }
+    if (ENetPeer *old = seatTable.unseat(color)) {
+        enet_peer_disconnect_now(old, disconnectData(DisconnectReason::Unspecified));
+        session.endTraffic(old);
     }
     giveSeatBack(color);
     takeSeat(peer, color);
@@ -274,7 +264,7 @@ void Server::rejoinSeat(ENetPeer *peer, Color color)
 
 void Server::takeSeat(ENetPeer *peer, Color color)
 {
-    clients[peer] = color;
+    seatTable.seat(peer, color);
     // ENet hands out the peers of gone connections again.
     session.startTraffic(peer);
     session.watchSeat(peer);
@@ -282,7 +272,7 @@ void Server::takeSeat(ENetPeer *peer, Color color)
 
 void Server::addSpectator(ENetPeer *peer)
 {
-    spectators << peer;
+    seatTable.addSpectator(peer);
     NetworkSession::watchSpectator(peer);
     ProtoBuf::Init init;
     init.set_color(colorBits(Color::None));
@@ -292,7 +282,7 @@ void Server::addSpectator(ENetPeer *peer)
     sendSnapshot(peer);
     printLine(QStringLiteral("[Connect] New Spectator: address=%1, spectators=%2/%3")
                   .arg(peerAddress(peer->address))
-                  .arg(spectators.size())
+                  .arg(seatTable.spectators().size())
                   .arg(settings.maxSpectators));
 }
 
@@ -305,22 +295,11 @@ void Server::refuse(ENetPeer *peer, DisconnectReason reason)
 
 void Server::dropSpectator(ENetPeer *peer, const QString &why)
 {
-    spectators.removeOne(peer);
+    seatTable.removeSpectator(peer);
     printLine(QStringLiteral("[Connect] Spectator %1: address=%2, spectators=%3/%4")
                   .arg(why, peerAddress(peer->address))
-                  .arg(spectators.size())
+                  .arg(seatTable.spectators().size())
                   .arg(settings.maxSpectators));
-}
-
-Color Server::freeSeat() const
-{
-    const QList<Color> taken = clients.values();
-    for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
-        const Color color = playerColors[seat];
-        if (!taken.contains(color) && !botColors.contains(color))
-            return color;
-    }
-    return Color::None;
 }
 
 void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
@@ -331,11 +310,11 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
     // A client of the first protocol could never send a token back: it gets
     // none, and its seat is not held when it leaves.
     if (!canRejoin) {
-        rejoins.revoke(color);
+        seatTable.rejoins().revoke(color);
         sendMessage(init, peer, session.host());
         return;
     }
-    const QByteArray token = rejoins.issue(color);
+    const QByteArray token = seatTable.rejoins().issue(color);
     if (!token.isEmpty()) {
         init.set_rejoin_token(token.constData(), static_cast<size_t>(token.size()));
         init.set_rejoin_seconds(settings.rejoinSeconds);
@@ -350,7 +329,7 @@ void Server::sendSnapshot(ENetPeer *peer)
     addScores(update);
     for (Color color : eatingOrder())
         update.add_eating_order(colorBits(color));
-    for (const QString &name : seatNames.names())
+    for (const QString &name : seatTable.names().names())
         update.add_names(name.toStdString());
     update.set_round_in_progress(true);
     update.set_opening_pause_left(static_cast<quint32>(openingPauseLeft()));
@@ -371,7 +350,7 @@ void Server::watchConnections()
         return;
     for (int dropped = session.dropOverdueHandshakes(); dropped > 0; --dropped)
         metrics.handshakeTimedOut();
-    for (Color color : rejoins.expire(session.now()))
+    for (Color color : seatTable.rejoins().expire(session.now()))
         printLine(QStringLiteral("[Connect] Rejoin window closed: color=%1").arg(colorToString(color)));
 }
 
@@ -423,8 +402,8 @@ void Server::clientMessage(ENetPeer *peer, const QByteArray &payload)
     else if (takeLobbyRequest(peer, update))
         return;
     // Spectators' keys, like those of any peer without a seat, steer nothing.
-    const auto seat = clients.constFind(peer);
-    if (seat == clients.constEnd())
+    const auto seat = seatTable.players().constFind(peer);
+    if (seat == seatTable.players().constEnd())
         return;
     if (!valid) {
         session.warn(peer, QStringLiteral("Invalid packet from client color= %1").arg(colorBits(seat.value())));
@@ -440,7 +419,7 @@ void Server::consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &upda
     // none, since only the first name counts.
     ProtoBuf::ClientUpdate consumed;
     consumed.set_new_direction(update.new_direction());
-    if (update.has_name() && !seatNames.isNamed(colorIndex(color)))
+    if (update.has_name() && !seatTable.names().isNamed(colorIndex(color)))
         consumed.set_name(boundReceivedName(update.name()));
     emit inputConsumed(colorIndex(color), *serializeMessage(consumed));
     applyClientUpdate(color, consumed);
@@ -449,7 +428,7 @@ void Server::consumeClientUpdate(Color color, const ProtoBuf::ClientUpdate &upda
 void Server::applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update)
 {
     if (update.has_name())
-        seatNames.setPlayerName(colorIndex(color), QString::fromStdString(update.name()));
+        seatTable.names().setPlayerName(colorIndex(color), QString::fromStdString(update.name()));
     const Direction wish = bitsToDirection(update.new_direction(), Direction::None);
     // Outside play the wish waits for the first tick of the next round's
     // play, where only the last one counts.
@@ -462,17 +441,15 @@ void Server::applyClientUpdate(Color color, const ProtoBuf::ClientUpdate &update
 void Server::clientDisconnected(ENetPeer *peer)
 {
     session.forgetHandshake(peer);
-    if (spectators.contains(peer)) {
+    if (seatTable.spectators().contains(peer)) {
         dropSpectator(peer, QStringLiteral("left"));
         return;
     }
     // A peer without a seat (one that connected too late, or whose seat
     // was already given up) has no figure to hand to a bot.
-    const auto seat = clients.constFind(peer);
-    if (seat == clients.constEnd())
+    const Color color = seatTable.unseat(peer);
+    if (color == Color::None)
         return;
-    const Color color = seat.value();
-    clients.remove(peer);
     session.endTraffic(peer);
     if (seatsOpen) {
         freeUnplayedSeat(color);
@@ -485,8 +462,7 @@ void Server::freeUnplayedSeat(Color color)
 {
     // Nobody has played the seat yet: it waits for the next player, and a
     // client that can rejoin may take it back with its token until then.
-    seatNames.freeSeat(colorIndex(color));
-    rejoins.release(color, session.now());
+    seatTable.freeUnplayed(color, session.now());
     printLine(QStringLiteral("[Connect] Seat color=%1 is free again").arg(colorToString(color)));
 }
 
@@ -497,16 +473,14 @@ void Server::cutOff(ENetPeer *peer)
     const QString sent = garbage ? QStringLiteral("only invalid messages") : QStringLiteral("too many messages");
     // ENet drops what it still holds of the peer and hands out nothing more.
     enet_peer_disconnect(peer, disconnectData(DisconnectReason::TooManyMessages));
-    const auto seat = clients.constFind(peer);
-    if (seat == clients.constEnd()) {
+    const Color color = seatTable.unseat(peer);
+    if (color == Color::None) {
         printLine(QStringLiteral("[Connect] Client address=%1 sent %2 -> Disconnecting...")
                       .arg(peerAddress(peer->address), sent));
-        if (spectators.contains(peer))
+        if (seatTable.spectators().contains(peer))
             dropSpectator(peer, QStringLiteral("cut off"));
         return;
     }
-    const Color color = seat.value();
-    clients.remove(peer);
     printLine(QStringLiteral("[Connect] Client color=%1 sent %2 -> Disconnecting...").arg(colorToString(color), sent));
     // A client cut off for what it sent gets no seat back.
     turnIntoBot(color, false);
@@ -536,9 +510,9 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
         for (Color color : eatingOrder())
             updatePacket.add_eating_order(colorBits(color));
     }
-    const bool namesChanged = seatNames.takeChanged();
+    const bool namesChanged = seatTable.names().takeChanged();
     if (firstPacket || namesChanged) {
-        for (const QString &name : seatNames.names())
+        for (const QString &name : seatTable.names().names())
             updatePacket.add_names(name.toStdString());
     }
 
@@ -561,19 +535,18 @@ void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &counte
         return countedBytes && countdownReaders.contains(peer) ? *countedBytes : *bytes;
     };
     emit updateSent(*bytes);
-    for (auto seat = clients.begin(); seat != clients.end();) {
-        if (sendPacket(bytesFor(seat.key()), seat.key(), session.host())) {
-            ++seat;
+    const QMap<ENetPeer *, Color> playing = seatTable.players();
+    for (auto seat = playing.cbegin(); seat != playing.cend(); ++seat) {
+        if (sendPacket(bytesFor(seat.key()), seat.key(), session.host()))
             continue;
-        }
         const Color color = seat.value();
         qWarning("[Connect] Error while sending data to client %u -> Disconnecting...", colorBits(color));
         session.endTraffic(seat.key());
-        seat = clients.erase(seat);
+        seatTable.unseat(seat.key());
         turnIntoBot(color);
     }
     // After every player, so that watching never holds up playing.
-    const QList<ENetPeer *> watching = spectators;
+    const QList<ENetPeer *> watching = seatTable.spectators();
     for (ENetPeer *peer : watching) {
         if (!sendPacket(bytesFor(peer), peer, session.host())) {
             dropSpectator(peer, QStringLiteral("unreachable"));
@@ -585,7 +558,7 @@ void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &counte
         lingering = false;
         return;
     }
-    if (rejoins.awaitsRejoin()) {
+    if (seatTable.rejoins().awaitsRejoin()) {
         if (!lingering)
             printLine(QStringLiteral("[Connect] No more real players left. Waiting %1 seconds for a rejoin...")
                           .arg(settings.rejoinSeconds));
@@ -614,11 +587,7 @@ void Server::addRoundCount(ProtoBuf::MapUpdate &update) const
 void Server::turnIntoBot(Color color, bool keepForRejoin)
 {
     printLine(QStringLiteral("[Connect] Actor color=%1 is now a bot").arg(colorToString(color)));
-    botColors << color;
-    seatNames.setBot(colorIndex(color));
-    if (!keepForRejoin) {
-        rejoins.revoke(color);
-    } else if (rejoins.release(color, session.now())) {
+    if (seatTable.turnIntoBot(color, keepForRejoin, session.now())) {
         printLine(QStringLiteral("[Connect] Seat color=%1 kept %2 seconds for a rejoin")
                       .arg(colorToString(color))
                       .arg(settings.rejoinSeconds));
@@ -628,9 +597,8 @@ void Server::turnIntoBot(Color color, bool keepForRejoin)
 
 void Server::giveSeatBack(Color color)
 {
-    if (!botColors.removeOne(color))
+    if (!seatTable.giveBack(color))
         return;
-    seatNames.setPlayerBack(colorIndex(color));
     emit seatGivenBack(colorIndex(color));
 }
 
@@ -642,6 +610,5 @@ void Server::closeConnections()
         announcer->leave();
     service.stopping();
     session.sayGoodbye(closingReason, service);
-    clients.clear();
-    spectators.clear();
+    seatTable.clearPeers();
 }

@@ -111,11 +111,7 @@ HeadlessGame::HeadlessGame(quint64 gameSeed, unsigned rounds, unsigned firstBotS
     settings.coloredBlocks = true;
     tickTimer = new QTimer(this);
     setSeatOrder();
-    seatNames.reset(static_cast<int>(settings.maxPlayers));
-    for (unsigned seat = firstBotSeat; seat < settings.maxPlayers; ++seat) {
-        botColors << playerColors[seat];
-        seatNames.setBot(static_cast<int>(seat));
-    }
+    seatTable.open(settings.maxPlayers, settings.maxPlayers - firstBotSeat);
     recordTo(directory);
 }
 

@@ -21,9 +21,7 @@ public:
     using Server::blockCountdowns;
     using Server::blocks;
     using Server::botCalculate;
-    using Server::botColors;
     using Server::calculateUpdates;
-    using Server::clients;
     using Server::coloredBlocks;
     using Server::colorizeBlocks;
     using Server::currentRound;
@@ -33,7 +31,7 @@ public:
     using Server::numBots;
     using Server::processClientUpdate;
     using Server::running;
-    using Server::seatNames;
+    using Server::seatTable;
     using Server::seed;
     using Server::sendUpdate;
     using Server::session;

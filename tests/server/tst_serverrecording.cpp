@@ -31,8 +31,7 @@ struct BotGame : TestServer {
         settings.coloredBlocks = true;
         tickTimer = new QTimer(this);
         setSeatOrder();
-        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
-            botColors << playerColors[seat];
+        seatTable.setBots({Color::Red, Color::Blue, Color::Green, Color::Yellow});
     }
 
     // Every update of the first round's opening and PlayTicks ticks of play.
@@ -67,13 +66,13 @@ struct ScriptedGame : HeadlessGame {
 protected:
     void readClientUpdates() override
     {
-        if (currentRound == 1 && running && !botColors.contains(Color::Blue))
+        if (currentRound == 1 && running && !seatTable.bots().contains(Color::Blue))
             turnIntoBot(Color::Blue);
         if (ticksRun % WishEvery != 0)
             return;
         const Direction wishes[] = {Direction::Left, Direction::Up, Direction::Right, Direction::Down};
         for (Color color : {Color::Red, Color::Blue}) {
-            if (botColors.contains(color))
+            if (seatTable.bots().contains(color))
                 continue;
             ProtoBuf::ClientUpdate update;
             update.set_new_direction(directionToBits(wishes[(ticksRun / WishEvery + colorIndex(color)) % 4], 0));

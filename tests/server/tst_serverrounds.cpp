@@ -315,7 +315,7 @@ void TestServerRounds::tickBroadcastsWhatTheSceneApplied()
     RoundServer server(3);
     QVERIFY(server.session.open(QHostAddress::LocalHost, 0, 1, 0, [](const ENetPeer *) { return false; }));
     server.settings.coloredBlocks = true;
-    server.botColors = {Color::Blue, Color::Green};
+    server.seatTable.setBots({Color::Blue, Color::Green});
     server.startRound();
     server.running = true;
 
