@@ -2,13 +2,12 @@
 #include "gameverifier.h"
 
 #include "console.h"
+#include "headlessgame.h"
 #include "model/actor.h"
 #include "net/playername.h"
 #include "net/recordingfile.h"
-#include "server.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -81,13 +80,12 @@ bool headerUsable(const ProtoBuf::RecordingHeader &header)
 
 // The server of the recorded game, fed from the recording: each tick reads
 // the inputs the recorded tick consumed.
-class Replay : public Server
+class Replay : public HeadlessGame
 {
 public:
     explicit Replay(RecordingReader &recording)
         : reader(recording)
     {
-        tickTimer = new QTimer(this);
         connect(this, &Server::updateSent, this, [this](const QByteArray &update) { sent << update; });
     }
 

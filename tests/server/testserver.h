@@ -61,20 +61,4 @@ public:
     Map step();
 };
 
-// A whole recorded game of four seats without network or timers: the seats
-// from firstBotSeat on are bots from the start, the ones before it are
-// steered by a subclass's readClientUpdates().
-class HeadlessGame : public TestServer
-{
-public:
-    // As many ticks as the opening and the closing sounds of a round last.
-    static constexpr int OpeningTicks = 18;
-    static constexpr int ClosingTicks = 7;
-
-    HeadlessGame(quint64 gameSeed, unsigned rounds, unsigned firstBotSeat, const QString &directory);
-
-    // Every round: its opening pause, its play to the end, its closing pause.
-    void play();
-};
-
 #endif // TESTSERVER_H

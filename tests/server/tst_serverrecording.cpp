@@ -3,11 +3,11 @@
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
+#include "headlessgame.h"
 #include "net/playername.h"
 #include "net/recordingfile.h"
 #include "protocolclient.h"
 #include "servermode.h"
-#include "testserver.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,13 +23,12 @@ constexpr int OpeningTicks = 18;
 constexpr int PlayTicks = 150;
 
 // Four seats played by bots, without network or timers.
-struct BotGame : TestServer {
+struct BotGame : HeadlessGame {
     explicit BotGame(quint64 gameSeed)
     {
         seed = gameSeed;
         settings.maxPlayers = 4;
         settings.coloredBlocks = true;
-        tickTimer = new QTimer(this);
         setSeatOrder();
         seatTable.setBots({Color::Red, Color::Blue, Color::Green, Color::Yellow});
     }
@@ -59,9 +58,12 @@ struct BotGame : TestServer {
 // leaves and a bot takes over; the other seats are bots from the start.
 struct ScriptedGame : HeadlessGame {
     ScriptedGame(quint64 gameSeed, const QString &directory)
-        : HeadlessGame(gameSeed, 2, 2, directory)
+        : HeadlessGame(gameSeed, 2, 2)
     {
+        recordTo(directory);
     }
+
+    bool playedEveryRound() const { return currentRound == settings.rounds; }
 
 protected:
     void readClientUpdates() override
@@ -476,7 +478,7 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
     MessageLog log;
     ScriptedGame game(7, gone);
     game.play();
-    QCOMPARE(game.currentRound, game.settings.rounds);
+    QVERIFY(game.playedEveryRound());
     QCOMPARE(log.warnings().filter(QStringLiteral("[Record]")).size(), 1);
     QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
              qPrintable(log.warnings().join(QLatin1Char('\n'))));
