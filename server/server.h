@@ -20,6 +20,7 @@
 #include "servicenotifier.h"
 #include "settings/serversettings.h"
 #include "sharedfacts.h"
+#include "tickschedule.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -35,6 +36,7 @@ class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
+class HomeHosting;
 class QEventLoop;
 class QTimer;
 
@@ -225,6 +227,8 @@ protected:
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
+    // Forwards the game port on the home router with --upnp; none without.
+    HomeHosting *hosting = nullptr;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
@@ -314,7 +318,7 @@ private:
     StatusFacts reportedStatus{~0U, ~0U, ~0U, false};
 
     QElapsedTimer tickClock;
-    qint64 ticksScheduled = 0;
+    TickSchedule tickSchedule{SharedFacts::TickMsec};
 
     // While the seats are open the session's arrivals and the next moment
     // ENet or a connection needs a look wake the server.
