@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/transport.h"
-#include "network/networksession.h"
+#include "networksession.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

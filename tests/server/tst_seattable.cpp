@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "seats/seattable.h"
+#include "seattable.h"
 
 #include <QtTest>
 
