@@ -14,8 +14,8 @@
 // change), the sizes of the updates next to the sizes the wire format's
 // rules give, and the resident memory after the 10th round and at the end.
 #include "bots/botlevel.h"
+#include "headlessgame.h"
 #include "model/actor.h"
-#include "server.h"
 #include "serverbench.h"
 
 #include <QCoreApplication>
@@ -195,7 +195,7 @@ long residentKilobytes()
 // The server with its seats all played by bots. With no player left, each
 // broadcast reports that the game is over and asks the event loop to quit;
 // the bench runs no event loop, and its standard output goes nowhere.
-class BotGame : public Server
+class BotGame : public HeadlessGame
 {
 public:
     BotGame(unsigned gameSeed, BotLevel level)
@@ -204,18 +204,13 @@ public:
         settings.botLevel = level;
         settings.maxPlayers = 4;
         settings.rounds = 0;
-        QList<Color> order;
-        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
-            order << playerColors[seat];
-            botColors << playerColors[seat];
-        }
-        order << order.first();
-        setEatingOrder(order);
         settings.coloredBlocks = true;
+        setSeatOrder();
+        // Bots from the start, without the names a seat table gives them.
+        seatTable.setBots({Color::Red, Color::Blue, Color::Green, Color::Yellow});
         // A host without peers: each tick's drain finds nothing, as in a game
         // whose players are quiet.
-        host = enet_host_create(nullptr, 1, 1, 0, 0);
-        tickTimer = new QTimer(this);
+        session.open(QHostAddress::LocalHost, 0, 1, 0, [](const ENetPeer *) { return false; });
         connect(this, &SceneHolder::allPointsRemoved, this, &BotGame::setFinishRound);
     }
 

@@ -2,13 +2,12 @@
 #include "gameverifier.h"
 
 #include "console.h"
+#include "headlessgame.h"
 #include "model/actor.h"
 #include "net/playername.h"
 #include "net/recordingfile.h"
-#include "server.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -81,13 +80,12 @@ bool headerUsable(const ProtoBuf::RecordingHeader &header)
 
 // The server of the recorded game, fed from the recording: each tick reads
 // the inputs the recorded tick consumed.
-class Replay : public Server
+class Replay : public HeadlessGame
 {
 public:
     explicit Replay(RecordingReader &recording)
         : reader(recording)
     {
-        tickTimer = new QTimer(this);
         // The updates are the same either way; a verification plays round
         // after round at full speed, where making and deleting the points
         // again would cost more than the rest of a round start.
@@ -169,7 +167,7 @@ private:
     // verification fails with what was recorded for the seat.
     bool turnFits(quint32 seat, bool toBot, const QString &what)
     {
-        if (botColors.contains(playerColors[seat]) != toBot)
+        if (seatTable.bots().contains(playerColors[seat]) != toBot)
             return true;
         failure = QStringLiteral("tick %1: %2 was recorded for seat %3, which %4")
                       .arg(ticksRun)
@@ -304,7 +302,7 @@ private:
 
     void printScores()
     {
-        const QStringList names = seatNames.names();
+        const QStringList names = seatTable.names().names();
         for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
             const Actor *figure = actors.value(playerColors[seat]);
             // A name comes from the file: control characters in it would

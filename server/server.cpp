@@ -17,11 +17,9 @@
 
 Server::Server(QObject *parent)
     : SceneHolder(parent)
-    , handshakes(HandshakeLimit, FirstMessageLimit, ResentFirstMessageLimit)
     , seed(QRandomGenerator::system()->generate64())
 {
-    uptime.start();
-    rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
+    seatTable.rejoins().setWindow(qint64(settings.rejoinSeconds) * 1000);
 }
 
 Server::~Server()
@@ -37,7 +35,7 @@ bool Server::parseCommandline()
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (readServerOptions(program, QCoreApplication::arguments(), &settings) != OptionsOutcome::Run)
         return false;
-    rejoins.setWindow(qint64(settings.rejoinSeconds) * 1000);
+    seatTable.rejoins().setWindow(qint64(settings.rejoinSeconds) * 1000);
     readStarterSecret();
     if (settings.seed)
         seed = *settings.seed;
@@ -81,12 +79,13 @@ ProtoBuf::RecordingHeader Server::recordingHeader() const
     header.set_rounds(settings.rounds);
     header.set_colored_blocks(settings.coloredBlocks);
     header.set_port(settings.port);
+    const SeatNames &seatNames = seatTable.names();
     const QStringList names = seatNames.names();
     for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
         const Color color = playerColors[seat];
         ProtoBuf::RecordedSeat *recorded = header.add_seats();
         recorded->set_color(colorBits(color));
-        recorded->set_bot(botColors.contains(color));
+        recorded->set_bot(seatTable.bots().contains(color));
         recorded->set_name(names.value(static_cast<int>(seat)).toStdString());
         recorded->set_named(seatNames.isNamed(static_cast<int>(seat)));
         if (recorded->bot())
@@ -94,7 +93,7 @@ ProtoBuf::RecordingHeader Server::recordingHeader() const
         if (pendingMovements.contains(color))
             recorded->set_pending_direction(directionToBits(pendingMovements.value(color), 0));
     }
-    for (Color color : botColors)
+    for (Color color : seatTable.bots())
         header.add_bot_seats(static_cast<quint32>(colorIndex(color)));
     if (settings.botLevel != BotLevel::Normal)
         header.set_bot_level(botLevelName(settings.botLevel).toStdString());
@@ -123,14 +122,15 @@ void Server::restore(const ProtoBuf::RecordingHeader &header)
         if (recorded.has_pending_direction())
             pendingMovements[playerColors[seat]] = bitsToDirection(recorded.pending_direction(), Direction::None);
     }
-    botColors.clear();
+    QList<Color> bots;
     for (quint32 seat : header.bot_seats())
-        botColors << playerColors[seat];
+        bots << playerColors[seat];
+    seatTable.setBots(bots);
     settings.bots = numBots();
     settings.botLevel = BotLevel::Normal;
     botLevelFromName(QString::fromStdString(header.bot_level()), &settings.botLevel);
     settings.blockWarningTicks = header.block_warning_ticks();
-    seatNames.restore(names, players, named, static_cast<int>(numBots()));
+    seatTable.names().restore(names, players, named, static_cast<int>(numBots()));
 }
 
 bool Server::run()
@@ -206,9 +206,9 @@ void Server::scheduleNextTick()
 
 void Server::noteTick()
 {
-    metrics.tickRan(uptime.elapsed());
-    if (host)
-        metrics.sampleHost(host);
+    metrics.tickRan(session.now());
+    if (session.host())
+        metrics.sampleHost(session.host());
     reportToService();
 }
 
@@ -216,7 +216,7 @@ void Server::reportToService()
 {
     // The line follows the seats and the round alone: it is built only when
     // one of them has changed and a manager listens.
-    const StatusFacts facts{static_cast<unsigned>(clients.size()), numBots(), currentRound, seatsOpen};
+    const StatusFacts facts{seatTable.humans(), numBots(), currentRound, seatsOpen};
     if (service.isListening() && !(facts == reportedStatus)) {
         reportedStatus = facts;
         service.setStatus(statusLine());
@@ -226,7 +226,7 @@ void Server::reportToService()
 
 QString Server::statusLine() const
 {
-    const unsigned humans = static_cast<unsigned>(clients.size());
+    const unsigned humans = seatTable.humans();
     if (seatsOpen)
         return QStringLiteral("Waiting for players: %1 of %2 seats").arg(humans).arg(settings.maxPlayers - numBots());
     const QString round = settings.rounds == 0
@@ -239,14 +239,14 @@ void Server::writeMetrics()
 {
     ServerMetrics::Seats seats;
     seats.seats = settings.maxPlayers;
-    seats.humans = static_cast<unsigned>(clients.size());
+    seats.humans = seatTable.humans();
     seats.bots = numBots();
-    seats.watchers = static_cast<unsigned>(spectators.size());
+    seats.watchers = static_cast<unsigned>(seatTable.spectators().size());
     seats.round = seatsOpen ? 0 : currentRound + 1;
     if (settings.rounds != 0)
         seats.round = qMin(seats.round, settings.rounds);
     seats.rounds = settings.rounds;
-    const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, uptime.elapsed()));
+    const QString failure = ServerMetrics::write(settings.metricsFile, metrics.text(seats, session.now()));
     if (!failure.isEmpty())
         qWarning("[Server] Could not write the metrics file %s: %s", qPrintable(settings.metricsFile),
                  qPrintable(failure));
@@ -269,7 +269,7 @@ void Server::setFinishRound()
 
 unsigned Server::numBots() const
 {
-    return static_cast<unsigned>(botColors.size());
+    return static_cast<unsigned>(seatTable.bots().size());
 }
 
 QPoint Server::actorCell(const Actor *actor)

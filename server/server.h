@@ -5,9 +5,7 @@
 #include "bots/botlevel.h"
 #include "chompo.pb.h"
 #include "compactupdates.h"
-#include "connectgate.h"
 #include "gridcell.h"
-#include "handshakewatch.h"
 #include "model/color.h"
 #include "model/direction.h"
 #include "model/gamerandom.h"
@@ -16,11 +14,9 @@
 #include "net/disconnectreason.h"
 #include "net/discovery.h"
 #include "net/transport.h"
-#include "peerratelimiter.h"
-#include "ratelimitedlog.h"
+#include "networksession.h"
 #include "recording.pb.h"
-#include "rejoinregistry.h"
-#include "seatnames.h"
+#include "seattable.h"
 #include "servermetrics.h"
 #include "servicenotifier.h"
 #include "settings/serversettings.h"
@@ -28,7 +24,6 @@
 #include "tickschedule.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -44,34 +39,7 @@ class GameRecorder;
 class GameEntity;
 class HomeHosting;
 class QEventLoop;
-class QSocketNotifier;
 class QTimer;
-
-// What the server keeps about one peer's traffic.
-struct PeerTraffic {
-    PeerRateLimiter limiter;
-    RateLimitedLog log;
-};
-
-// A connection has this long to finish its handshake, and a refused client
-// to leave, in ms.
-constexpr int HandshakeLimit = 4000;
-// A connected client has this long to send its first message, in ms. On a
-// lossy link ENet resends a message 0.5, 1.5, 3.5 and 7.5 s after its first
-// try: at 30 % loss four tries in a row are lost for about one client in a
-// hundred and twenty, five for one in four hundred.
-constexpr int FirstMessageLimit = 8000;
-// A first message that came before the connection stood was refused by
-// ENet; its client resends it after doubling waits (0.5, 1.5, 3.5, 7.5, 15.5
-// and 31.5 s after the first try, then gives up), which a lossy link may
-// need to the last, in ms.
-constexpr int ResentFirstMessageLimit = 32000;
-
-// At the end the server waits at most this long, in ms, for the peers it
-// still hears from to acknowledge what they were sent and its goodbye. At
-// 30 % loss either way a packet takes ENet seven tries or more about once
-// in a hundred, and the seventh goes out almost 10 s after the first.
-constexpr int GoodbyeWait = 20000;
 
 // A coloured block is told to fade this many ticks before it turns plain:
 // two seconds.
@@ -122,7 +90,7 @@ public slots:
 
 protected slots:
     void tick();
-    // Hands what the host received to the handlers below, within a fixed
+    // Hands what the session received to the handlers below, within its
     // budget per tick.
     virtual void readClientUpdates();
     // Passes one host event to the handler of its kind.
@@ -139,9 +107,10 @@ protected slots:
 
 private slots:
     void tickDue();
-    // Something arrived, or ENet or a connection is due: while the seats are
-    // being filled one look at the host, the last of which ends the wait; in
-    // play a read of the socket for a link that is catching up.
+    // The session woke: something arrived, or ENet or a connection is due.
+    // While the seats are being filled one look at the host, the last of
+    // which ends the wait; in play a read of the socket for a link that is
+    // catching up.
     void hostWoke();
     // What a tick tells the service manager and the metrics.
     void noteTick();
@@ -156,14 +125,6 @@ protected:
     // Hands what the host has received so far to the game while the seats
     // are open, without waiting. True while seats are still to be taken.
     bool lookForPlayers();
-    // Reads the socket and sends what is due without waiting, the
-    // acknowledgements read before ENet takes their packets for lost. True
-    // when a packet was lost: still unacknowledged after its resend time.
-    bool serviceHost();
-    // Bounds ENet's growing waits before a resend (MaxResendWait).
-    void capResendWaits();
-    // Wakes the server between ticks for a while after a loss.
-    void followLosses(bool lost);
     // The first eating order: the seats in their order.
     void setSeatOrder();
     // Seeds the game's generator and starts the first round.
@@ -226,14 +187,13 @@ protected:
     // The cell an actor stands in.
     static QPoint actorCell(const Actor *actor);
 
-    ENetHost *host = nullptr;
-    QMap<ENetPeer *, Color> clients;
-    QMap<ENetPeer *, PeerTraffic> traffic;
-    // The clock of the traffic limits.
-    QElapsedTimer uptime;
+    // The host, the handshakes and the traffic limits; its clock is the
+    // game's uptime.
+    NetworkSession session;
+    // Who plays, watches or is a bot, the seats' names and the rejoins.
+    SeatTable seatTable;
     // What the game is set up with: the options, or a recording's header.
     ServerSettings settings;
-    QList<Color> botColors;
     QMap<Color, Direction> actorMovements;
     // The last wish of each player received outside play.
     QMap<Color, Direction> pendingMovements;
@@ -263,22 +223,15 @@ protected:
     bool shuttingDown = false;
     // Told to every peer when the connections are closed.
     DisconnectReason closingReason = DisconnectReason::Unspecified;
-    // The longest wait for acknowledgements before the goodbye, in ms.
-    int goodbyeWait = GoodbyeWait;
     QTimer *tickTimer = nullptr;
     // Ticks run so far, the first one numbered 1.
     quint64 ticksRun = 0;
     GameRecorder *recorder = nullptr;
-    SeatNames seatNames;
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
     // Forwards the game port on the home router with --upnp; none without.
     HomeHosting *hosting = nullptr;
-    QList<ENetPeer *> spectators;
-    RejoinRegistry rejoins;
-    HandshakeWatch handshakes;
-    ConnectGate connectGate;
     // Every random choice of the game; seeded with seed when it starts.
     GameRandom gameRandom;
     quint64 seed;
@@ -316,17 +269,10 @@ private:
     // Disconnects a peer that floods the server or sends only garbage; a
     // seated one's seat is played by a bot.
     void cutOff(ENetPeer *peer);
-    // Cuts off the peers that sent more than ENet holds for a peer unread.
-    void cutOffOverflowingPeers();
-    // Tells each peer that has acknowledged all it was sent that the server
-    // goes, and lets the peers that have gone silent go at once. True while a
-    // peer is still waiting for its goodbye or has not acknowledged it.
-    bool sayGoodbyes();
+    // Tells the peers goodbye and closes the host.
     void closeConnections();
     void scheduleNextTick();
     void seatNewPlayer(ENetPeer *peer, bool canRejoin);
-    // The first seat that neither a player nor a bot holds.
-    Color freeSeat() const;
     // A player left before the game began: its seat is nobody's.
     void freeUnplayedSeat(Color color);
     void takeSeat(ENetPeer *peer, Color color);
@@ -373,24 +319,16 @@ private:
         }
     };
     StatusFacts reportedStatus{~0U, ~0U, ~0U, false};
-    // Where the bind of the host failed and why.
-    QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
     TickSchedule tickSchedule{SharedFacts::TickMsec};
 
-    // While the seats are open: arrivals on the host's socket and the next
-    // moment ENet or a connection needs a look wake the server.
-    QSocketNotifier *arrivals = nullptr;
-    QTimer *lookTimer = nullptr;
+    // While the seats are open the session's arrivals and the next moment
+    // ENet or a connection needs a look wake the server.
     QEventLoop *seating = nullptr;
-    bool catchingUp = false;
-    // When a packet was last lost, on the uptime clock; -1 before any.
-    qint64 lastLoss = -1;
     // When the next look is due, in ms from now; -1 when only an arrival
     // needs one.
     int nextLookIn() const;
-    void scheduleLook();
 
     // The last player has gone and the server waits for a rejoin.
     bool lingering = false;

@@ -46,13 +46,13 @@ void Server::moveBots()
     if (settings.botLevel == BotLevel::Hard) {
         // Nothing moves while the bots choose: one look at the maze serves all.
         const BotMaze maze(grid, actors, eatingCycle);
-        for (Color color : qAsConst(botColors)) {
+        for (Color color : seatTable.bots()) {
             if (actors.value(color))
                 takeHardStep(maze, color, gameRandom, actorMovements);
         }
         return;
     }
-    for (Color color : qAsConst(botColors)) {
+    for (Color color : seatTable.bots()) {
         if (Actor *figure = actors.value(color))
             botCalculate(figure);
     }

@@ -46,26 +46,26 @@ void Server::readStarterSecret()
 
 void Server::watchLobby(ENetPeer *peer)
 {
-    if (!seatsOpen || (!clients.contains(peer) && !spectators.contains(peer)))
+    if (!seatsOpen || !seatTable.isPlaced(peer))
         return;
     lobbyWatchers.insert(peer);
-    sendMessage(lobbyUpdate(), peer, host);
+    sendMessage(lobbyUpdate(), peer, session.host());
 }
 
 ProtoBuf::MapUpdate Server::lobbyUpdate() const
 {
     ProtoBuf::MapUpdate update;
-    const QList<Color> seated = clients.values();
+    const QList<Color> seated = seatTable.players().values();
     for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
         const Color color = playerColors[seat];
         ProtoBuf::LobbySeat state = ProtoBuf::LOBBY_SEAT_FREE;
         if (seated.contains(color))
             state = ProtoBuf::LOBBY_SEAT_PLAYER;
-        else if (botColors.contains(color))
+        else if (seatTable.bots().contains(color))
             state = ProtoBuf::LOBBY_SEAT_BOT;
         update.add_seat_states(state);
     }
-    for (const QString &name : seatNames.names())
+    for (const QString &name : seatTable.names().names())
         update.add_names(name.toStdString());
     update.set_bot_level(botLevelName(settings.botLevel).toStdString());
     return update;
@@ -79,9 +79,9 @@ void Server::publishLobby()
     if (bytes == lastLobbyBytes)
         return;
     lastLobbyBytes = bytes;
-    for (ENetPeer *peer : clients.keys() + spectators) {
+    for (ENetPeer *peer : seatTable.players().keys() + seatTable.spectators()) {
         if (lobbyWatchers.contains(peer))
-            sendPacket(bytes, peer, host);
+            sendPacket(bytes, peer, session.host());
     }
 }
 
@@ -114,14 +114,7 @@ bool Server::takeLobbyRequest(ENetPeer *peer, const ProtoBuf::ClientUpdate &upda
 
 void Server::startNow()
 {
-    const QList<Color> seated = clients.values();
-    for (unsigned seat = 0; seat < settings.maxPlayers; ++seat) {
-        const Color color = playerColors[seat];
-        if (seated.contains(color) || botColors.contains(color))
-            continue;
-        botColors << color;
+    for (Color color : seatTable.fillWithBots(settings.maxPlayers))
         actorMovements[color] = Direction::None;
-        seatNames.setBot(static_cast<int>(seat));
-    }
     printLine(QStringLiteral("[Lobby] Starting now: bots play the free seats"));
 }

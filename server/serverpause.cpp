@@ -7,7 +7,7 @@ void Server::sendPauseUpdate()
     // The bytes of the last pause hold as long as they were the last update
     // sent and the scores and names stand as they carry them: most ticks of
     // a pause only send them again.
-    if (pauseBytes && pauseBytes == lastUpdateBytes && !seatNames.hasChanged() && holdsScores(updatePacket)) {
+    if (pauseBytes && pauseBytes == lastUpdateBytes && !seatTable.names().hasChanged() && holdsScores(updatePacket)) {
         compactUpdates.repeat(pauseBytes);
         broadcastUpdate(pauseBytes);
         return;

@@ -67,7 +67,7 @@ public:
         settings.bots = bots;
         settings.rounds = 1;
         settings.rejoinSeconds = static_cast<unsigned>(rejoinWindow / 1000);
-        rejoins.setWindow(rejoinWindow);
+        seatTable.rejoins().setWindow(rejoinWindow);
         settings.maxSpectators = watchers;
         seed = 1;
         // A round in a strip of eight cells, which costs next to nothing.
@@ -95,6 +95,9 @@ public:
     // bits, so sets of them are masks.
     void check(const QVector<Machine> &machines) const
     {
+        const QMap<ENetPeer *, Color> &clients = seatTable.players();
+        const QList<Color> &botColors = seatTable.bots();
+        const QList<ENetPeer *> &spectators = seatTable.spectators();
         quint32 seats = 0;
         for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
             seats |= colorBits(playerColors[seat]);
@@ -110,9 +113,9 @@ public:
                 broken("a seat is held by a connection that is gone");
             if (spectators.contains(seat.key()))
                 broken("a spectator holds a seat");
-            if (handshakes.expectsFirstMessage(seat.key()))
+            if (session.expectsFirstMessage(seat.key()))
                 broken("a seated peer is still expected to send its first message");
-            if (!traffic.contains(seat.key()))
+            if (!session.hasTraffic(seat.key()))
                 broken("a seated peer has no traffic record");
         }
         quint32 bots = 0;
@@ -140,17 +143,17 @@ public:
         }
         // Before the game begins a seat its player left stays free for the
         // player's token; once it runs, a bot keeps every such seat.
-        if (began && rejoins.awaitsRejoin() && botColors.isEmpty())
+        if (began && seatTable.rejoins().awaitsRejoin() && botColors.isEmpty())
             broken("a seat of a running game waits for its player to rejoin but no bot keeps it");
-        if (seatNames.names().size() != static_cast<int>(settings.maxPlayers))
+        if (seatTable.names().names().size() != static_cast<int>(settings.maxPlayers))
             broken("the seat names do not match the seats");
 
         // What each machine was told agrees with the table.
         for (const Machine &machine : machines) {
             if (!machine.peer || machine.peer->state != ENET_PEER_STATE_CONNECTED || !machine.toldInit)
                 continue;
-            for (size_t i = 0; i < host->peerCount; ++i) {
-                ENetPeer *peer = &host->peers[i];
+            for (size_t i = 0; i < session.host()->peerCount; ++i) {
+                ENetPeer *peer = &session.host()->peers[i];
                 if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.port != machine.address.port
                     || peer->connectID != machine.peer->connectID)
                     continue;

@@ -4,8 +4,6 @@
 #include "model/actor.h"
 #include "model/gameentity.h"
 
-#include <QTimer>
-
 Direction directionOf(QChar arrow)
 {
     switch (arrow.toLatin1()) {
@@ -101,35 +99,4 @@ Map TestServer::step()
     const Map map = calculateUpdates();
     updateMap(map);
     return map;
-}
-
-HeadlessGame::HeadlessGame(quint64 gameSeed, unsigned rounds, unsigned firstBotSeat, const QString &directory)
-{
-    seed = gameSeed;
-    settings.maxPlayers = 4;
-    settings.rounds = rounds;
-    settings.coloredBlocks = true;
-    tickTimer = new QTimer(this);
-    setSeatOrder();
-    seatNames.reset(static_cast<int>(settings.maxPlayers));
-    for (unsigned seat = firstBotSeat; seat < settings.maxPlayers; ++seat) {
-        botColors << playerColors[seat];
-        seatNames.setBot(static_cast<int>(seat));
-    }
-    recordTo(directory);
-}
-
-void HeadlessGame::play()
-{
-    beginGame();
-    while (currentRound < settings.rounds) {
-        for (int i = 0; i < OpeningTicks; ++i)
-            tick();
-        startGame();
-        while (running)
-            tick();
-        for (int i = 0; i < ClosingTicks; ++i)
-            tick();
-        stopGame();
-    }
 }

@@ -21,22 +21,20 @@ public:
     using Server::blockCountdowns;
     using Server::blocks;
     using Server::botCalculate;
-    using Server::botColors;
     using Server::calculateUpdates;
-    using Server::clients;
     using Server::coloredBlocks;
     using Server::colorizeBlocks;
     using Server::currentRound;
     using Server::finishRoundPending;
     using Server::gameRandom;
-    using Server::host;
     using Server::moveBots;
     using Server::numBots;
     using Server::processClientUpdate;
     using Server::running;
-    using Server::seatNames;
+    using Server::seatTable;
     using Server::seed;
     using Server::sendUpdate;
+    using Server::session;
     using Server::settings;
     using Server::startGame;
     using Server::startRound;
@@ -61,22 +59,6 @@ public:
     // One step of play as a tick makes it: resolve the moves, then let the
     // scene apply them. Returns the grid that would be broadcast.
     Map step();
-};
-
-// A whole recorded game of four seats without network or timers: the seats
-// from firstBotSeat on are bots from the start, the ones before it are
-// steered by a subclass's readClientUpdates().
-class HeadlessGame : public TestServer
-{
-public:
-    // As many ticks as the opening and the closing sounds of a round last.
-    static constexpr int OpeningTicks = 18;
-    static constexpr int ClosingTicks = 7;
-
-    HeadlessGame(quint64 gameSeed, unsigned rounds, unsigned firstBotSeat, const QString &directory);
-
-    // Every round: its opening pause, its play to the end, its closing pause.
-    void play();
 };
 
 #endif // TESTSERVER_H

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
+#include "headlessgame.h"
 #include "model/map.h"
 #include "net/handshake.h"
 #include "net/mapcodec.h"
@@ -374,6 +375,19 @@ void TestServerBlockWarnings::recordingTellsTheCountdownsAgain_data()
     QTest::newRow("colourings not announced") << 0u << quint64(3);
 }
 
+// A recorded game of bots that keeps the countdowns each update told.
+struct CountingGame : HeadlessGame {
+    CountingGame(quint64 gameSeed, unsigned warningTicks, const QString &directory)
+        : HeadlessGame(gameSeed, 3, 0)
+    {
+        settings.blockWarningTicks = warningTicks;
+        recordTo(directory);
+        connect(this, &Server::updateSent, this, [this] { told << blockCountdowns(); });
+    }
+
+    QList<ProtoBuf::MapUpdate> told;
+};
+
 // A whole game of bots: from its recording, each update of play and each
 // round's opening get the countdowns that a client reading them was told.
 void TestServerBlockWarnings::recordingTellsTheCountdownsAgain()
@@ -383,10 +397,9 @@ void TestServerBlockWarnings::recordingTellsTheCountdownsAgain()
     QTemporaryDir directory;
     QList<ProtoBuf::MapUpdate> sent;
     {
-        HeadlessGame game(seed, 3, 0, directory.path());
-        game.settings.blockWarningTicks = warningTicks;
-        connect(&game, &Server::updateSent, this, [&] { sent << game.blockCountdowns(); });
+        CountingGame game(seed, warningTicks, directory.path());
         game.play();
+        sent = game.told;
     }
     const QStringList files = QDir(directory.path()).entryList({"*.chompo"}, QDir::Files);
     QCOMPARE(files.size(), 1);

@@ -326,7 +326,7 @@ void TestServerBot::hardBotsOfATickShareTheirLook()
     for (TestServer *server : {&together, &alone}) {
         server->settings.botLevel = BotLevel::Hard;
         server->load(rows, order, QPoint(3, 4));
-        server->botColors = order;
+        server->seatTable.setBots(order);
     }
     for (int step = 0; step < 20; ++step) {
         together.moveBots();

@@ -2,10 +2,10 @@
 #include "bots/botlevel.h"
 #include "console.h"
 #include "fixtures/serverprocess.h"
+#include "headlessgame.h"
 #include "net/recordingfile.h"
 #include "protocolclient.h"
 #include "servermode.h"
-#include "testserver.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,9 +18,10 @@ constexpr int OpeningTicks = HeadlessGame::OpeningTicks;
 // player steers by a script, the other three seats are bots of the level.
 struct LevelGame : HeadlessGame {
     LevelGame(BotLevel level, const QString &directory)
-        : HeadlessGame(11, 2, 1, directory)
+        : HeadlessGame(11, 2, 1)
     {
         settings.botLevel = level;
+        recordTo(directory);
     }
 
 protected:

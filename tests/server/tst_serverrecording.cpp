@@ -3,11 +3,11 @@
 #include "fixtures/messagelog.h"
 #include "fixtures/serverprocess.h"
 #include "gameverifier.h"
+#include "headlessgame.h"
 #include "net/playername.h"
 #include "net/recordingfile.h"
 #include "protocolclient.h"
 #include "servermode.h"
-#include "testserver.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,16 +23,14 @@ constexpr int OpeningTicks = 18;
 constexpr int PlayTicks = 150;
 
 // Four seats played by bots, without network or timers.
-struct BotGame : TestServer {
+struct BotGame : HeadlessGame {
     explicit BotGame(quint64 gameSeed)
     {
         seed = gameSeed;
         settings.maxPlayers = 4;
         settings.coloredBlocks = true;
-        tickTimer = new QTimer(this);
         setSeatOrder();
-        for (unsigned seat = 0; seat < settings.maxPlayers; ++seat)
-            botColors << playerColors[seat];
+        seatTable.setBots({Color::Red, Color::Blue, Color::Green, Color::Yellow});
     }
 
     // Every update of the first round's opening and PlayTicks ticks of play.
@@ -60,20 +58,23 @@ struct BotGame : TestServer {
 // leaves and a bot takes over; the other seats are bots from the start.
 struct ScriptedGame : HeadlessGame {
     ScriptedGame(quint64 gameSeed, const QString &directory)
-        : HeadlessGame(gameSeed, 2, 2, directory)
+        : HeadlessGame(gameSeed, 2, 2)
     {
+        recordTo(directory);
     }
+
+    bool playedEveryRound() const { return currentRound == settings.rounds; }
 
 protected:
     void readClientUpdates() override
     {
-        if (currentRound == 1 && running && !botColors.contains(Color::Blue))
+        if (currentRound == 1 && running && !seatTable.bots().contains(Color::Blue))
             turnIntoBot(Color::Blue);
         if (ticksRun % WishEvery != 0)
             return;
         const Direction wishes[] = {Direction::Left, Direction::Up, Direction::Right, Direction::Down};
         for (Color color : {Color::Red, Color::Blue}) {
-            if (botColors.contains(color))
+            if (seatTable.bots().contains(color))
                 continue;
             ProtoBuf::ClientUpdate update;
             update.set_new_direction(directionToBits(wishes[(ticksRun / WishEvery + colorIndex(color)) % 4], 0));
@@ -477,7 +478,7 @@ void TestServerRecording::failedRecordingLeavesTheGameAlone()
     MessageLog log;
     ScriptedGame game(7, gone);
     game.play();
-    QCOMPARE(game.currentRound, game.settings.rounds);
+    QVERIFY(game.playedEveryRound());
     QCOMPARE(log.warnings().filter(QStringLiteral("[Record]")).size(), 1);
     QVERIFY2(log.warnings().filter(QStringLiteral("[Record]")).first().contains(QStringLiteral("cannot create")),
              qPrintable(log.warnings().join(QLatin1Char('\n'))));

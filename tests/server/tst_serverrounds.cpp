@@ -313,13 +313,9 @@ void TestServerRounds::tickBroadcastsWhatTheSceneApplied()
 {
     QVERIFY(enet_initialize() == 0);
     RoundServer server(3);
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = 0;
-    server.host = enet_host_create(&address, 1, 1, 0, 0);
-    QVERIFY(server.host);
+    QVERIFY(server.session.open(QHostAddress::LocalHost, 0, 1, 0, [](const ENetPeer *) { return false; }));
     server.settings.coloredBlocks = true;
-    server.botColors = {Color::Blue, Color::Green};
+    server.seatTable.setBots({Color::Blue, Color::Green});
     server.startRound();
     server.running = true;
 

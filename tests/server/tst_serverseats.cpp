@@ -102,7 +102,7 @@ void TestServerSeats::clientUpdateSetsTheWish()
 
     TestServer server;
     server.running = true;
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.seat(&redPeer, Color::Red);
     server.actorMovements[Color::Red] = Direction::Up;
     if (!valid)
         QTest::ignoreMessage(QtWarningMsg, "Invalid packet from client color= 1");
@@ -115,7 +115,7 @@ void TestServerSeats::clientUpdateSetsTheWish()
 void TestServerSeats::wishesOutsidePlayWaitForPlay()
 {
     TestServer server;
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.seat(&redPeer, Color::Red);
     server.actorMovements[Color::Blue] = Direction::Up;
     for (quint32 bits : {0x400u, 0x1000u, 0x800u}) {
         ENetEvent event = receiveEvent(&redPeer, directionUpdate(bits));
@@ -140,7 +140,7 @@ void TestServerSeats::excessMessagesAreDropped()
 {
     TestServer server;
     server.running = true;
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.seat(&redPeer, Color::Red);
     for (int i = 0; i < PeerRateLimiter::MessagesPerSecond; ++i) {
         ENetEvent event = receiveEvent(&redPeer, directionUpdate(0x400));
         server.processClientUpdate(&event);
@@ -150,13 +150,13 @@ void TestServerSeats::excessMessagesAreDropped()
         server.processClientUpdate(&event);
     }
     QCOMPARE(server.actorMovements.value(Color::Red), Direction::Left);
-    QCOMPARE(server.clients.value(&redPeer), Color::Red);
+    QCOMPARE(server.seatTable.players().value(&redPeer), Color::Red);
 }
 
 void TestServerSeats::invalidPacketWarningsAreRateLimited()
 {
     TestServer server;
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.seat(&redPeer, Color::Red);
     MessageLog log;
     for (int i = 0; i < 30; ++i) {
         ENetEvent event = receiveEvent(&redPeer, QByteArray("\xff", 1));
@@ -180,25 +180,25 @@ void TestServerSeats::floodingPeerLosesItsSeat()
 
     TestServer server;
     server.settings.maxPlayers = 3;
-    server.botColors = {Color::Green};
-    server.clients[&redPeer] = Color::Red;
-    server.clients[&strangerPeer] = Color::Blue;
+    server.seatTable.setBots({Color::Green});
+    server.seatTable.seat(&redPeer, Color::Red);
+    server.seatTable.seat(&strangerPeer, Color::Blue);
     // The warnings are the rate limiter's business; they stay out of the way.
     MessageLog log;
     QElapsedTimer clock;
     clock.start();
-    while (server.clients.contains(&redPeer) && clock.elapsed() < 6000) {
+    while (server.seatTable.players().contains(&redPeer) && clock.elapsed() < 6000) {
         for (int i = 0; i < perTenthOfASecond; ++i) {
             ENetEvent event = receiveEvent(&redPeer, packet);
             server.processClientUpdate(&event);
         }
         QTest::qWait(100);
     }
-    QVERIFY(!server.clients.contains(&redPeer));
+    QVERIFY(!server.seatTable.players().contains(&redPeer));
     QVERIFY(clock.elapsed() >= 2900);
-    QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
+    QCOMPARE(server.seatTable.bots(), QList<Color>({Color::Green, Color::Red}));
     QCOMPARE(server.numBots(), 2u);
-    QCOMPARE(server.clients.value(&strangerPeer), Color::Blue);
+    QCOMPARE(server.seatTable.players().value(&strangerPeer), Color::Blue);
 
     // Whatever it still sends, and its leaving, touch no seat.
     ENetEvent event = receiveEvent(&redPeer, packet);
@@ -212,16 +212,16 @@ void TestServerSeats::disconnectTurnsTheSeatIntoABotOnce()
 {
     TestServer server;
     server.settings.maxPlayers = 3;
-    server.botColors = {Color::Green};
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.setBots({Color::Green});
+    server.seatTable.seat(&redPeer, Color::Red);
     server.actorMovements[Color::Red] = Direction::Left;
 
     ENetEvent event = disconnectEvent(&redPeer);
     server.processClientUpdate(&event);
     server.processClientUpdate(&event);
 
-    QVERIFY(server.clients.isEmpty());
-    QCOMPARE(server.botColors, QList<Color>({Color::Green, Color::Red}));
+    QVERIFY(server.seatTable.players().isEmpty());
+    QCOMPARE(server.seatTable.bots(), QList<Color>({Color::Green, Color::Red}));
     QCOMPARE(server.numBots(), 2u);
     // The figure keeps the last wish of its player.
     QCOMPARE(server.actorMovements.value(Color::Red), Direction::Left);
@@ -231,8 +231,8 @@ void TestServerSeats::seatlessPeerIsIgnored()
 {
     TestServer server;
     server.settings.maxPlayers = 3;
-    server.botColors = {Color::Blue, Color::Green};
-    server.clients[&redPeer] = Color::Red;
+    server.seatTable.setBots({Color::Blue, Color::Green});
+    server.seatTable.seat(&redPeer, Color::Red);
 
     ENetEvent receive = receiveEvent(&strangerPeer, directionUpdate(0x400));
     server.processClientUpdate(&receive);
@@ -245,37 +245,33 @@ void TestServerSeats::seatlessPeerIsIgnored()
     connect.peer = &strangerPeer;
     server.processClientUpdate(&connect);
 
-    QCOMPARE(server.clients.size(), 1);
-    QVERIFY(!server.clients.contains(&strangerPeer));
+    QCOMPARE(server.seatTable.players().size(), 1);
+    QVERIFY(!server.seatTable.players().contains(&strangerPeer));
     QVERIFY(server.actorMovements.isEmpty());
     QCOMPARE(server.numBots(), 2u);
-    QCOMPARE(server.botColors.size(), 2);
+    QCOMPARE(server.seatTable.bots().size(), 2);
 }
 
 void TestServerSeats::failedSendTurnsTheSeatIntoABot()
 {
     TestServer server;
     server.settings.maxPlayers = 3;
-    server.botColors = {Color::Blue, Color::Green};
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = 0;
-    server.host = enet_host_create(&address, 2, 1, 0, 0);
-    QVERIFY(server.host);
+    server.seatTable.setBots({Color::Blue, Color::Green});
+    QVERIFY(server.session.open(QHostAddress::LocalHost, 0, 2, 0, [](const ENetPeer *) { return false; }));
     // A peer still connecting refuses every packet.
     ENetAddress nowhere;
     enet_address_set_host(&nowhere, "127.0.0.1");
     nowhere.port = freeUdpPort();
-    ENetPeer *pending = enet_host_connect(server.host, &nowhere, 1, 0);
+    ENetPeer *pending = enet_host_connect(server.session.host(), &nowhere, 1, 0);
     QVERIFY(pending);
-    server.clients[pending] = Color::Red;
+    server.seatTable.seat(pending, Color::Red);
 
     Map map;
     QTest::ignoreMessage(QtWarningMsg, "[Connect] Error while sending data to client 1 -> Disconnecting...");
     server.sendUpdate(map, false);
 
-    QVERIFY(server.clients.isEmpty());
-    QCOMPARE(server.botColors, QList<Color>({Color::Blue, Color::Green, Color::Red}));
+    QVERIFY(server.seatTable.players().isEmpty());
+    QCOMPARE(server.seatTable.bots(), QList<Color>({Color::Blue, Color::Green, Color::Red}));
     QCOMPARE(server.numBots(), 3u);
 }
 
