@@ -288,12 +288,12 @@ void MainWidget::dropPartner()
     delete partner;
     partner = nullptr;
     partnerKey = 0;
-    guide->setPartnerColor(Color::None);
+    guide->setPartnerColor(scene, Color::None);
 }
 
 void MainWidget::showPartner(Color color)
 {
-    guide->setPartnerColor(color);
+    guide->setPartnerColor(scene, color);
     const int seat = colorIndex(color);
     if (!layout() || seat < 0 || seat >= scoreBoxes.size() || watching)
         return;

@@ -56,9 +56,17 @@ void RoundGuide::setRounds(quint32 count)
     rounds = count;
 }
 
-void RoundGuide::setPartnerColor(Color color)
+void RoundGuide::setPartnerColor(SceneHolder *scene, Color color)
 {
     partner = color;
+    // The second player may be seated after the round's first update has
+    // been read: its line and its marks come at once, not next round.
+    if (!scene || scene->eatingOrder().isEmpty())
+        return;
+    const FoodChain chain(scene->eatingOrder());
+    if (bar)
+        bar->showChain(chain, scene->ownColor(), seatName, partner);
+    cues.mark(*scene, chain, QList<Color>{scene->ownColor(), partner});
 }
 
 void RoundGuide::follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update)

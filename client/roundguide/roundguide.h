@@ -32,7 +32,7 @@ public:
     void setRounds(quint32 count);
     // The figure of the second player at this computer, None for none: the
     // bar and the marks show it beside the scene's own one.
-    void setPartnerColor(Color color);
+    void setPartnerColor(SceneHolder *scene, Color color);
     // Follows an update that scene has just applied.
     void follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
