@@ -30,6 +30,9 @@ MazeView::MazeView(QGraphicsScene *scene, QWidget *parent)
     // The layer covers every pixel of the viewport: nothing need be filled
     // under it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Every item draws within its bounding rectangle, antialiased edges
+    // included: what moves repaints that much and no margin around it.
+    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing);
     if (auto *holder = qobject_cast<SceneHolder *>(scene))
         connect(holder, &SceneHolder::layerChanged, this, &MazeView::layerChanged);
 }
