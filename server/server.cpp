@@ -15,12 +15,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr qint64 TickLength = SharedFacts::TickMsec;
-
-} // namespace
-
 Server::Server(QObject *parent)
     : SceneHolder(parent)
     , handshakes(HandshakeLimit, FirstMessageLimit, ResentFirstMessageLimit)
@@ -195,7 +189,7 @@ void Server::startTicking()
 {
     tickTimer->stop();
     tickClock.start();
-    ticksScheduled = 0;
+    tickSchedule.restart();
     scheduleNextTick();
 }
 
@@ -207,13 +201,7 @@ void Server::tickDue()
 
 void Server::scheduleNextTick()
 {
-    const qint64 now = tickClock.elapsed();
-    ++ticksScheduled;
-    // After a stall the slots already past are skipped rather than sent
-    // in a burst.
-    if (ticksScheduled * TickLength < now)
-        ticksScheduled = now / TickLength + 1;
-    tickTimer->start(static_cast<int>(ticksScheduled * TickLength - now));
+    tickTimer->start(static_cast<int>(tickSchedule.delayToNext(tickClock.elapsed())));
 }
 
 void Server::noteTick()

@@ -24,6 +24,7 @@
 #include "servicenotifier.h"
 #include "settings/serversettings.h"
 #include "sharedfacts.h"
+#include "tickschedule.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -40,6 +41,7 @@ class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
+class HomeHosting;
 class QEventLoop;
 class QSocketNotifier;
 class QTimer;
@@ -268,6 +270,8 @@ protected:
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
+    // Forwards the game port on the home router with --upnp; none without.
+    HomeHosting *hosting = nullptr;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;
@@ -370,7 +374,7 @@ private:
     QString hostFailure(bool addressUsable) const;
 
     QElapsedTimer tickClock;
-    qint64 ticksScheduled = 0;
+    TickSchedule tickSchedule{SharedFacts::TickMsec};
 
     // While the seats are open: arrivals on the host's socket and the next
     // moment ENet or a connection needs a look wake the server.

@@ -2,6 +2,7 @@
 #include "console.h"
 #include "directoryannouncer.h"
 #include "discoveryresponder.h"
+#include "homehosting.h"
 #include "model/actor.h"
 #include "net/handshake.h"
 #include "net/mapcodec.h"
@@ -176,6 +177,10 @@ bool Server::openSeats()
         announcer = new DirectoryAnnouncer(
             settings.directories, settings.gameName, [this] { return discoveryAnswer(); }, this);
         announcer->start(host);
+    }
+    if (settings.upnp) {
+        hosting = new HomeHosting(host->address.port, announcer, this);
+        hosting->start();
     }
     service.ready();
     if (!settings.metricsFile.isEmpty()) {
@@ -634,6 +639,9 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
     init.set_maxplayers(settings.maxPlayers);
+    // Every peer that does not read the count gets the bytes it always got.
+    if (countdownReaders.contains(peer))
+        init.set_rounds(settings.rounds);
     // A client of the first protocol could never send a token back: it gets
     // none, and its seat is not held when it leaves.
     if (!canRejoin) {
@@ -991,6 +999,8 @@ void Server::closeConnections()
         return;
     if (announcer)
         announcer->leave();
+    if (hosting)
+        hosting->stop();
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.

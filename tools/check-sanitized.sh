@@ -27,7 +27,7 @@ wall_clock_races='^tst_clientplay(:|$)|^install_play$'
 # players are three sanitized processes racing its bots on a wall clock: on
 # two busy cores they go silent for seconds and lose their seats. The server
 # code it drives runs sanitized in the other server and fault suites.
-wall_clock_races="$wall_clock_races|^tst_faultloss$"
+wall_clock_races="$wall_clock_races|^tst_faultloss(:|$)"
 cd build-asan
 status=0
 # As in the test command, only an entry labelled "timing" gets a second

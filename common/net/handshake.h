@@ -24,6 +24,7 @@ constexpr enet_uint32 SendsFirstMessage = 1;
 // change colour: only its updates carry MapUpdate's block countdowns, so
 // every other peer gets the bytes it always got. A server that predates the
 // bit reads the word as SendsFirstMessage.
+// Only a client that sets the bit is told the rounds of the game in Init.
 constexpr enet_uint32 ReadsBlockCountdowns = 2;
 }
 
