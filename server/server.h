@@ -4,6 +4,7 @@
 
 #include "bots/botlevel.h"
 #include "chompo.pb.h"
+#include "compactupdates.h"
 #include "connectgate.h"
 #include "gridcell.h"
 #include "handshakewatch.h"
@@ -253,6 +254,8 @@ protected:
     QList<ComingColoring> comingColorings;
     // The peers that connected with ConnectData::ReadsBlockCountdowns.
     QSet<ENetPeer *> countdownReaders;
+    // The peers that connected with ConnectData::ReadsCompactUpdates.
+    CompactUpdates compactUpdates;
     unsigned currentRound = 0;
     bool seatsOpen = false;
     bool running = false;

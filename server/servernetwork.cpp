@@ -522,6 +522,7 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
         countdownReaders.insert(peer);
     else
         countdownReaders.remove(peer);
+    compactUpdates.setReader(peer, (data & ConnectData::ReadsCompactUpdates) != 0);
     // A client that predates ConnectData sends nothing before its Init and
     // cannot show a game it does not play: it is seated or refused at once.
     if (data == ConnectData::Plain) {
@@ -670,6 +671,7 @@ void Server::sendSnapshot(ENetPeer *peer)
     update.set_opening_pause_left(static_cast<quint32>(openingPauseLeft()));
     addRoundCount(update);
     sendMessage(update, peer, host);
+    compactUpdates.forgetScores();
 }
 
 int Server::openingPauseLeft() const
@@ -873,20 +875,27 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
     const SharedBytes bytes = SharedBytes::create(encodeMapUpdate(updatePacket));
     lastUpdateBytes = bytes;
     SharedBytes countedBytes;
+    QByteArray countdownBytes;
     if (!countdownReaders.isEmpty()) {
         // Messages append: the countdowns behind the update's own bytes
         // parse as one update that holds them all.
         const ProtoBuf::MapUpdate countdowns = blockCountdowns();
-        if (countdowns.ByteSizeLong() > 0)
-            countedBytes = SharedBytes::create(*bytes + *serializeMessage(countdowns));
+        if (countdowns.ByteSizeLong() > 0) {
+            countdownBytes = *serializeMessage(countdowns);
+            countedBytes = SharedBytes::create(*bytes + countdownBytes);
+        }
     }
+    compactUpdates.encode(updatePacket, firstPacket, bytes, countdownBytes);
     broadcastUpdate(bytes, countedBytes);
 }
 
 void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes)
 {
     const auto bytesFor = [&](ENetPeer *peer) -> const QByteArray & {
-        return countedBytes && countdownReaders.contains(peer) ? *countedBytes : *bytes;
+        const bool counted = countedBytes && countdownReaders.contains(peer);
+        if (const QByteArray *compact = compactUpdates.bytesFor(peer, bytes, counted))
+            return *compact;
+        return counted ? *countedBytes : *bytes;
     };
     emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
