@@ -6,7 +6,8 @@
 # the resident memory (now and at its peak) of both programs.
 #
 # Run after tools/build.sh:  bench/footprint.sh [SECONDS]
-# on the GStreamer back end, or with PHONON_BACKEND=phonon_vlc on VLC.
+# on the GStreamer back end, or with PHONON_BACKEND=phonon_vlc on VLC;
+# with SOUND=off the client starts with its sound switched off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -46,6 +47,9 @@ sleep 0.5
 # Its connect dialog probes this machine only.
 mkdir -p "$XDG_CONFIG_HOME/Kestrova"
 printf '[General]\ndiscoveryAddresses=127.0.0.1\n' >"$XDG_CONFIG_HOME/Kestrova/Chompo Client.conf"
+if [ "${SOUND:-on}" = off ]; then
+    printf 'muted=true\n' >>"$XDG_CONFIG_HOME/Kestrova/Chompo Client.conf"
+fi
 QT_QPA_PLATFORM=xcb "$bin/client" --server "127.0.0.1:$port" >/dev/null 2>&1 &
 client=$!
 pids+=("$client")

@@ -25,9 +25,14 @@ FigureCue::FigureCue(Kind kind, QGraphicsItem *figure)
         QGraphicsObject *picture = item->toGraphicsObject();
         if (!picture || picture == this || picture->type() == Type)
             continue;
-        connect(picture, &QGraphicsObject::xChanged, this, &FigureCue::followPicture);
-        connect(picture, &QGraphicsObject::yChanged, this, &FigureCue::followPicture);
-        connect(picture, &QGraphicsObject::visibleChanged, this, &FigureCue::followPicture);
+        // Only the picture shown matters: the hidden ones slide along too.
+        const auto follow = [this, picture] {
+            if (picture->isVisible())
+                setPos(picture->pos());
+        };
+        connect(picture, &QGraphicsObject::xChanged, this, follow);
+        connect(picture, &QGraphicsObject::yChanged, this, follow);
+        connect(picture, &QGraphicsObject::visibleChanged, this, follow);
     }
     followPicture();
     if (kind != Kind::Hunter)

@@ -10,6 +10,8 @@
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 namespace {
 
@@ -29,10 +31,11 @@ SceneHolder::SceneHolder(QObject *parent)
     , slideDuration(Actor::MoveDuration)
 {
     setSceneRect(0, 0, MapWidth * CellSize, MapHeight * CellSize);
-    // The server draws nothing and finds its items through the grid: an
-    // index of where they are would only be kept up to date for nobody.
-    if (serverMode)
-        setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Both sides find the map items through the grid, and the client draws
+    // them with the layer: an index of where items are would be kept up to
+    // date, at every step of every sliding picture, for the few that draw
+    // themselves.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
     setBackgroundBrush(QBrush(Qt::black, Qt::SolidPattern));
     overlay = new QGraphicsTextItem;
     overlay->setParent(this);
@@ -93,6 +96,7 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
         // A block that changes colour stays the same item: every item added
         // has the scene sort all its items again.
         existingBlock->recolor(cellColor, blockNeighbours(map, x, y));
+        cellChanged(x, y);
     } else if (word & Cell::Block) {
         created = new Block(cellColor, blockNeighbours(map, x, y));
     } else if (word & Cell::BonusPoint) {
@@ -153,6 +157,11 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
             forgetWhenDeleted(created, x, y);
         }
         grid[x][y] = created;
+        if (!serverMode) {
+            // Drawn with the layer, below every other item.
+            created->setFlag(QGraphicsItem::ItemHasNoContents);
+            cellChanged(x, y);
+        }
     }
 }
 
@@ -213,6 +222,7 @@ void SceneHolder::renewMap(const Map &maze)
                 // Its neighbours as a new block would find them: from the
                 // maze alone.
                 block->recolor(cellColors(word).first(), gridNeighbours(maze, x, y));
+                cellChanged(static_cast<unsigned>(x), static_cast<unsigned>(y));
             } else if (!grid[x][y] && word != 0) {
                 updateCell(maze, x, y);
             }
@@ -424,6 +434,7 @@ void SceneHolder::forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y)
         itemsToDelete.removeOne(item);
         if (point)
             --points;
+        cellChanged(x, y);
     });
 }
 
@@ -449,4 +460,51 @@ void SceneHolder::showOverlay(const QString &html, int lines)
     overlay->setPos((width() - overlay->textWidth()) * 0.5, (height() - lines * lineHeight) * 0.5);
     overlay->setZValue(OverlayZValue);
     addItem(overlay);
+}
+
+void SceneHolder::drawLayer(QPainter *painter, const QRectF &rect)
+{
+    // An eaten item lies under whatever has taken its cell since.
+    for (GameEntity *item : qAsConst(itemsToDelete))
+        drawLayerItem(painter, item, rect);
+    const QRectF cells = rect.intersected(sceneRect());
+    if (cells.isEmpty())
+        return;
+    const int left = static_cast<int>(cells.left()) / CellSize;
+    const int top = static_cast<int>(cells.top()) / CellSize;
+    const int right = qMin(static_cast<int>(cells.right()) / CellSize, MapWidth - 1);
+    const int bottom = qMin(static_cast<int>(cells.bottom()) / CellSize, MapHeight - 1);
+    for (int x = left; x <= right; ++x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (GameEntity *item = grid.at(x).at(y))
+                drawLayerItem(painter, item, rect);
+        }
+    }
+}
+
+void SceneHolder::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    drawLayer(painter, rect);
+}
+
+void SceneHolder::cellChanged(unsigned x, unsigned y)
+{
+    if (serverMode)
+        return;
+    emit layerChanged(QRectF(cellToPos(static_cast<int>(x), static_cast<int>(y)), QSizeF(CellSize, CellSize)));
+}
+
+void SceneHolder::drawLayerItem(QPainter *painter, GameEntity *item, const QRectF &rect)
+{
+    if (!item->isVisible() || !rect.intersects(item->sceneBoundingRect()))
+        return;
+    // As the scene would draw the item itself: moved to its place, the
+    // same transform otherwise.
+    painter->save();
+    painter->translate(item->pos());
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    item->paint(painter, &option);
+    painter->restore();
 }

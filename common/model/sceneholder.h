@@ -70,8 +70,20 @@ public:
     void showMessage(const QString &text);
     void hideOverlay();
 
+    // The maze's static layer within rect: the map items of the grid, and
+    // the eaten ones still shown, without the background. In the client
+    // they draw nothing as items of their own (ItemHasNoContents): a view
+    // keeps this layer in a picture and repaints only what moves over it.
+    void drawLayer(QPainter *painter, const QRectF &rect);
+
 signals:
     void allPointsRemoved();
+    // The layer's picture changed within rect. Never in the server.
+    void layerChanged(const QRectF &rect);
+
+protected:
+    // The background, then the layer: a rendering of the scene shows it.
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 protected:
     // The map item of each cell, grid[x][y], or null; the scene owns them.
@@ -109,6 +121,9 @@ private:
     void forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y);
     void forgetWhenDeleted(Actor *actor);
     void showOverlay(const QString &html, int lines);
+    // Tells the client's views that the picture of cell (x, y) changed.
+    void cellChanged(unsigned x, unsigned y);
+    void drawLayerItem(QPainter *painter, GameEntity *item, const QRectF &rect);
 
     QList<GameEntity *> itemsToDelete;
     // Eaten points, by cell, while eaten points are reused.
