@@ -9,13 +9,16 @@
 // wakes: its voluntary context switches per second, in play and, for a few
 // more servers that no player joins, while it waits for its players.
 //
-// Run: build/bin/bench_load [--cpus LIST] [--seconds S] [--warmup S] N...
+// Run: build/bin/bench_load [--cpus LIST] [--seconds S] [--warmup S] [--compact] N...
 // for example  build/bin/bench_load --cpus 0,1 50 100 200 500 1000
 // --cpus pins every server, once it plays, to those processors (taskset's
 // list form, such as 0,1 or 0-3); --seconds is the measured time per N (default 30) after
 // --warmup seconds of play (default 5). Round starts, which come from the
-// rounds' own timer, are left out of the intervals.
+// rounds' own timer, are left out of the intervals. With --compact the
+// player of every second game asks for compact updates, and the bytes per
+// second are printed for both kinds of player too.
 #include "chompo.pb.h"
+#include "net/handshake.h"
 #include "net/transport.h"
 
 #include <QByteArray>
@@ -104,6 +107,8 @@ struct Game {
     ENetPeer *peer = nullptr;
     bool seated = false;
     bool dropped = false;
+    // Connects with ConnectData::ReadsCompactUpdates.
+    bool compact = false;
     qint64 lastTickNsec = 0;
     qint64 nextSteerNsec = 0;
     QVector<float> intervals;
@@ -112,9 +117,10 @@ struct Game {
 class LoadBench
 {
 public:
-    LoadBench(const QByteArray &program, const cpu_set_t *processors)
+    LoadBench(const QByteArray &program, const cpu_set_t *processors, bool compactHalf)
         : serverPath(program)
         , cpus(processors)
+        , compactPlayers(compactHalf)
     {
     }
 
@@ -135,6 +141,10 @@ private:
 
     QByteArray serverPath;
     const cpu_set_t *cpus;
+    bool compactPlayers;
+    // The bytes received by the players that asked for compact updates, of
+    // the last measurement.
+    quint64 compactBytes = 0;
     QVector<Game> games;
     QVector<pid_t> waiting;
     std::mt19937 random{7};
@@ -212,7 +222,8 @@ bool LoadBench::connectPlayer(Game &game)
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
     address.port = game.port;
-    game.peer = enet_host_connect(game.host, &address, 1, 0);
+    const enet_uint32 data = game.compact ? ConnectData::SendsFirstMessage | ConnectData::ReadsCompactUpdates : 0;
+    game.peer = enet_host_connect(game.host, &address, 1, data);
     return game.peer;
 }
 
@@ -234,6 +245,11 @@ void LoadBench::service(Game &game, bool measuring)
         const qint64 now = nowNsec();
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
+            if (game.compact) {
+                ProtoBuf::ClientUpdate hello;
+                hello.set_new_direction(0);
+                sendMessage(hello, game.peer, game.host);
+            }
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             // A server not listening yet: ask again. A seated player lost.
@@ -352,6 +368,13 @@ void LoadBench::report(int count, int seconds, double cpuSeconds, quint64 bytes,
     std::printf("      players' loop: longest pass %.1f ms\n", longestPassNsec / 1e6);
     std::printf("      per player %.0f B/s with ENet headers, %.0f B/s with UDP/IP headers\n", perClient,
                 perClientWire);
+    if (compactPlayers) {
+        const int compactCount = count / 2;
+        const int oldCount = count - compactCount;
+        std::printf("      per old player %.0f B/s, per compact player %.0f B/s with ENet headers\n",
+                    static_cast<double>(bytes - compactBytes) / oldCount / seconds,
+                    compactCount > 0 ? static_cast<double>(compactBytes) / compactCount / seconds : 0.0);
+    }
     std::printf("      servers: %.1f %% of one core in all (%.3f %% each), RSS %.1f MiB in all (PSS %.1f MiB, peak "
                 "%.1f MiB of one)\n",
                 100.0 * cpuSeconds / seconds, 100.0 * cpuSeconds / seconds / count, rss / 1024.0, pss / 1024.0,
@@ -400,6 +423,8 @@ void LoadBench::stopAll()
 bool LoadBench::run(int count, int warmupSeconds, int seconds)
 {
     games.resize(count);
+    for (int i = 0; i < count; ++i)
+        games[i].compact = compactPlayers && i % 2 == 1;
     for (Game &game : games) {
         startServer(game);
         if (game.server < 0 || !connectPlayer(game)) {
@@ -465,9 +490,12 @@ bool LoadBench::run(int count, int warmupSeconds, int seconds)
     const double cpuSeconds = serversCpuSeconds() - cpuBefore;
     const qint64 playingSwitches = voluntarySwitches(playing) - playingBefore;
     const qint64 waitingSwitches = voluntarySwitches(waiting) - waitingBefore;
+    compactBytes = 0;
     for (const Game &game : games) {
         bytes += game.host->totalReceivedData;
         datagrams += game.host->totalReceivedPackets;
+        if (game.compact)
+            compactBytes += game.host->totalReceivedData;
     }
     report(count, seconds, cpuSeconds, bytes, datagrams, playingSwitches, waitingSwitches);
     stopAll();
@@ -493,19 +521,22 @@ int main(int argc, char *argv[])
     int warmup = 5;
     cpu_set_t cpus;
     bool pinned = false;
+    bool compact = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--seconds" && i + 1 < argc)
             seconds = std::max(1, atoi(argv[++i]));
         else if (argument == "--warmup" && i + 1 < argc)
             warmup = std::max(0, atoi(argv[++i]));
+        else if (argument == "--compact")
+            compact = true;
         else if (argument == "--cpus" && i + 1 < argc && parseCpus(argv[i + 1], &cpus)) {
             pinned = true;
             ++i;
         } else if (argument.toInt() > 0)
             counts << argument.toInt();
         else {
-            std::fprintf(stderr, "Usage: %s [--cpus LIST] [--seconds S] [--warmup S] N...\n", argv[0]);
+            std::fprintf(stderr, "Usage: %s [--cpus LIST] [--seconds S] [--warmup S] [--compact] N...\n", argv[0]);
             return 1;
         }
     }
@@ -524,7 +555,7 @@ int main(int argc, char *argv[])
 
     std::printf("bench_load: one player and three bots per server, %d s measured after %d s, servers %s\n", seconds,
                 warmup, pinned ? "pinned" : "not pinned");
-    LoadBench bench(serverPath, pinned ? &cpus : nullptr);
+    LoadBench bench(serverPath, pinned ? &cpus : nullptr, compact);
     int status = 0;
     for (int count : qAsConst(counts)) {
         if (!bench.run(count, warmup, seconds))

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a single 250 ms tick costs each side: the server encodes one grid for
 // all peers, a client decodes it and applies it to its scene. Both must stay
-// far below a tick. Run: build/bin/bench_updates [-iterations N]
+// far below a tick. The compact form of a tick, which the server encodes
+// once for the clients that ask for it and each of them expands, is measured
+// beside the whole one. Run: build/bin/bench_updates [-iterations N]
 #include "chompo.pb.h"
 #include "model/color.h"
 #include "model/gamerandom.h"
 #include "model/map.h"
 #include "model/sceneholder.h"
+#include "net/compactupdate.h"
 #include "net/mapcodec.h"
 #include "net/transport.h"
 #include "servermode.h"
@@ -29,6 +32,22 @@ Map roundStartGrid()
 QList<Color> eatingOrder()
 {
     return {Color::Red, Color::Blue, Color::Green, Color::Yellow, Color::Red};
+}
+
+// A tick of play as sent whole: four figures step and eat, scores of four seats.
+ProtoBuf::MapUpdate playTickUpdate()
+{
+    Map tick;
+    const int rows[] = {0, 2, 14, 16};
+    for (int i = 0; i < 4; ++i)
+        tick[3][rows[i]] = quint32(Players[i]) | Cell::Actor | Cell::Eaten;
+    ProtoBuf::MapUpdate update;
+    writeMapToUpdate(tick, update);
+    for (int i = 0; i < 4; ++i) {
+        update.add_round_points(i * 10);
+        update.add_game_points(i * 100);
+    }
+    return update;
 }
 
 } // namespace
@@ -84,6 +103,40 @@ private slots:
             scene.updateMap(map);
         }
         QCOMPARE(scene.pointsLeft(), 351);
+    }
+
+    // The server's part for all compact peers at once: the changed cells of
+    // the whole update, the scores left out, in bytes.
+    void encodeCompactTick()
+    {
+        const ProtoBuf::MapUpdate update = playTickUpdate();
+        ProtoBuf::MapUpdate compact;
+        QByteArray bytes;
+        QBENCHMARK {
+            writeCompactUpdate(update, false, compact);
+            bytes = QByteArray::fromStdString(compact.SerializeAsString());
+        }
+        qInfo("compact tick %d bytes, whole %d", static_cast<int>(bytes.size()),
+              static_cast<int>(serializeMessage(update)->size()));
+    }
+
+    // A compact peer's part: parsing the compact tick and expanding it into
+    // the whole update it stands for.
+    void expandCompactTick()
+    {
+        const ProtoBuf::MapUpdate update = playTickUpdate();
+        ProtoBuf::MapUpdate compact;
+        writeCompactUpdate(update, false, compact);
+        const std::string bytes = compact.SerializeAsString();
+        CompactUpdateReader reader;
+        ProtoBuf::MapUpdate first = update;
+        QVERIFY(reader.expand(first));
+        ProtoBuf::MapUpdate received;
+        QBENCHMARK {
+            QVERIFY(received.ParseFromString(bytes));
+            QVERIFY(reader.expand(received));
+        }
+        QCOMPARE(received.SerializeAsString(), update.SerializeAsString());
     }
 
     // A tick of play: four figures step along open rows and eat what they meet.

@@ -27,6 +27,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGamepad>
+#include <QGamepadManager>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -79,10 +81,18 @@ Client::Client(const QString &offered, const QString &recording)
     , ambientMuted(false)
     , offeredServer(offered)
     , rejoinStore(*settings)
+    , partnerRejoinStore(*settings, QStringLiteral("partnerRejoinSeats"))
 {
     mainWidget = new MainWidget(pages);
     localServer = new LocalServer(this);
+    connect(localServer, &LocalServer::internetOutcome, this, [this](const QString &text) {
+        if (auto *newGameDialog = qobject_cast<NewGameDialog *>(dialog))
+            newGameDialog->showInternetOutcome(text);
+    });
     mainWidget->setPlayerName(PlayerNameField::storedName(*settings));
+    applyLocalPlayers(GameOptions::load(*settings));
+    connect(QGamepadManager::instance(), &QGamepadManager::connectedGamepadsChanged, this, &Client::assignGamepads);
+    assignGamepads();
     connect(mainWidget, &MainWidget::watchingChanged, this, [this](bool watching) {
         const QString name = QCoreApplication::applicationName();
         setWindowTitle(watching ? tr("%1 - Watching").arg(name) : name);
@@ -100,6 +110,12 @@ Client::Client(const QString &offered, const QString &recording)
             [this](const QString &server, uint port, const QByteArray &token, uint holdSeconds) {
                 rejoinStore.keep(server, port, token, holdSeconds, QDateTime::currentDateTimeUtc());
             });
+    connect(mainWidget, &MainWidget::partnerSeatHeld, this,
+            [this](const QString &server, uint port, const QByteArray &token, uint holdSeconds) {
+                partnerRejoinStore.keep(server, port, token, holdSeconds, QDateTime::currentDateTimeUtc());
+            });
+    connect(mainWidget, &MainWidget::partnerSeatGone, this,
+            [this](const QString &server, uint port) { partnerRejoinStore.forget(server, port); });
     connect(mainWidget, &MainWidget::seatGone, this, [this](const QString &server, uint port) {
         rejoinStore.forget(server, port);
         refreshRejoinOffer();
@@ -134,6 +150,24 @@ Client::~Client()
     // it must go while the window is still whole, and before the local
     // server stops.
     delete mainWidget;
+}
+
+void Client::applyLocalPlayers(const GameOptions &options)
+{
+    mainWidget->setLocalPlayers(options.localPlayers);
+    mainWidget->setPartnerName(options.partnerName);
+}
+
+void Client::assignGamepads()
+{
+    const QList<QGamepad *> old = gamepads;
+    gamepads.clear();
+    const QList<int> devices = QGamepadManager::instance()->connectedGamepads();
+    for (int device : devices)
+        gamepads.append(new QGamepad(device, this));
+    // The game widget lets go of the old ones before they go.
+    mainWidget->setGamepads(gamepads);
+    qDeleteAll(old);
 }
 
 void Client::placeWindow()
@@ -226,7 +260,10 @@ void Client::rejoinHeldSeat()
     stopReplay();
     if (localServer->isRunning())
         leaveGame();
-    mainWidget->rejoinSeat(seat.server, seat.port, seat.token);
+    // The second player's seat on the same server comes back with it.
+    const RejoinStore::Seat partnerSeat = partnerRejoinStore.newest(QDateTime::currentDateTimeUtc());
+    const bool samePlace = partnerSeat.server == seat.server && partnerSeat.port == seat.port;
+    mainWidget->rejoinSeat(seat.server, seat.port, seat.token, samePlace ? partnerSeat.token : QByteArray());
 }
 
 void Client::setFullScreen(bool on)
@@ -444,14 +481,21 @@ void Client::onAcceptNewGameDialog()
     auto *newGameDialog = qobject_cast<NewGameDialog *>(dialog);
     if (!newGameDialog)
         return;
-    const GameOptions options = newGameDialog->options();
+    GameOptions options = newGameDialog->options();
     options.save(*settings);
+    options.directories = DirectoryBrowser::directoriesFromSettings(*settings);
+    applyLocalPlayers(options);
     rememberPlayerName(newGameDialog->playerName());
-    newGameDialog->accept();
+    // A game opened to the internet keeps the dialog to tell how that went.
+    if (options.internet)
+        newGameDialog->awaitInternetOutcome();
+    else
+        newGameDialog->accept();
 
     leaveGame();
     QString error;
     if (!localServer->start(options, &error)) {
+        newGameDialog->accept();
         QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
         return;
     }

@@ -2,6 +2,7 @@
 #ifndef CLIENT_H
 #define CLIENT_H
 
+#include "gameoptions.h"
 #include "rejoinstore.h"
 
 #include <QMainWindow>
@@ -15,6 +16,7 @@ class NextGameWatch;
 class ReplayControls;
 class ReplayPlayer;
 class QDialog;
+class QGamepad;
 class QSettings;
 class QStackedWidget;
 class StartPanel;
@@ -89,6 +91,10 @@ private:
     // The saved geometry, or about half of the screen.
     void placeWindow();
     QPixmap soundIcon(bool on) const;
+    // The players at this computer as the New Game dialog chose them.
+    void applyLocalPlayers(const GameOptions &options);
+    // The connected gamepads steer, in the order the system lists them.
+    void assignGamepads();
 
     QStackedWidget *pages;
     StartPanel *startPanel;
@@ -111,6 +117,9 @@ private:
     quint16 lastPort = 0;
     NextGameWatch *nextGameWatch = nullptr;
     RejoinStore rejoinStore;
+    // The seats of the second player at this computer.
+    RejoinStore partnerRejoinStore;
+    QList<QGamepad *> gamepads;
 };
 
 #endif // CLIENT_H

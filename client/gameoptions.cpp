@@ -9,6 +9,9 @@ const QString BotsKey = QStringLiteral("newGame/bots");
 const QString RoundsKey = QStringLiteral("newGame/rounds");
 const QString ColoredBlocksKey = QStringLiteral("newGame/coloredBlocks");
 const QString SharedKey = QStringLiteral("newGame/shared");
+const QString InternetKey = QStringLiteral("newGame/internet");
+const QString LocalPlayersKey = QStringLiteral("newGame/localPlayers");
+const QString PartnerNameKey = QStringLiteral("newGame/partnerName");
 }
 
 QStringList GameOptions::serverArguments(quint16 port) const
@@ -19,6 +22,11 @@ QStringList GameOptions::serverArguments(quint16 port) const
     // Nobody else could join a game on this machine only: it is not listed.
     if (!shared)
         arguments << QStringLiteral("--bind") << QStringLiteral("127.0.0.1") << QStringLiteral("--no-discovery");
+    if (shared && internet) {
+        arguments << QStringLiteral("--upnp");
+        for (const QString &directory : directories)
+            arguments << QStringLiteral("--announce") << directory;
+    }
     // The server beside this client knows the option, and this client shows
     // the announced blocks.
     if (!coloredBlocks)
@@ -36,6 +44,9 @@ GameOptions GameOptions::load(const QSettings &settings)
     options.rounds = settings.value(RoundsKey, options.rounds).toInt();
     options.coloredBlocks = settings.value(ColoredBlocksKey, options.coloredBlocks).toBool();
     options.shared = settings.value(SharedKey, options.shared).toBool();
+    options.internet = settings.value(InternetKey, options.internet).toBool();
+    options.localPlayers = qBound(1, settings.value(LocalPlayersKey, options.localPlayers).toInt(), 2);
+    options.partnerName = settings.value(PartnerNameKey).toString();
     return options;
 }
 
@@ -46,4 +57,7 @@ void GameOptions::save(QSettings &settings) const
     settings.setValue(RoundsKey, rounds);
     settings.setValue(ColoredBlocksKey, coloredBlocks);
     settings.setValue(SharedKey, shared);
+    settings.setValue(InternetKey, internet);
+    settings.setValue(LocalPlayersKey, localPlayers);
+    settings.setValue(PartnerNameKey, partnerName);
 }

@@ -16,6 +16,16 @@ struct GameOptions {
     // Lets other machines join and find the game; otherwise it listens on
     // this machine only.
     bool shared = false;
+    // With shared, has the home router forward the game port and lists the
+    // game with the directories.
+    bool internet = false;
+    // The game directories a game open to the internet is listed with, as
+    // the settings name them; not kept with the choices.
+    QStringList directories;
+    // Players at this computer, each with a seat: 1 or 2.
+    int localPlayers = 1;
+    // The second one's name; empty leaves it to the server.
+    QString partnerName;
 
     // The server's command line for a game on port.
     QStringList serverArguments(quint16 port) const;

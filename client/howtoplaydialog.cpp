@@ -140,5 +140,7 @@ QString HowToPlayDialog::pageText()
              "<tr><td><b>Ctrl+N</b></td><td>start a new game</td></tr>"
              "<tr><td><b>F11</b></td><td>full screen; <b>Esc</b> leaves it</td></tr>"
              "<tr><td><b>F1</b></td><td>this page</td></tr>"
-             "<tr><td><b>Ctrl+Q</b></td><td>quit</td></tr></table>");
+             "<tr><td><b>Ctrl+Q</b></td><td>quit</td></tr></table>")
+        + tr("<p>Two players at one computer (New Game, \"Players on this computer: 2\"): the first "
+             "steers with the arrow keys, the second with W A S D. Gamepads steer too, one per player.</p>");
 }

@@ -2,6 +2,7 @@
 #include "localserver.h"
 
 #include "childprocess.h"
+#include "internetoutcome.h"
 #include "programfolder.h"
 
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@ const int PortAttempts = 3;
 const QByteArray ReadyLine = QByteArrayLiteral("[Server] Waiting for clients");
 const QByteArray StarterSecretOption = QByteArrayLiteral("--starter-secret-stdin");
 const int SecretWords = 4;
+const int MaxLineBytes = 4096;
 const QByteArray HostFailure = QByteArrayLiteral("An error occurred while trying to create an ENet server host");
 
 QString firstLine(const QByteArray &text)
@@ -111,9 +113,12 @@ LocalServer::Outcome LocalServer::startOnce(quint16 candidate, QString *error)
         process->waitForReadyRead(qMax<qint64>(1, qMin<qint64>(100, deadline.remainingTime())));
         output += process->readAllStandardOutput();
     }
-    // Nobody reads what the server prints from now on.
+    // Only the internet outcome is read from now on.
     ChildProcess *running = process;
-    connect(running, &QProcess::readyReadStandardOutput, running, [running] { running->readAllStandardOutput(); });
+    partLine.clear();
+    readLines(output.mid(output.indexOf(ReadyLine) + ReadyLine.size()));
+    connect(running, &QProcess::readyReadStandardOutput, this,
+            [this, running] { readLines(running->readAllStandardOutput()); });
     connect(running, &QProcess::readyReadStandardError, running, [running] { running->readAllStandardError(); });
     return Outcome::Listening;
 }
@@ -153,6 +158,25 @@ qint64 LocalServer::processId() const
 QByteArray LocalServer::starterSecret() const
 {
     return secret;
+}
+
+void LocalServer::readLines(const QByteArray &arrived)
+{
+    partLine += arrived;
+    const int end = partLine.lastIndexOf('\n');
+    if (end < 0) {
+        // No line of the server's is that long: it is nothing to show.
+        if (partLine.size() > MaxLineBytes)
+            partLine.clear();
+        return;
+    }
+    const QList<QByteArray> lines = partLine.left(end).split('\n');
+    partLine.remove(0, end + 1);
+    for (const QByteArray &line : lines) {
+        const QString text = internetOutcomeText(line);
+        if (!text.isEmpty())
+            emit internetOutcome(text);
+    }
 }
 
 quint16 LocalServer::freePort(bool shared)

@@ -36,6 +36,10 @@ public:
     // reaches the server on its standard input, never on its command line.
     QByteArray starterSecret() const;
 
+signals:
+    // A game open to the internet: whether players there reach it, for the player.
+    void internetOutcome(const QString &text);
+
 private:
     enum class Outcome {
         Listening,
@@ -45,12 +49,16 @@ private:
     bool startOn(quint16 preferred, QString *error);
     Outcome startOnce(quint16 candidate, QString *error);
     static quint16 freePort(bool shared);
+    // Reads the running server's whole lines for the internet outcome.
+    void readLines(const QByteArray &arrived);
 
     ChildProcess *process = nullptr;
     quint16 gamePort = 0;
     GameOptions lastOptions;
     quint16 lastPort = 0;
     QByteArray secret;
+    // What the server printed after its last whole line.
+    QByteArray partLine;
 };
 
 #endif // LOCALSERVER_H

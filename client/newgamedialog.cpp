@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "newgamedialog.h"
 
+#include "net/playername.h"
 #include "playernamefield.h"
 
 #include <QCheckBox>
@@ -8,7 +9,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 namespace {
 const int MaxRounds = 99;
@@ -22,6 +25,8 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     , rounds(new QSpinBox)
     , coloredBlocks(new QCheckBox(tr("Coloured blocks")))
     , shared(new QCheckBox(tr("Let players on my network join")))
+    , internet(new QCheckBox(tr("…and on the internet")))
+    , internetOutcome(new QLabel)
     , botsNote(new QLabel(tr("Only this computer can join: bots play the other seats.")))
     , form(new QFormLayout)
 {
@@ -35,6 +40,16 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     lastSeats = seats->currentData().toInt();
     bots->setRange(0, lastSeats - 1);
     bots->setValue(options.bots);
+    localPlayers = new QComboBox;
+    localPlayers->addItem(QStringLiteral("1"), 1);
+    localPlayers->addItem(tr("2 (second one with W, A, S, D)"), 2);
+    localPlayers->setCurrentIndex(qMax(0, localPlayers->findData(options.localPlayers)));
+    localPlayers->setAccessibleName(tr("Players on this computer"));
+    partnerName = new QLineEdit(options.partnerName);
+    partnerName->setMaxLength(MaxPlayerNameLength);
+    partnerName->setAccessibleName(tr("Second player's name"));
+    partnerNameLabel = new QLabel(tr("Second player's name:"));
+    connect(localPlayers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     connect(seats, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NewGameDialog::limitBots);
     connect(shared, &QCheckBox::toggled, this, &NewGameDialog::limitBots);
     seats->setAccessibleName(tr("Seats"));
@@ -52,17 +67,29 @@ NewGameDialog::NewGameDialog(const GameOptions &options, QWidget *parent)
     shared->setChecked(options.shared);
     shared->setToolTip(tr("Others on your network find the game in their connect dialog. "
                           "Otherwise only this computer can join."));
+    internet->setChecked(options.internet);
+    internet->setEnabled(options.shared);
+    internet->setToolTip(tr("Asks your home router to forward the game's port and lists the game with the "
+                            "game directories, so that players anywhere can join."));
+    connect(shared, &QCheckBox::toggled, internet, &QCheckBox::setEnabled);
+    internetOutcome->setWordWrap(true);
+    internetOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    internetOutcome->hide();
     botsNote->setWordWrap(true);
     limitBots();
 
     form->addRow(tr("Seats:"), seats);
+    form->addRow(tr("Players on this computer:"), localPlayers);
+    form->addRow(partnerNameLabel, partnerName);
     form->addRow(tr("Bots:"), bots);
     form->addRow(tr("Rounds:"), rounds);
     form->addRow(coloredBlocks);
     form->addRow(shared);
+    form->addRow(internet);
+    form->addRow(internetOutcome);
     form->addRow(botsNote);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &NewGameDialog::submitted);
 
@@ -80,6 +107,9 @@ GameOptions NewGameDialog::options() const
     chosen.rounds = rounds->value();
     chosen.coloredBlocks = coloredBlocks->isChecked();
     chosen.shared = shared->isChecked();
+    chosen.internet = chosen.shared && internet->isChecked();
+    chosen.localPlayers = localPlayers->currentData().toInt();
+    chosen.partnerName = cleanPlayerName(partnerName->text());
     return chosen;
 }
 
@@ -96,17 +126,46 @@ QString NewGameDialog::playerName() const
     return nameField ? nameField->name() : QString();
 }
 
+void NewGameDialog::awaitInternetOutcome()
+{
+    for (QWidget *choice : findChildren<QWidget *>()) {
+        if (choice != internetOutcome && choice != buttons && !buttons->isAncestorOf(choice))
+            choice->setEnabled(false);
+    }
+    buttons->setStandardButtons(QDialogButtonBox::Close);
+    showInternetOutcome(tr("Asking your router to let players on the internet in…"));
+}
+
+void NewGameDialog::showInternetOutcome(const QString &text)
+{
+    internetOutcome->setText(text);
+    internetOutcome->show();
+}
+
 void NewGameDialog::limitBots()
 {
+    // Each player at this computer needs a seat of its own.
+    const int locals = localPlayers->currentData().toInt();
+    auto *seatItems = static_cast<QStandardItemModel *>(seats->model());
+    for (int i = 0; i < seats->count(); ++i)
+        seatItems->item(i)->setEnabled(seats->itemData(i).toInt() >= locals);
+    if (seats->currentData().toInt() < locals) {
+        // Changing the seats calls this again.
+        seats->setCurrentIndex(seats->findData(SeatChoices[1]));
+        return;
+    }
+    partnerNameLabel->setVisible(locals > 1);
+    partnerName->setVisible(locals > 1);
+
     const int count = seats->currentData().toInt();
     const int players = lastSeats - bots->value();
     lastSeats = count;
-    bots->setRange(0, count - 1);
+    bots->setRange(0, count - locals);
     const bool alone = !shared->isChecked();
     if (alone)
-        bots->setValue(count - 1);
+        bots->setValue(count - locals);
     else
-        bots->setValue(count - players);
+        bots->setValue(count - qMax(players, locals));
     bots->setEnabled(!alone);
-    botsNote->setVisible(alone && count > 1);
+    botsNote->setVisible(alone && count > locals);
 }

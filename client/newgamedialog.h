@@ -8,9 +8,11 @@
 
 class PlayerNameField;
 class QCheckBox;
+class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
 // Asks how to set up a game the player hosts. Like the connect dialog it
@@ -28,12 +30,17 @@ public:
     void askName(const QString &name);
     // The name typed, empty when none was asked or typed.
     QString playerName() const;
+    // The game is started and being opened to the internet: the dialog
+    // stays to tell the outcome, its choices fixed.
+    void awaitInternetOutcome();
+    void showInternetOutcome(const QString &text);
 
 signals:
     void submitted();
 
 private:
-    // Bots fill seats, but one seat is always a human's: the player's. A
+    // Bots fill seats, but one seat is always a human's: the player's, and
+    // a second one for a second player at this computer. A
     // game on this computer only has nobody else to wait for: bots take
     // every other seat. Other seat counts keep the players' seats as they
     // were, as far as they fit.
@@ -45,9 +52,16 @@ private:
     QSpinBox *rounds;
     QCheckBox *coloredBlocks;
     QCheckBox *shared;
+    QCheckBox *internet;
+    QLabel *internetOutcome;
+    QDialogButtonBox *buttons;
     QLabel *botsNote;
     QFormLayout *form;
     PlayerNameField *nameField = nullptr;
+    // Players at this computer, and the second one's name.
+    QComboBox *localPlayers = nullptr;
+    QLineEdit *partnerName = nullptr;
+    QLabel *partnerNameLabel = nullptr;
 };
 
 #endif // NEWGAMEDIALOG_H

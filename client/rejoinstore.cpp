@@ -5,7 +5,6 @@
 #include <QVariantMap>
 
 namespace {
-const QString SeatsKey = QStringLiteral("rejoinSeats");
 const QString TokenKey = QStringLiteral("token");
 const QString HeldUntilKey = QStringLiteral("heldUntil");
 
@@ -15,34 +14,35 @@ QString serverKey(const QString &server, uint port)
 }
 }
 
-RejoinStore::RejoinStore(QSettings &userSettings)
+RejoinStore::RejoinStore(QSettings &userSettings, const QString &key)
     : settings(userSettings)
+    , seatsKey(key)
 {
 }
 
 void RejoinStore::keep(const QString &server, uint port, const QByteArray &token, uint holdSeconds,
                        const QDateTime &now)
 {
-    QVariantMap seats = settings.value(SeatsKey).toMap();
+    QVariantMap seats = settings.value(seatsKey).toMap();
     seats.insert(serverKey(server, port),
                  QVariantMap{{TokenKey, token}, {HeldUntilKey, now.addSecs(holdSeconds).toUTC()}});
-    settings.setValue(SeatsKey, seats);
+    settings.setValue(seatsKey, seats);
     // A killed window writes nothing more.
     settings.sync();
 }
 
 void RejoinStore::forget(const QString &server, uint port)
 {
-    QVariantMap seats = settings.value(SeatsKey).toMap();
+    QVariantMap seats = settings.value(seatsKey).toMap();
     if (seats.remove(serverKey(server, port)) == 0)
         return;
-    settings.setValue(SeatsKey, seats);
+    settings.setValue(seatsKey, seats);
     settings.sync();
 }
 
 RejoinStore::Seat RejoinStore::newest(const QDateTime &now)
 {
-    const QVariantMap stored = settings.value(SeatsKey).toMap();
+    const QVariantMap stored = settings.value(seatsKey).toMap();
     QVariantMap held;
     Seat best;
     for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry) {
@@ -59,7 +59,7 @@ RejoinStore::Seat RejoinStore::newest(const QDateTime &now)
             best = Seat{entry.key().left(colon), port, token, until};
     }
     if (held.size() != stored.size()) {
-        settings.setValue(SeatsKey, held);
+        settings.setValue(seatsKey, held);
         settings.sync();
     }
     return best;

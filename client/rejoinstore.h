@@ -24,7 +24,9 @@ public:
         bool isValid() const { return !token.isEmpty(); }
     };
 
-    explicit RejoinStore(QSettings &settings);
+    // The seats of the first player at this computer live under the default
+    // key; the second player's under a key of their own.
+    explicit RejoinStore(QSettings &settings, const QString &key = QStringLiteral("rejoinSeats"));
 
     // The server keeps the seat for holdSeconds from now on at least.
     void keep(const QString &server, uint port, const QByteArray &token, uint holdSeconds, const QDateTime &now);
@@ -35,6 +37,7 @@ public:
 
 private:
     QSettings &settings;
+    const QString seatsKey;
 };
 
 #endif // REJOINSTORE_H

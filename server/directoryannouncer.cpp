@@ -154,6 +154,7 @@ bool DirectoryAnnouncer::answersChallengeFrom(const Target &sender)
     if (!spent.confirmed) {
         spent.confirmed = true;
         printLine(QStringLiteral("[Directory] Answered the challenge of %1").arg(targetText(sender)));
+        emit challengeAnswered();
     }
     return true;
 }

@@ -55,6 +55,9 @@ public:
 
     // The directories whose addresses are known so far.
     QList<Target> directories() const;
+    // Registers with every known directory now, which challenges the game
+    // again.
+    void renew();
 
     // For the host's intercept: whether the datagram the host has just
     // received is a challenge or a probe, which the announcer then answered
@@ -62,11 +65,14 @@ public:
     // for a host that announces nothing.
     static bool intercepts(ENetHost *host);
 
+signals:
+    // A directory's challenge reached the game: the directory can list it.
+    void challengeAnswered();
+
 private:
     bool handle(ENetHost *host);
     bool answersChallengeFrom(const Target &sender);
     void answerProbe(ENetHost *host, const Target &sender);
-    void renew();
     void registerWith(const Target &directory);
     ProtoBuf::DirectoryRegistration registration() const;
     void send(const Target &to, const QByteArray &datagram);

@@ -88,6 +88,10 @@ public:
         : reader(recording)
     {
         tickTimer = new QTimer(this);
+        // The updates are the same either way; a verification plays round
+        // after round at full speed, where making and deleting the points
+        // again would cost more than the rest of a round start.
+        setReusesEatenPoints(true);
         connect(this, &Server::updateSent, this, [this](const QByteArray &update) { sent << update; });
     }
 

@@ -4,6 +4,7 @@
 
 #include "bots/botlevel.h"
 #include "chompo.pb.h"
+#include "compactupdates.h"
 #include "connectgate.h"
 #include "gridcell.h"
 #include "handshakewatch.h"
@@ -41,6 +42,7 @@ class DirectoryAnnouncer;
 class DiscoveryResponder;
 class GameRecorder;
 class GameEntity;
+class HomeHosting;
 class QEventLoop;
 class QSocketNotifier;
 class QTimer;
@@ -252,6 +254,8 @@ protected:
     QList<ComingColoring> comingColorings;
     // The peers that connected with ConnectData::ReadsBlockCountdowns.
     QSet<ENetPeer *> countdownReaders;
+    // The peers that connected with ConnectData::ReadsCompactUpdates.
+    CompactUpdates compactUpdates;
     unsigned currentRound = 0;
     bool seatsOpen = false;
     bool running = false;
@@ -269,6 +273,8 @@ protected:
     DiscoveryResponder *discovery = nullptr;
     // Lists the game with the directories of --announce; none without.
     DirectoryAnnouncer *announcer = nullptr;
+    // Forwards the game port on the home router with --upnp; none without.
+    HomeHosting *hosting = nullptr;
     QList<ENetPeer *> spectators;
     RejoinRegistry rejoins;
     HandshakeWatch handshakes;

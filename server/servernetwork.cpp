@@ -2,6 +2,7 @@
 #include "console.h"
 #include "directoryannouncer.h"
 #include "discoveryresponder.h"
+#include "homehosting.h"
 #include "model/actor.h"
 #include "net/handshake.h"
 #include "net/mapcodec.h"
@@ -176,6 +177,10 @@ bool Server::openSeats()
         announcer = new DirectoryAnnouncer(
             settings.directories, settings.gameName, [this] { return discoveryAnswer(); }, this);
         announcer->start(host);
+    }
+    if (settings.upnp) {
+        hosting = new HomeHosting(host->address.port, announcer, this);
+        hosting->start();
     }
     service.ready();
     if (!settings.metricsFile.isEmpty()) {
@@ -517,6 +522,7 @@ void Server::clientConnected(ENetPeer *peer, enet_uint32 data)
         countdownReaders.insert(peer);
     else
         countdownReaders.remove(peer);
+    compactUpdates.setReader(peer, (data & ConnectData::ReadsCompactUpdates) != 0);
     // A client that predates ConnectData sends nothing before its Init and
     // cannot show a game it does not play: it is seated or refused at once.
     if (data == ConnectData::Plain) {
@@ -634,6 +640,9 @@ void Server::sendInit(ENetPeer *peer, Color color, bool canRejoin)
     ProtoBuf::Init init;
     init.set_color(colorBits(color));
     init.set_maxplayers(settings.maxPlayers);
+    // Every peer that does not read the count gets the bytes it always got.
+    if (countdownReaders.contains(peer))
+        init.set_rounds(settings.rounds);
     // A client of the first protocol could never send a token back: it gets
     // none, and its seat is not held when it leaves.
     if (!canRejoin) {
@@ -662,6 +671,7 @@ void Server::sendSnapshot(ENetPeer *peer)
     update.set_opening_pause_left(static_cast<quint32>(openingPauseLeft()));
     addRoundCount(update);
     sendMessage(update, peer, host);
+    compactUpdates.forgetScores();
 }
 
 int Server::openingPauseLeft() const
@@ -865,20 +875,27 @@ void Server::sendUpdate(const Map &map, bool firstPacket)
     const SharedBytes bytes = SharedBytes::create(encodeMapUpdate(updatePacket));
     lastUpdateBytes = bytes;
     SharedBytes countedBytes;
+    QByteArray countdownBytes;
     if (!countdownReaders.isEmpty()) {
         // Messages append: the countdowns behind the update's own bytes
         // parse as one update that holds them all.
         const ProtoBuf::MapUpdate countdowns = blockCountdowns();
-        if (countdowns.ByteSizeLong() > 0)
-            countedBytes = SharedBytes::create(*bytes + *serializeMessage(countdowns));
+        if (countdowns.ByteSizeLong() > 0) {
+            countdownBytes = *serializeMessage(countdowns);
+            countedBytes = SharedBytes::create(*bytes + countdownBytes);
+        }
     }
+    compactUpdates.encode(updatePacket, firstPacket, bytes, countdownBytes);
     broadcastUpdate(bytes, countedBytes);
 }
 
 void Server::broadcastUpdate(const SharedBytes &bytes, const SharedBytes &countedBytes)
 {
     const auto bytesFor = [&](ENetPeer *peer) -> const QByteArray & {
-        return countedBytes && countdownReaders.contains(peer) ? *countedBytes : *bytes;
+        const bool counted = countedBytes && countdownReaders.contains(peer);
+        if (const QByteArray *compact = compactUpdates.bytesFor(peer, bytes, counted))
+            return *compact;
+        return counted ? *countedBytes : *bytes;
     };
     emit updateSent(*bytes);
     for (auto seat = clients.begin(); seat != clients.end();) {
@@ -991,6 +1008,8 @@ void Server::closeConnections()
         return;
     if (announcer)
         announcer->leave();
+    if (hosting)
+        hosting->stop();
     // Every peer still heard from gets what is on its way and then its
     // goodbye, which it acknowledges: on a lossy link both may take ENet a
     // few tries, each after a longer wait.

@@ -8,6 +8,7 @@ void Server::sendPauseUpdate()
     // sent and the scores and names stand as they carry them: most ticks of
     // a pause only send them again.
     if (pauseBytes && pauseBytes == lastUpdateBytes && !seatNames.hasChanged() && holdsScores(updatePacket)) {
+        compactUpdates.repeat(pauseBytes);
         broadcastUpdate(pauseBytes);
         return;
     }

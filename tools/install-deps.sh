@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev libprotobuf-dev protobuf-compiler libenet-dev
+    # The server asks the home router to forward its port.
+    libminiupnpc-dev
     # Phonon with a real back end in one go: the dev package alone pulls the
     # silent null back end, which conflicts with every real one.
     libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
@@ -17,6 +19,8 @@ packages=(
     # lupdate and lrelease for the client's translations, CMake's
     # Qt5LinguistTools, and the toolkit's own translations it loads.
     qttools5-dev-tools qttools5-dev qttranslations5-l10n
+    # Gamepads steer the figures.
+    libqt5gamepad5-dev
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(
@@ -25,6 +29,8 @@ if [ "${1:-}" = "--test" ]; then
         phonon4qt5-backend-vlc vlc-plugin-base
         # The packet-loss suite's network namespace and its loss rules.
         iproute2 nftables
+        # The home hosting suite's router.
+        miniupnpd-nftables
         # The install and package checks.
         desktop-file-utils shared-mime-info appstream man-db systemd dpkg-dev debhelper file lintian curl xauth
         # The check that no test or script starts a client on a real network.

@@ -83,9 +83,10 @@ uint GameSession::seatHoldSeconds() const
 
 // Clients that know only the first protocol connect with data 0 and wait
 // for their Init. This one connects with ConnectData::SendsFirstMessage
-// (and ReadsBlockCountdowns, as it shows them) and sends one ClientUpdate at once (no direction, and the token of its
-// seat when it comes back to the server that gave it), so that the server
-// can give it its seat back or let it watch; see net/handshake.h.
+// (and ReadsBlockCountdowns, as it shows them, and ReadsCompactUpdates, as
+// it reads them) and sends one ClientUpdate at once (no direction, and the
+// token of its seat when it comes back to the server that gave it), so that
+// the server can give it its seat back or let it watch; see net/handshake.h.
 void GameSession::begin(const QString &srv, uint gamePort, bool askedFor)
 {
     sayGoodbye();
@@ -110,7 +111,10 @@ void GameSession::begin(const QString &srv, uint gamePort, bool askedFor)
     }
     address.port = static_cast<enet_uint16>(gamePort);
 
-    peer = enet_host_connect(host, &address, 1, ConnectData::SendsFirstMessage | ConnectData::ReadsBlockCountdowns);
+    peer = enet_host_connect(host, &address, 1,
+                             ConnectData::SendsFirstMessage | ConnectData::ReadsBlockCountdowns
+                                 | ConnectData::ReadsCompactUpdates);
+    compactReader.reset();
     if (!peer) {
         qCritical("No available peers for initiating an ENet connection");
         fail();
@@ -279,7 +283,10 @@ void GameSession::receiveUpdate(const ENetPacket *packet)
 {
     lastHeard = clock.now();
     const SharedBytes payload = packetPayload(packet);
-    const bool parsed = updatePacket.ParseFromArray(payload->constData(), payload->size());
+    // Whatever follows sees whole updates only, as from a server that
+    // sends no compact ones.
+    const bool parsed
+        = updatePacket.ParseFromArray(payload->constData(), payload->size()) && compactReader.expand(updatePacket);
     // The lobby's updates come only when a seat changes.
     if (!parsed || updatePacket.seat_states_size() == 0)
         updatesFlow = true;

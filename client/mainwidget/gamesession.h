@@ -4,6 +4,7 @@
 
 #include "chompo.pb.h"
 #include "gameending.h"
+#include "net/compactupdate.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -162,6 +163,7 @@ private:
     bool asked = false;
     // The one message object into which every received update is parsed.
     ProtoBuf::MapUpdate updatePacket;
+    CompactUpdateReader compactReader;
 };
 
 #endif // GAMESESSION_H

@@ -77,7 +77,7 @@ void LobbyView::setStarter(bool starter)
         control->setVisible(starter);
 }
 
-void LobbyView::showSeats(const ProtoBuf::MapUpdate &update, int ownSeat)
+void LobbyView::showSeats(const ProtoBuf::MapUpdate &update, int ownSeat, int partnerSeat)
 {
     const int count = qMin(update.seat_states_size(), playerColorCount());
     while (seatLabels.size() < count) {
@@ -96,7 +96,7 @@ void LobbyView::showSeats(const ProtoBuf::MapUpdate &update, int ownSeat)
         QString text;
         switch (update.seat_states(seat)) {
         case ProtoBuf::LOBBY_SEAT_PLAYER:
-            text = seat == ownSeat ? tr("%1 (you)").arg(name) : name;
+            text = seat == ownSeat || seat == partnerSeat ? tr("%1 (you)").arg(name) : name;
             break;
         case ProtoBuf::LOBBY_SEAT_BOT:
             text = tr("bot");

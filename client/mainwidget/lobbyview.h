@@ -25,7 +25,8 @@ public:
     void setJoinAddress(const QString &address);
     void setStarter(bool starter);
     // The seats of a lobby update; ownSeat is this client's, -1 for none.
-    void showSeats(const ProtoBuf::MapUpdate &update, int ownSeat);
+    // The partner is the second player at this computer, -1 for none.
+    void showSeats(const ProtoBuf::MapUpdate &update, int ownSeat, int partnerSeat = -1);
 
 signals:
     void startNowRequested();

@@ -4,6 +4,7 @@
 #include "audio/audiomanager.h"
 #include "audio/audioplayer.h"
 #include "audio/gaplessaudioplayer.h"
+#include "gamepadsteering.h"
 #include "gamesession.h"
 #include "lobbyview.h"
 #include "mazeview.h"
@@ -13,6 +14,7 @@
 #include "model/sceneholder.h"
 #include "net/mapcodec.h"
 #include "net/playername.h"
+#include "partnerseat.h"
 #include "resultsscreen.h"
 #include "roundguide/roundguide.h"
 #include "textscale.h"
@@ -145,6 +147,28 @@ void MainWidget::setJoinAddress(const QString &address)
     joinAddress = address;
 }
 
+void MainWidget::setLocalPlayers(int count)
+{
+    localPlayers = qBound(1, count, 2);
+}
+
+void MainWidget::setPartnerName(const QString &name)
+{
+    partnerName = cleanPlayerName(name);
+}
+
+void MainWidget::setGamepads(const QList<QGamepad *> &gamepads)
+{
+    qDeleteAll(gamepadSteerings);
+    gamepadSteerings.clear();
+    for (int player = 0; player < gamepads.size(); ++player) {
+        auto *steering = new GamepadSteering(gamepads.at(player), this);
+        connect(steering, &GamepadSteering::directionChanged, this,
+                [this, player](quint32 direction) { steer(player, direction); });
+        gamepadSteerings.append(steering);
+    }
+}
+
 void MainWidget::doConnect(const QString &srv, uint port, const QByteArray &secret)
 {
     prepareConnect(srv, port, secret);
@@ -152,9 +176,10 @@ void MainWidget::doConnect(const QString &srv, uint port, const QByteArray &secr
     followSession();
 }
 
-void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &token)
+void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &token, const QByteArray &partnerToken)
 {
     prepareConnect(srv, port, QByteArray());
+    partnerRejoinToken = partnerToken;
     session->leave();
     session->restoreSeat(srv, port, token);
     session->rejoin();
@@ -164,6 +189,10 @@ void MainWidget::rejoinSeat(const QString &srv, uint port, const QByteArray &tok
 void MainWidget::prepareConnect(const QString &srv, uint port, const QByteArray &secret)
 {
     starterSecret = secret;
+    gameServer = srv;
+    gamePort = port;
+    dropPartner();
+    partnerRejoinToken.clear();
     // Another machine can join only at an address that leads here.
     joinAddress = QHostAddress(srv).isLoopback() ? QString() : QStringLiteral("%1:%2").arg(srv).arg(port);
     deleteGUI();
@@ -221,14 +250,58 @@ void MainWidget::startSession(const ProtoBuf::Init &init)
     scene = new SceneHolder(this);
     scene->setOwnColor(watching ? Color::None : static_cast<Color>(init.color() & ColorMask));
     scene->showWaitingForPlayers();
-    scores.reset(static_cast<int>(maxPlayers), scene->ownColor());
+    // Two players at this computer are both "you": the scores judge nobody's side.
+    scores.reset(static_cast<int>(maxPlayers), localPlayers > 1 ? Color::None : scene->ownColor());
     createGUI();
+    // Otherwise only a snapshot tells the rounds.
+    if (init.has_rounds())
+        guide->setRounds(init.rounds());
     // A spectator has no seat to name.
     if (!watching)
         sendPlayerName();
+    // Back after a lost connection, the second player is still seated or
+    // takes its seat back on its own.
+    if (partner && partner->color() != Color::None)
+        showPartner(partner->color());
+    else if (!watching && localPlayers > 1 && !partner)
+        openPartner();
     emit connected(true);
     emit watchingChanged(watching);
     noteSeat();
+}
+
+void MainWidget::openPartner()
+{
+    partner = new PartnerSeat(clock, partnerName, this);
+    connect(partner, &PartnerSeat::seated, this, &MainWidget::showPartner);
+    // Its seat is kept at once, not only with the first player's next note.
+    connect(partner, &PartnerSeat::seated, this, &MainWidget::noteSeat);
+    if (partnerRejoinToken.isEmpty())
+        partner->open(gameServer, gamePort);
+    else
+        partner->restoreSeat(gameServer, gamePort, partnerRejoinToken);
+    partnerRejoinToken.clear();
+}
+
+void MainWidget::dropPartner()
+{
+    delete partner;
+    partner = nullptr;
+    partnerKey = 0;
+    guide->setPartnerColor(Color::None);
+}
+
+void MainWidget::showPartner(Color color)
+{
+    guide->setPartnerColor(color);
+    const int seat = colorIndex(color);
+    if (!layout() || seat < 0 || seat >= scoreBoxes.size() || watching)
+        return;
+    auto *row = static_cast<QBoxLayout *>(layout()->itemAt(0)->layout());
+    QGroupBox *box = scoreBoxes.at(seat);
+    row->removeWidget(box);
+    row->insertWidget(1, box);
+    setTabOrder(scoreBoxes.at(colorIndex(scene->ownColor())), box);
 }
 
 void MainWidget::noteSeat()
@@ -241,6 +314,13 @@ void MainWidget::noteSeat()
         emit seatGone(session->seatServer(), session->seatPort());
     else
         emit seatHeld(session->seatServer(), session->seatPort(), session->seatToken(), session->seatHoldSeconds());
+    if (partner && partner->isConnected()) {
+        if (partner->seatToken().isEmpty())
+            emit partnerSeatGone(gameServer, gamePort);
+        else
+            emit partnerSeatHeld(partner->seatServer(), partner->seatPort(), partner->seatToken(),
+                                 partner->seatHoldSeconds());
+    }
 }
 
 void MainWidget::createGUI()
@@ -354,7 +434,8 @@ void MainWidget::showLobby(const ProtoBuf::MapUpdate &update)
         return;
     lobbyView->setStarter(isStarter());
     lobbyView->setJoinAddress(joinAddress);
-    lobbyView->showSeats(update, colorIndex(scene->ownColor()));
+    lobbyView->showSeats(update, colorIndex(scene->ownColor()),
+                         partner && partner->color() != Color::None ? colorIndex(partner->color()) : -1);
     lobbyView->show();
     lobbyView->raise();
 }
@@ -593,6 +674,8 @@ void MainWidget::startGame()
     scene->hideOverlay();
     // A direction key held through the pause reaches the server at once.
     sendKeyUpdate();
+    if (partner)
+        partner->steer(partnerKey);
     if (ambientPlayer)
         ambientPlayer->play();
 }
@@ -616,10 +699,7 @@ void MainWidget::keyPressEvent(QKeyEvent *event)
     const quint32 code = translateKey(event->key());
     if (code == 0)
         return;
-    const quint32 previous = currentKey;
-    currentKey = code;
-    if (code != previous)
-        sendKeyUpdate();
+    steer(steererOf(event->key()), code);
 }
 
 void MainWidget::keyReleaseEvent(QKeyEvent *event)
@@ -628,7 +708,39 @@ void MainWidget::keyReleaseEvent(QKeyEvent *event)
         return;
     QWidget::keyReleaseEvent(event);
     // The server keeps the last direction it got; nothing to send.
-    currentKey = 0;
+    steer(steererOf(event->key()), 0);
+}
+
+int MainWidget::steererOf(int key) const
+{
+    if (localPlayers < 2)
+        return 0;
+    switch (key) {
+    case Qt::Key_W:
+    case Qt::Key_A:
+    case Qt::Key_S:
+    case Qt::Key_D:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void MainWidget::steer(int player, quint32 direction)
+{
+    if (player >= localPlayers)
+        return;
+    if (player == 0) {
+        const quint32 previous = currentKey;
+        currentKey = direction;
+        if (direction != previous)
+            sendKeyUpdate();
+        return;
+    }
+    const quint32 previous = partnerKey;
+    partnerKey = direction;
+    if (partner && direction != previous)
+        partner->steer(direction);
 }
 
 quint32 MainWidget::translateKey(int key)
@@ -670,6 +782,7 @@ void MainWidget::playerScoreClicked()
 
 void MainWidget::doDisconnect()
 {
+    dropPartner();
     // The player leaves: a lost game is not tried again either.
     if (!session->isConnected()) {
         session->leave();
@@ -699,8 +812,10 @@ void MainWidget::onDisconnect(GameEnding ending)
     emit connected(false);
     if (ending == GameEnding::ConnectionLost)
         offerRejoin();
-    else if (ending != GameEnding::Left && !isStarter())
+    else if (ending != GameEnding::Left && !isStarter()) {
         emit seatGone(session->seatServer(), session->seatPort());
+        emit partnerSeatGone(gameServer, gamePort);
+    }
 }
 
 void MainWidget::showResults()

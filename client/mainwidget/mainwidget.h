@@ -14,9 +14,12 @@
 #include <QVector>
 #include <QWidget>
 
+class GamepadSteering;
 class GameSession;
 class GaplessAudioPlayer;
 class LobbyView;
+class PartnerSeat;
+class QGamepad;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -47,6 +50,13 @@ public:
     bool isStarter() const;
     // Where others join the game shown, for the lobby; empty shows none.
     void setJoinAddress(const QString &address);
+    // Players at this computer, 1 or 2, for every connect from now on. The
+    // second has a connection, seat and name of its own; it steers with
+    // W, A, S and D, the first with the arrow keys.
+    void setLocalPlayers(int count);
+    void setPartnerName(const QString &name);
+    // The gamepads that steer, one per player at this computer in order.
+    void setGamepads(const QList<QGamepad *> &gamepads);
 
 signals:
     // true after a successful connect, false after every disconnect.
@@ -64,14 +74,19 @@ signals:
     void seatHeld(const QString &server, uint port, const QByteArray &token, uint holdSeconds);
     // The server keeps no seat of this client any more.
     void seatGone(const QString &server, uint port);
+    // The same for the second player at this computer.
+    void partnerSeatHeld(const QString &server, uint port, const QByteArray &token, uint holdSeconds);
+    void partnerSeatGone(const QString &server, uint port);
 
 public slots:
     // Begins to connect; the window goes on while the server answers. The
     // starter secret is the one this window gave the server it started.
     void doConnect(const QString &srv = QStringLiteral("127.0.0.1"), uint port = SharedFacts::DefaultPort,
                    const QByteArray &starterSecret = QByteArray());
-    // Connects to take back a seat held before this window was started again.
-    void rejoinSeat(const QString &srv, uint port, const QByteArray &token);
+    // Connects to take back a seat held before this window was started
+    // again, and the second player's seat there when it holds one.
+    void rejoinSeat(const QString &srv, uint port, const QByteArray &token,
+                    const QByteArray &partnerToken = QByteArray());
     void doDisconnect();
     // Ends the game on screen: the verdict, why the connection ended, or
     // nothing when the player left.
@@ -141,6 +156,15 @@ private:
     void sendLobbyRequest(const ProtoBuf::LobbyRequest &request);
     // Tells whether and how the server holds this client's seat.
     void noteSeat();
+    // The second player at this computer joins the game shown.
+    void openPartner();
+    void dropPartner();
+    // Its score box stands next to the own one.
+    void showPartner(Color color);
+    // Which player at this computer a key steers.
+    int steererOf(int key) const;
+    // A player at this computer points in a direction, 0 when it lets go.
+    void steer(int player, quint32 direction);
 
     static quint32 translateKey(int key);
     static void deleteLayout(QLayout *layout);
@@ -149,6 +173,17 @@ private:
     QVector<QGroupBox *> scoreBoxes;
     // Direction code of the held direction key, 0 for none.
     quint32 currentKey = 0;
+    int localPlayers = 1;
+    QString partnerName;
+    PartnerSeat *partner = nullptr;
+    // The second player's seat to take back once the first has its own.
+    QByteArray partnerRejoinToken;
+    // The second player's held direction, 0 for none.
+    quint32 partnerKey = 0;
+    QList<GamepadSteering *> gamepadSteerings;
+    // The server of the game shown.
+    QString gameServer;
+    uint gamePort = 0;
     GaplessAudioPlayer *ambientPlayer = nullptr;
     SteadyClock clock;
     GameSession *session;

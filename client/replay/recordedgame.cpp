@@ -4,6 +4,7 @@
 #include "chompo.pb.h"
 #include "model/color.h"
 #include "model/map.h"
+#include "net/recordedcountdowns.h"
 #include "net/recordingfile.h"
 
 #include <QFileInfo>
@@ -81,7 +82,42 @@ bool RecordedGame::load(const QString &path)
     if (roundStarts.isEmpty())
         return fail(cutOff ? tr("%1 is cut off before its first round").arg(path)
                            : tr("%1 holds no round to play").arg(path));
+    addWhatWasTold(reader.header());
     return true;
+}
+
+void RecordedGame::addWhatWasTold(const ProtoBuf::RecordingHeader &header)
+{
+    RecordedCountdowns derived(header.block_warning_ticks());
+    bool playing = false;
+    for (const ReplayStep &step : qAsConst(gameSteps)) {
+        for (const QByteArray &bytes : step.updates) {
+            ProtoBuf::MapUpdate update;
+            update.ParseFromArray(bytes.constData(), bytes.size());
+            if (update.eating_order_size() > 0)
+                playing = false;
+            derived.add(update, playing);
+        }
+        playing = playing || step.playBegins;
+    }
+    QList<ProtoBuf::MapUpdate> told = derived.countdowns();
+    int next = 0;
+    int round = 0;
+    for (int step = 0; step < gameSteps.size(); ++step) {
+        QList<QByteArray> &updates = gameSteps[step].updates;
+        for (int i = 0; i < updates.size(); ++i) {
+            ProtoBuf::MapUpdate &more = told[next++];
+            // A round jumped to is counted from its opening, not from the
+            // rounds shown before it.
+            if (i == 0 && round < roundStarts.size() && roundStarts.at(round) == step) {
+                more.set_round(static_cast<quint32>(++round));
+                more.set_rounds(header.rounds());
+            }
+            // Messages append: the update parses as one that holds both.
+            if (more.ByteSizeLong() > 0)
+                updates[i] += QByteArray::fromStdString(more.SerializeAsString());
+        }
+    }
 }
 
 bool RecordedGame::isShowable(const QByteArray &bytes, bool *opensRound) const

@@ -2,6 +2,8 @@
 #ifndef RECORDEDGAME_H
 #define RECORDEDGAME_H
 
+#include "recording.pb.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -47,6 +49,10 @@ private:
     bool fail(const QString &why);
     // Whether the update parses and fits a game of this many seats.
     bool isShowable(const QByteArray &update, bool *opensRound) const;
+    // Behind each update, what a client of the game was told with it that
+    // the file leaves out: the block countdowns, and with each round's
+    // opening the round and the rounds of the game.
+    void addWhatWasTold(const ProtoBuf::RecordingHeader &header);
 
     quint32 seatCount = 0;
     QList<ReplayStep> gameSteps;

@@ -13,23 +13,30 @@ FigureCues::~FigureCues()
 
 void FigureCues::mark(QGraphicsScene &scene, const FoodChain &chain, Color own)
 {
+    mark(scene, chain, QList<Color>{own});
+}
+
+void FigureCues::mark(QGraphicsScene &scene, const FoodChain &chain, const QList<Color> &own)
+{
     clear();
-    if (own == Color::None)
-        return;
-    const Color prey = chain.preyOf(own);
-    const Color hunter = chain.hunterOf(own);
     const QList<QGraphicsItem *> items = scene.items();
-    for (QGraphicsItem *item : items) {
-        if (item->type() != Actor::Type)
+    for (Color local : own) {
+        if (local == Color::None)
             continue;
-        const Color color = static_cast<Actor *>(item)->color();
-        if (color == own)
-            cues.append(new FigureCue(FigureCue::Kind::Own, item));
-        // Prey and hunter are one figure in a game of two.
-        if (color == prey)
-            cues.append(new FigureCue(FigureCue::Kind::Prey, item));
-        if (color == hunter)
-            cues.append(new FigureCue(FigureCue::Kind::Hunter, item));
+        const Color prey = chain.preyOf(local);
+        const Color hunter = chain.hunterOf(local);
+        for (QGraphicsItem *item : items) {
+            if (item->type() != Actor::Type)
+                continue;
+            const Color color = static_cast<Actor *>(item)->color();
+            if (color == local)
+                cues.append(new FigureCue(FigureCue::Kind::Own, item));
+            // Prey and hunter are one figure in a game of two.
+            if (color == prey)
+                cues.append(new FigureCue(FigureCue::Kind::Prey, item));
+            if (color == hunter)
+                cues.append(new FigureCue(FigureCue::Kind::Hunter, item));
+        }
     }
 }
 

@@ -21,6 +21,8 @@ public:
     // The marks of a round under chain, taking the earlier ones away. A
     // watcher (own None) gets none.
     void mark(QGraphicsScene &scene, const FoodChain &chain, Color own);
+    // The same for each of the figures played at this computer.
+    void mark(QGraphicsScene &scene, const FoodChain &chain, const QList<Color> &own);
     void clear();
 
 private:

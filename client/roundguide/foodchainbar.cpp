@@ -12,6 +12,8 @@ namespace {
 // The figures' pictures are small: whole multiples keep them crisp.
 const int PictureScale = 2;
 const qreal TextScale = 1.2;
+// Between the lines of two players at this computer.
+const int PartnerGap = 24;
 }
 
 FoodChainBar::FoodChainBar(QWidget *parent)
@@ -29,14 +31,18 @@ FoodChainBar::FoodChainBar(QWidget *parent)
     hide();
 }
 
-void FoodChainBar::showChain(const FoodChain &chain, Color own, const SeatName &name)
+void FoodChainBar::showChain(const FoodChain &chain, Color own, const SeatName &name, Color partner)
 {
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     row->addStretch(1);
-    if (own == Color::None) {
+    if (own != Color::None && partner != Color::None) {
+        addLocalSentence(chain, own, name);
+        row->addSpacing(PartnerGap);
+        addLocalSentence(chain, partner, name);
+    } else if (own == Color::None) {
         addText(tr("Food chain:"));
         const QList<Color> colors = chain.chain();
         for (int i = 0; i < colors.size(); ++i) {
@@ -60,7 +66,8 @@ void FoodChainBar::showChain(const FoodChain &chain, Color own, const SeatName &
     setVisible(!chain.isEmpty());
 }
 
-void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name)
+void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name,
+                               bool namedFirst)
 {
     static const QRegularExpression placeholder(QStringLiteral("%(\\d)"));
     int done = 0;
@@ -73,12 +80,27 @@ void FoodChainBar::addSentence(const QString &pattern, const QList<Color> &figur
         if (index < 0 || index >= figures.size())
             continue;
         // The own figure is "You": its picture is enough.
-        if (index == 0)
+        if (index == 0 && !namedFirst)
             addPicture(figures.at(index));
         else
             addFigure(figures.at(index), name);
     }
     addText(pattern.mid(done));
+}
+
+void FoodChainBar::addLocalSentence(const FoodChain &chain, Color local, const SeatName &name)
+{
+    const Color prey = chain.preyOf(local);
+    const Color hunter = chain.hunterOf(local);
+    // Each player is named: neither of the two is "You".
+    if (prey != Color::None && hunter != Color::None)
+        addSentence(tr("%1 → eats %2 · runs from %3"), {local, prey, hunter}, name, true);
+    else if (prey != Color::None)
+        addSentence(tr("%1 → eats %2"), {local, prey}, name, true);
+    else if (hunter != Color::None)
+        addSentence(tr("%1 → runs from %2"), {local, hunter}, name, true);
+    else
+        addSentence(tr("%1 → eats the points, beware of coloured blocks"), {local}, name, true);
 }
 
 void FoodChainBar::addText(const QString &text)

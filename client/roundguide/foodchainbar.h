@@ -25,12 +25,17 @@ public:
     // The name of a seat, empty when the game has no such seat.
     using SeatName = std::function<QString(int seat)>;
 
-    // own is None for a watcher.
-    void showChain(const FoodChain &chain, Color own, const SeatName &name);
+    // own is None for a watcher. With a partner, the second player at this
+    // computer, each of the two reads its own line, under its name.
+    void showChain(const FoodChain &chain, Color own, const SeatName &name, Color partner = Color::None);
 
 private:
     // The text with %1, %2 ... standing for the figures given.
-    void addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name);
+    // The first figure is "You", shown by its picture alone, unless namedFirst.
+    void addSentence(const QString &pattern, const QList<Color> &figures, const SeatName &name,
+                     bool namedFirst = false);
+    // The line of one of two players at this computer, who is not "You".
+    void addLocalSentence(const FoodChain &chain, Color local, const SeatName &name);
     void addText(const QString &text);
     void addPicture(Color color);
     void addFigure(Color color, const SeatName &name);

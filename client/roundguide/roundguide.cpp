@@ -51,6 +51,16 @@ FoodChainBar *RoundGuide::newBar(QWidget *parent)
     return bar;
 }
 
+void RoundGuide::setRounds(quint32 count)
+{
+    rounds = count;
+}
+
+void RoundGuide::setPartnerColor(Color color)
+{
+    partner = color;
+}
+
 void RoundGuide::follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update)
 {
     if (update.has_round())
@@ -62,7 +72,7 @@ void RoundGuide::follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update)
         return;
     }
     if (update.names_size() > 0 && bar)
-        bar->showChain(FoodChain(scene.eatingOrder()), scene.ownColor(), seatName);
+        bar->showChain(FoodChain(scene.eatingOrder()), scene.ownColor(), seatName, partner);
     if (cardDue) {
         cardDue = false;
         showCard(scene, update);
@@ -80,8 +90,8 @@ void RoundGuide::beginRound(SceneHolder &scene, const ProtoBuf::MapUpdate &updat
     cardDue = false;
     const FoodChain chain(scene.eatingOrder());
     if (bar)
-        bar->showChain(chain, scene.ownColor(), seatName);
-    cues.mark(scene, chain, scene.ownColor());
+        bar->showChain(chain, scene.ownColor(), seatName, partner);
+    cues.mark(scene, chain, QList<Color>{scene.ownColor(), partner});
     story.begin(update, scene);
 }
 

@@ -28,6 +28,11 @@ public:
 
     // The bar of a new game, for its window; the old game is forgotten.
     FoodChainBar *newBar(QWidget *parent);
+    // The rounds the new game plays, 0 for no end, as its Init tells them.
+    void setRounds(quint32 count);
+    // The figure of the second player at this computer, None for none: the
+    // bar and the marks show it beside the scene's own one.
+    void setPartnerColor(Color color);
     // Follows an update that scene has just applied.
     void follow(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
@@ -42,6 +47,7 @@ private:
     void showCard(SceneHolder &scene, const ProtoBuf::MapUpdate &update);
 
     SeatName seatName;
+    Color partner = Color::None;
     QPointer<FoodChainBar> bar;
     FigureCues cues;
     RoundStory story;

@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Du → friss die Punkte, hüte dich vor farbigen Blöcken</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → frisst %2 · flieht vor %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → frisst %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → flieht vor %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → frisst die Punkte, Vorsicht vor farbigen Blöcken</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -353,6 +369,10 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Tasten&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Pfeiltasten&lt;/b&gt; oder &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;deine Figur steuern&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;ein neues Spiel starten&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Vollbild; &lt;b&gt;Esc&lt;/b&gt; beendet es&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diese Seite&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Strg+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;beenden&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Two players at one computer (New Game, &quot;Players on this computer: 2&quot;): the first steers with the arrow keys, the second with W A S D. Gamepads steer too, one per player.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Zwei Spieler an einem Computer (Neues Spiel, &quot;Spieler an diesem Computer: 2&quot;): der erste steuert mit den Pfeiltasten, der zweite mit W A S D. Auch Gamepads steuern, eines je Spieler.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -460,6 +480,25 @@
     <message>
         <source>The games the game directories list, the nearest first</source>
         <translation>Die Spiele, die die Spielverzeichnisse aufführen, die nächsten zuerst</translation>
+    </message>
+</context>
+<context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Aus dem Internet erreichbar unter %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>Aus dem Internet nicht erreichbar: Kein Router hat geantwortet. Ist UPnP im Router eingeschaltet?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>Aus dem Internet nicht erreichbar: Der Router hat es abgelehnt, den Port des Spiels weiterzuleiten (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>Aus dem Internet nicht erreichbar: Das Spielverzeichnis konnte das Spiel durch den Router nicht erreichen.</translation>
     </message>
 </context>
 <context>
@@ -657,6 +696,38 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Nur dieser Computer kann beitreten: Bots spielen die anderen Plätze.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…und im Internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Bittet deinen Router zu Hause, den Port des Spiels weiterzuleiten, und trägt das Spiel in die Spielverzeichnisse ein, damit Spieler von überall beitreten können.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Der Router wird gebeten, Spieler aus dem Internet hereinzulassen…</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (der zweite mit W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Spieler an diesem Computer</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Name des zweiten Spielers</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Name des zweiten Spielers:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Spieler an diesem Computer:</translation>
     </message>
 </context>
 <context>

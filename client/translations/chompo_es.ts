@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Tú → come los puntos, cuidado con los bloques de colores</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → come a %2 · huye de %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → come a %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → huye de %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → come los puntos, cuidado con los bloques de color</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -353,6 +369,10 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Teclas&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flechas&lt;/b&gt; o &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;guiar tu figura&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;empezar una partida nueva&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;pantalla completa; &lt;b&gt;Esc&lt;/b&gt; sale de ella&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;esta página&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;salir&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Two players at one computer (New Game, &quot;Players on this computer: 2&quot;): the first steers with the arrow keys, the second with W A S D. Gamepads steer too, one per player.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Dos jugadores en un ordenador (Nueva partida, &quot;Jugadores en este ordenador: 2&quot;): el primero dirige con las flechas, el segundo con W A S D. Los mandos también dirigen, uno por jugador.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -460,6 +480,25 @@
     <message>
         <source>The games the game directories list, the nearest first</source>
         <translation>Las partidas que listan los directorios de partidas, las más cercanas primero</translation>
+    </message>
+</context>
+<context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Accesible desde internet en %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>No accesible desde internet: ningún router respondió. ¿Está activado UPnP en el router?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>No accesible desde internet: el router se negó a redirigir el puerto de la partida (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>No accesible desde internet: el directorio no pudo llegar a la partida a través del router.</translation>
     </message>
 </context>
 <context>
@@ -657,6 +696,38 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Solo este ordenador puede unirse: los bots juegan las demás plazas.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…y en internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Pide al router de casa que redirija el puerto de la partida y la inscribe en los directorios de partidas, para que jugadores de cualquier lugar puedan unirse.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Pidiendo al router que deje entrar a los jugadores de internet…</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (el segundo con W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Jugadores en este ordenador</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Nombre del segundo jugador</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Nombre del segundo jugador:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Jugadores en este ordenador:</translation>
     </message>
 </context>
 <context>

@@ -309,6 +309,22 @@
         <source>%1 You → eat the points, beware of coloured blocks</source>
         <translation>%1 Vous → mangez les pastilles, gare aux blocs colorés</translation>
     </message>
+    <message>
+        <source>%1 → eats %2 · runs from %3</source>
+        <translation>%1 → mange %2 · fuit %3</translation>
+    </message>
+    <message>
+        <source>%1 → eats %2</source>
+        <translation>%1 → mange %2</translation>
+    </message>
+    <message>
+        <source>%1 → runs from %2</source>
+        <translation>%1 → fuit %2</translation>
+    </message>
+    <message>
+        <source>%1 → eats the points, beware of coloured blocks</source>
+        <translation>%1 → mange les points, gare aux blocs colorés</translation>
+    </message>
 </context>
 <context>
     <name>GameEnding</name>
@@ -353,6 +369,10 @@
     <message>
         <source>&lt;h3&gt;Keys&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Arrow keys&lt;/b&gt; or &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;steer your figure&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;start a new game&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;full screen; &lt;b&gt;Esc&lt;/b&gt; leaves it&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;this page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quit&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
         <translation>&lt;h3&gt;Touches&lt;/h3&gt;&lt;table cellpadding=&quot;3&quot;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Flèches&lt;/b&gt; ou &lt;b&gt;W A S D&lt;/b&gt;&lt;/td&gt;&lt;td&gt;diriger votre personnage&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+N&lt;/b&gt;&lt;/td&gt;&lt;td&gt;lancer une nouvelle partie&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F11&lt;/b&gt;&lt;/td&gt;&lt;td&gt;plein écran&#xa0;; &lt;b&gt;Échap&lt;/b&gt; le quitte&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;F1&lt;/b&gt;&lt;/td&gt;&lt;td&gt;cette page&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Ctrl+Q&lt;/b&gt;&lt;/td&gt;&lt;td&gt;quitter&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Two players at one computer (New Game, &quot;Players on this computer: 2&quot;): the first steers with the arrow keys, the second with W A S D. Gamepads steer too, one per player.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Deux joueurs sur un ordinateur (Nouvelle partie, &quot;Joueurs sur cet ordinateur&#xa0;: 2&quot;)&#xa0;: le premier dirige avec les flèches, le second avec W A S D. Les manettes dirigent aussi, une par joueur.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -460,6 +480,25 @@
     <message>
         <source>The games the game directories list, the nearest first</source>
         <translation>Les parties que listent les annuaires de parties, les plus proches d&apos;abord</translation>
+    </message>
+</context>
+<context>
+    <name>InternetOutcome</name>
+    <message>
+        <source>Reachable from the internet at %1</source>
+        <translation>Joignable depuis Internet à l&apos;adresse %1</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: no router answered. Is UPnP turned on in the router?</source>
+        <translation>Injoignable depuis Internet : aucun routeur n&apos;a répondu. L&apos;UPnP est-il activé sur le routeur ?</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the router refused to forward the game&apos;s port (%1).</source>
+        <translation>Injoignable depuis Internet : le routeur a refusé de rediriger le port de la partie (%1).</translation>
+    </message>
+    <message>
+        <source>Not reachable from the internet: the directory could not reach the game through the router.</source>
+        <translation>Injoignable depuis Internet : l&apos;annuaire n&apos;a pas pu joindre la partie à travers le routeur.</translation>
     </message>
 </context>
 <context>
@@ -657,6 +696,38 @@
     <message>
         <source>Only this computer can join: bots play the other seats.</source>
         <translation>Seul cet ordinateur peut rejoindre&#xa0;: des bots jouent les autres places.</translation>
+    </message>
+    <message>
+        <source>…and on the internet</source>
+        <translation>…et sur Internet</translation>
+    </message>
+    <message>
+        <source>Asks your home router to forward the game&apos;s port and lists the game with the game directories, so that players anywhere can join.</source>
+        <translation>Demande à votre box de rediriger le port de la partie et inscrit la partie dans les annuaires de parties, pour que des joueurs de partout puissent la rejoindre.</translation>
+    </message>
+    <message>
+        <source>Asking your router to let players on the internet in…</source>
+        <translation>Demande au routeur de laisser entrer les joueurs d&apos;Internet…</translation>
+    </message>
+    <message>
+        <source>2 (second one with W, A, S, D)</source>
+        <translation>2 (le second avec W, A, S, D)</translation>
+    </message>
+    <message>
+        <source>Players on this computer</source>
+        <translation>Joueurs sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name</source>
+        <translation>Nom du second joueur</translation>
+    </message>
+    <message>
+        <source>Second player&apos;s name:</source>
+        <translation>Nom du second joueur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Players on this computer:</source>
+        <translation>Joueurs sur cet ordinateur&#xa0;:</translation>
     </message>
 </context>
 <context>

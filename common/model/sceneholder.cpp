@@ -25,6 +25,7 @@ const QString OverlayEnd = QStringLiteral("</div>");
 SceneHolder::SceneHolder(QObject *parent)
     : QGraphicsScene(parent)
     , grid(MapWidth, QVector<GameEntity *>(MapHeight, nullptr))
+    , sparePoints(MapWidth, QVector<GameEntity *>(MapHeight, nullptr))
     , slideDuration(Actor::MoveDuration)
 {
     setSceneRect(0, 0, MapWidth * CellSize, MapHeight * CellSize);
@@ -97,7 +98,10 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
     } else if (word & Cell::BonusPoint) {
         created = new BonusPoint(BonusPoint::pictureFor(x, y, eatingCycle));
     } else if (word & Cell::Point) {
-        created = new Point;
+        created = sparePoints[x][y];
+        sparePoints[x][y] = nullptr;
+        if (!created)
+            created = new Point;
         ++points;
     }
 
@@ -142,10 +146,13 @@ void SceneHolder::updateCell(const Map &map, unsigned x, unsigned y)
         // An item leaves the scene as it is deleted: removing it first would
         // only tell it of a scene change it has no use for.
         delete grid[x][y];
-        addItem(created);
-        created->setPos(cellToPos(x, y));
+        // A spare point stands in the scene, where it stood before.
+        if (!created->scene()) {
+            addItem(created);
+            created->setPos(cellToPos(x, y));
+            forgetWhenDeleted(created, x, y);
+        }
         grid[x][y] = created;
-        forgetWhenDeleted(created, x, y);
     }
 }
 
@@ -153,8 +160,10 @@ void SceneHolder::processPendingEffects()
 {
     const QList<GameEntity *> eaten = itemsToDelete;
     itemsToDelete.clear();
-    for (GameEntity *item : eaten)
-        delete item;
+    for (GameEntity *item : eaten) {
+        if (!keepAsSpare(item))
+            delete item;
+    }
 
     const QMap<Color, QPointer<GameEntity>> effects = pendingEffects;
     pendingEffects.clear();
@@ -213,6 +222,26 @@ void SceneHolder::renewMap(const Map &maze)
         emit allPointsRemoved();
 }
 
+bool SceneHolder::keepAsSpare(GameEntity *item)
+{
+    if (!reusesEatenPoints || item->type() != Point::Type)
+        return false;
+    const QPoint cell = posToCell(qRound(item->x()), qRound(item->y()));
+    GameEntity *&spare = sparePoints[cell.x()][cell.y()];
+    if (spare)
+        return false;
+    spare = item;
+    --points;
+    // As for a deleted item, no effect of it is left to happen.
+    for (auto effect = pendingEffects.begin(); effect != pendingEffects.end();) {
+        if (effect.value() == item)
+            effect = pendingEffects.erase(effect);
+        else
+            ++effect;
+    }
+    return true;
+}
+
 bool SceneHolder::fitsWord(const GameEntity *item, quint32 word)
 {
     if (word & (Cell::Actor | Cell::Eaten | Cell::Death))
@@ -252,6 +281,11 @@ void SceneHolder::setEatingOrder(const QList<Color> &order)
 const QList<Color> &SceneHolder::eatingOrder() const
 {
     return eatingCycle;
+}
+
+void SceneHolder::setReusesEatenPoints(bool reuse)
+{
+    reusesEatenPoints = reuse;
 }
 
 void SceneHolder::setOwnColor(Color color)
@@ -382,6 +416,11 @@ void SceneHolder::forgetWhenDeleted(GameEntity *item, unsigned x, unsigned y)
     connect(item, &QObject::destroyed, this, [this, item, x, y, point] {
         if (grid[x][y] == item)
             grid[x][y] = nullptr;
+        // A spare was counted off when it was eaten.
+        if (sparePoints[x][y] == item) {
+            sparePoints[x][y] = nullptr;
+            return;
+        }
         itemsToDelete.removeOne(item);
         if (point)
             --points;

@@ -48,6 +48,11 @@ public:
     void setEatingOrder(const QList<Color> &order);
     const QList<Color> &eatingOrder() const;
     void setOwnColor(Color color);
+    // Eaten points stay in the scene, out of the grid, each in its cell,
+    // until a later round's point there takes it again instead of a new
+    // item: a scene that nobody sees and that plays many rounds makes and
+    // deletes far fewer items. Off by default.
+    void setReusesEatenPoints(bool reuse);
     // The updates come this many times as fast as the game's ticks (a
     // replay at a higher speed): the figures slide from cell to cell as
     // much faster, so that they still move smoothly.
@@ -96,6 +101,8 @@ private:
     // Whether the item of a cell can stand for the one a round's first
     // word would build there.
     static bool fitsWord(const GameEntity *item, quint32 word);
+    // Whether an eaten item is kept as the spare point of its cell.
+    bool keepAsSpare(GameEntity *item);
     // A plain QGraphicsScene::clear() deletes items behind the scene's back;
     // these keep the grid, the actors and the count of points from pointing
     // at them afterwards.
@@ -104,6 +111,9 @@ private:
     void showOverlay(const QString &html, int lines);
 
     QList<GameEntity *> itemsToDelete;
+    // Eaten points, by cell, while eaten points are reused.
+    QVector<QVector<GameEntity *>> sparePoints;
+    bool reusesEatenPoints = false;
     // Deferred onEntered calls, keyed by the colour of the actor passed to
     // them. Guarded, because a later word may replace the item first.
     QMap<Color, QPointer<GameEntity>> pendingEffects;

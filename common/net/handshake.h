@@ -24,7 +24,13 @@ constexpr enet_uint32 SendsFirstMessage = 1;
 // change colour: only its updates carry MapUpdate's block countdowns, so
 // every other peer gets the bytes it always got. A server that predates the
 // bit reads the word as SendsFirstMessage.
+// Only a client that sets the bit is told the rounds of the game in Init.
 constexpr enet_uint32 ReadsBlockCountdowns = 2;
+// Added to SendsFirstMessage by a client that applies compact updates
+// (MapUpdate.changes_only): only its updates of play and of a pause list
+// the changed cells alone. A server that predates the bit reads the word as
+// SendsFirstMessage and sends whole grids, which such a client applies too.
+constexpr enet_uint32 ReadsCompactUpdates = 4;
 }
 
 #endif // CHOMPO_NET_HANDSHAKE_H

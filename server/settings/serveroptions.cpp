@@ -303,6 +303,10 @@ const QVector<ServerOption> &serverOptions()
             "name", '\0', "<text>", "The game's name in the lists of the game directories",
             [](const ServerSettings &) { return defaultGameName(); }, readGameName,
             "Invalid name-option: %1 \nThe name takes 1 to %2 bytes ", 15),
+        flag("upnp", '\0',
+             "Asks the home router through UPnP IGD to forward the game port, so that players on the internet "
+             "can join",
+             [](ServerSettings *settings) { settings->upnp = true; }),
         flag("starter-secret-stdin", '\0',
              "Reads a secret from standard input: the client that shows it may start the game early",
              [](ServerSettings *settings) { settings->starterSecretOnStdin = true; }),

@@ -53,6 +53,8 @@ struct ServerSettings {
     QStringList directories;
     // The game's name in the directories' lists; empty names it after the host.
     QString gameName;
+    // Has the home router forward the game port through UPnP IGD.
+    bool upnp = false;
 };
 
 #endif // SERVERSETTINGS_H

@@ -346,6 +346,8 @@ void TestAccessibility::newGameChosenWithKeysAlone()
     QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Seats"));
     press(Qt::Key_Down);
     press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Players on this computer"));
+    press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Bots"));
     press(Qt::Key_Up);
     press(Qt::Key_Tab);

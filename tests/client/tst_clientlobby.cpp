@@ -90,6 +90,7 @@ private slots:
     void cleanup();
 
     void lobbyListsJoinsAndLeaves();
+    void restartedWindowRejoinsItsSeat_data();
     void restartedWindowRejoinsItsSeat();
 
 private:
@@ -166,16 +167,29 @@ void TestClientLobby::lobbyListsJoinsAndLeaves()
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
 }
 
+void TestClientLobby::restartedWindowRejoinsItsSeat_data()
+{
+    // Players at the computer: a second one has a seat of its own to take back.
+    QTest::addColumn<int>("localPlayers");
+    QTest::newRow("one player") << 1;
+    QTest::newRow("two players") << 2;
+}
+
 void TestClientLobby::restartedWindowRejoinsItsSeat()
 {
-    // One player and two bots: the game begins as the window joins.
+    QFETCH(int, localPlayers);
+    // The players and bots fill the seats: the game begins as the window joins.
     ServerProcess server;
-    QVERIFY2(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "0", "--seed", "7"}),
+    QVERIFY2(server.start(
+                 {"--maxplayers", "3", "--bots", QString::number(3 - localPlayers), "--rounds", "0", "--seed", "7"}),
              qPrintable(server.output()));
     delete client;
     client = nullptr;
-    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
-        .setValue(QStringLiteral("playerName"), QStringLiteral("Rita"));
+    QSettings userSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    userSettings.setValue(QStringLiteral("playerName"), QStringLiteral("Rita"));
+    userSettings.setValue(QStringLiteral("newGame/localPlayers"), localPlayers);
+    userSettings.setValue(QStringLiteral("newGame/partnerName"), QStringLiteral("Ben"));
+    userSettings.sync();
 
     QProcess window;
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -196,6 +210,12 @@ void TestClientLobby::restartedWindowRejoinsItsSeat()
     }
     QVERIFY(points > 0);
     QVERIFY(server.waitForLineStartingWith(QStringLiteral("[Connect] New Player: color=red"), 5000));
+    const QString partnerSeats = QStringLiteral("partnerRejoinSeats");
+    if (localPlayers > 1) {
+        QVERIFY(server.waitForLineStartingWith(QStringLiteral("[Connect] New Player: color=blue"), 5000));
+        // The second player's seat is kept beside the first one's.
+        QTRY_VERIFY((userSettings.sync(), !userSettings.value(partnerSeats).toMap().isEmpty()));
+    }
     window.kill();
     QVERIFY(window.waitForFinished(5000));
     const QVariantMap held = QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
@@ -203,10 +223,13 @@ void TestClientLobby::restartedWindowRejoinsItsSeat()
                                  .toMap();
     QCOMPARE(held.keys(), QStringList{QStringLiteral("127.0.0.1:%1").arg(server.port())});
     QVERIFY(server.waitForLine(QStringLiteral("[Connect] Actor color=red is now a bot"), 10000));
+    if (localPlayers > 1)
+        QVERIFY(server.waitForLine(QStringLiteral("[Connect] Actor color=blue is now a bot"), 10000));
 
     // Started again under another name: the seat's name comes back with it.
-    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
-        .setValue(QStringLiteral("playerName"), QStringLiteral("Other"));
+    userSettings.setValue(QStringLiteral("playerName"), QStringLiteral("Other"));
+    userSettings.setValue(QStringLiteral("newGame/partnerName"), QStringLiteral("Another"));
+    userSettings.sync();
     client = new Client;
     client->show();
     auto *panel = client->findChild<StartPanel *>();
@@ -224,6 +247,15 @@ void TestClientLobby::restartedWindowRejoinsItsSeat()
     QTRY_COMPARE(actorCount(game), 3);
     QCOMPARE(ClientProbe::scene(game)->ownColor(), Color::Red);
     QTRY_COMPARE(ClientProbe::scoreBox(game, 0)->title(), QStringLiteral("Rita"));
+    if (localPlayers > 1) {
+        // Polled in turns: the second player's connection is served meanwhile.
+        QTRY_VERIFY2((server.poll(10),
+                      !server.linesStartingWith(QStringLiteral("[Connect] Player rejoined: color=blue")).isEmpty()),
+                     qPrintable(server.output()));
+        QTRY_COMPARE(ClientProbe::scoreBox(game, 1)->title(), QStringLiteral("Ben"));
+    }
+    server.poll(100);
+    QCOMPARE(server.linesStartingWith(QStringLiteral("[Connect] New Player")).size(), localPlayers);
     QTRY_VERIFY(ClientProbe::score(game, 0, 0).toInt() >= points);
     QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
 

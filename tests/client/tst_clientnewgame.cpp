@@ -61,6 +61,8 @@ private slots:
     void newGamePlaysToTheVerdict();
     void newGameAlwaysStarts_data();
     void newGameAlwaysStarts();
+    void pairGameAlwaysStarts_data();
+    void pairGameAlwaysStarts();
     void serverEndsWithTheGame_data();
     void serverEndsWithTheGame();
     void serverEndsWhenTheClientIsKilled();
@@ -206,6 +208,75 @@ void TestClientNewGame::newGameAlwaysStarts()
     if (seats - bots > 1) {
         QTRY_VERIFY(button(game, QStringLiteral("Start Now"))
                     && button(game, QStringLiteral("Start Now"))->isVisible());
+        button(game, QStringLiteral("Start Now"))->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(actorCount(game), seats, 10000);
+}
+
+void TestClientNewGame::pairGameAlwaysStarts_data()
+{
+    // As above, with two players at this computer chosen now: the seats
+    // asked for, and the seats and bots the game gets.
+    QTest::addColumn<int>("lastSeats");
+    QTest::addColumn<int>("lastBots");
+    QTest::addColumn<bool>("lastShared");
+    QTest::addColumn<int>("askedSeats");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<int>("bots");
+    QTest::newRow("this computer only, 4 seats") << 4 << 3 << false << 4 << false << 4 << 2;
+    QTest::newRow("one seat has no room for two") << 1 << 0 << false << 1 << false << 3 << 1;
+    QTest::newRow("shared 3 seats after 4 with 3 bots") << 4 << 3 << true << 3 << true << 3 << 1;
+    QTest::newRow("shared 4 seats without bots") << 4 << 0 << true << 4 << true << 4 << 0;
+}
+
+void TestClientNewGame::pairGameAlwaysStarts()
+{
+    QFETCH(int, lastSeats);
+    QFETCH(int, lastBots);
+    QFETCH(bool, lastShared);
+    QFETCH(int, askedSeats);
+    QFETCH(bool, shared);
+    QFETCH(int, seats);
+    QFETCH(int, bots);
+    GameOptions last;
+    last.seats = lastSeats;
+    last.bots = lastBots;
+    last.shared = lastShared;
+    last.rounds = 1;
+    last.save(*settings(client));
+
+    action(client, QStringLiteral("&New Game…"))->trigger();
+    auto *dialog = client->findChild<NewGameDialog *>();
+    QVERIFY(dialog);
+    auto *seatBox = dialog->findChild<QComboBox *>();
+    for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+        if (box->accessibleName() == QStringLiteral("Players on this computer"))
+            box->setCurrentIndex(box->findData(2));
+    }
+    seatBox->setCurrentIndex(seatBox->findData(askedSeats));
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("Let players on my network join"))
+            box->setChecked(shared);
+    }
+    QCOMPARE(dialog->options().localPlayers, 2);
+    QCOMPARE(dialog->options().seats, seats);
+    QCOMPARE(dialog->options().bots, bots);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+
+    QTRY_VERIFY(isConnected(client));
+    QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->boxes.join('\n')));
+    auto *game = client->findChild<MainWidget *>();
+    // Only seats for players elsewhere wait for Start Now; the lobby
+    // counts both players here as "you".
+    if (seats - bots > 2) {
+        QTRY_VERIFY(button(game, QStringLiteral("Start Now"))
+                    && button(game, QStringLiteral("Start Now"))->isVisible());
+        for (int seat = 1; seat <= 2; ++seat) {
+            auto *label = game->findChild<QLabel *>(QStringLiteral("lobbySeat%1").arg(seat));
+            QVERIFY(label);
+            QTRY_VERIFY2(label->text().endsWith(QStringLiteral("(you)")), qPrintable(label->text()));
+        }
         button(game, QStringLiteral("Start Now"))->click();
     }
     QTRY_COMPARE_WITH_TIMEOUT(actorCount(game), seats, 10000);

@@ -5,7 +5,9 @@
 #include "fixtures/messagelog.h"
 #include "mainwidget/gameending.h"
 #include "mainwidget/gamesession.h"
+#include "model/map.h"
 #include "net/disconnectreason.h"
+#include "net/handshake.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -54,6 +56,7 @@ private slots:
     void silence_data();
     void silence();
     void lobbyUpdatesAreNoTicks();
+    void compactUpdatesComeOutWhole();
     void updatesEndTheInterruption();
     void connectWaitsForENetsAnswer();
     void connectWaitsForTheInit();
@@ -295,6 +298,57 @@ void TestGameSession::lobbyUpdatesAreNoTicks()
     QCOMPARE(interruption.count(), 0);
     QCOMPARE(ended.count(), 0);
     QVERIFY(session->isConnected());
+}
+
+// The session asks for compact updates and hands on each as the whole
+// update it stands for; one that stands for none is dropped.
+void TestGameSession::compactUpdatesComeOutWhole()
+{
+    join(initWithToken(Token));
+    QVERIFY(server->connectData() & ConnectData::ReadsCompactUpdates);
+    QSignalSpy updates(session, &GameSession::updateReceived);
+    const auto receive = [&](const ProtoBuf::MapUpdate &sent) {
+        const int before = updates.count();
+        server->send(FakeServer::encode(sent));
+        if (!serveUntil([&] { return updates.count() > before; }))
+            return ProtoBuf::MapUpdate();
+        return updates.last().at(0).value<ProtoBuf::MapUpdate>();
+    };
+    ProtoBuf::MapUpdate start = FakeServer::update({1, 2, 3}, {4, 5, 6}, {1, 2, 4, 1});
+    start.set_field(3, Cell::Point);
+    QCOMPARE(receive(start).SerializeAsString(), start.SerializeAsString());
+
+    ProtoBuf::MapUpdate moved;
+    moved.set_changes_only(true);
+    moved.add_changed_cells(3);
+    moved.add_changed_words(Cell::Eaten | Cell::Actor | 1);
+    moved.add_changed_cells(MapWidth * MapHeight - 1);
+    moved.add_changed_words(Cell::Actor | 2);
+    ProtoBuf::MapUpdate expected = FakeServer::update({1, 2, 3}, {4, 5, 6});
+    expected.set_field(3, Cell::Eaten | Cell::Actor | 1);
+    expected.set_field(MapWidth * MapHeight - 1, Cell::Actor | 2);
+    QCOMPARE(receive(moved).SerializeAsString(), expected.SerializeAsString());
+
+    ProtoBuf::MapUpdate scored;
+    scored.set_changes_only(true);
+    for (quint32 points : {2, 2, 3})
+        scored.add_round_points(points);
+    for (quint32 points : {4, 5, 6})
+        scored.add_game_points(points);
+    QCOMPARE(receive(scored).SerializeAsString(), FakeServer::update({2, 2, 3}, {4, 5, 6}).SerializeAsString());
+
+    ProtoBuf::MapUpdate outside;
+    outside.set_changes_only(true);
+    outside.add_changed_cells(MapWidth * MapHeight);
+    outside.add_changed_words(Cell::Point);
+    QTest::ignoreMessage(QtWarningMsg, "Invalid update packet from server");
+    const int shown = updates.count();
+    server->send(FakeServer::encode(outside));
+    serveFor(200);
+    QCOMPARE(updates.count(), shown);
+    ProtoBuf::MapUpdate pause;
+    pause.set_changes_only(true);
+    QCOMPARE(receive(pause).SerializeAsString(), FakeServer::update({2, 2, 3}, {4, 5, 6}).SerializeAsString());
 }
 
 void TestGameSession::updatesEndTheInterruption()

@@ -151,6 +151,7 @@ private slots:
     void oddEatingOrder();
     void failedReconnectEndsTheOldConnection();
     void blockFlashesBeforeItTurnsDeadly();
+    void compactUpdatesChangeTheirCells();
     void resultsScreen_data();
     void resultsScreen();
     void textGrowsWithTheMaze_data();
@@ -738,6 +739,46 @@ void TestMainWidget::blockFlashesBeforeItTurnsDeadly()
     server->send(FakeServer::encode(start));
     QTRY_COMPARE(score(widget, 0, 0), QString::number(shown));
     QVERIFY(!cueAt(widget, 5, 5));
+}
+
+// Compact updates name only the cells that change and the scores when they
+// change: the maze changes in those cells, and the scores stay until new
+// ones come.
+void TestMainWidget::compactUpdatesChangeTheirCells()
+{
+    connectWidget();
+    ProtoBuf::MapUpdate start = FakeServer::update({0, 0, 0}, {7, 8, 9}, {1, 2, 4, 1});
+    placeActor(start, 0, 0, 1);
+    placeActor(start, 0, 2, 2);
+    placeActor(start, 0, 4, 4);
+    for (int x = 4; x <= 6; ++x)
+        start.set_field(x * MapHeight + 5, Cell::Block);
+    server->send(FakeServer::encode(start));
+    QTRY_VERIFY(scene(widget)->items().size() > 3);
+
+    ProtoBuf::MapUpdate recoloured;
+    recoloured.set_changes_only(true);
+    recoloured.add_changed_cells(5 * MapHeight + 5);
+    recoloured.add_changed_words(Cell::Block | 2);
+    for (quint32 points : {5, 0, 0})
+        recoloured.add_round_points(points);
+    for (quint32 points : {7, 8, 9})
+        recoloured.add_game_points(points);
+    server->send(FakeServer::encode(recoloured));
+    QTRY_COMPARE(score(widget, 0, 0), QStringLiteral("5"));
+    QCOMPARE(mazeBlockColor(widget, 5, 5), Color::Blue);
+    QCOMPARE(mazeBlockColor(widget, 4, 5), Color::None);
+
+    ProtoBuf::MapUpdate unscored;
+    unscored.set_changes_only(true);
+    unscored.add_changed_cells(4 * MapHeight + 5);
+    unscored.add_changed_words(Cell::Block | 4);
+    server->send(FakeServer::encode(unscored));
+    QTRY_COMPARE(mazeBlockColor(widget, 4, 5), Color::Green);
+    QCOMPARE(score(widget, 0, 0), QStringLiteral("5"));
+    QCOMPARE(score(widget, 0, 1), QStringLiteral("7"));
+    QCOMPARE(mazeBlockColor(widget, 5, 5), Color::Blue);
+    QCOMPARE(mazeBlockColor(widget, 6, 5), Color::None);
 }
 
 void TestMainWidget::resultsScreen_data()

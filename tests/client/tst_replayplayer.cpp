@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/recordingbuilder.h"
+#include "model/map.h"
 #include "replay/recordedgame.h"
 #include "replay/replayplayer.h"
 #include "sharedfacts.h"
@@ -40,6 +41,7 @@ private slots:
     void unplayableFilesAreRefused();
     void unreadableFilesAreRefused();
     void cutFileKeepsItsWholeRecords();
+    void blocksAboutToChangeAreTold();
 
     void playsStepByStep();
     void speedSetsThePace_data();
@@ -93,6 +95,9 @@ void TestReplayPlayer::recordedGameKeepsItsRoundsAndPauses()
         ProtoBuf::MapUpdate update;
         QVERIFY(update.ParseFromString(opening.updates.first().toStdString()));
         QVERIFY(update.eating_order_size() > 0);
+        // Told as the round and the rounds of the header, for the round's card.
+        QCOMPARE(update.round(), quint32(round + 1));
+        QCOMPARE(update.rounds(), 2u);
 
         int ticks = 0;
         int step = start;
@@ -206,6 +211,63 @@ void TestReplayPlayer::cutFileKeepsItsWholeRecords()
     QCOMPARE(game.steps().size(), game.roundStart(1) + 3);
     QVERIFY(game.steps().last().updates.isEmpty());
     QCOMPARE(game.steps().at(game.steps().size() - 2).updates.size(), 1);
+}
+
+// The updates of a recording hold no countdowns: the replay tells them
+// from the colourings and ends that follow, as the server told a client
+// that reads them.
+void TestReplayPlayer::blocksAboutToChangeAreTold()
+{
+    constexpr quint32 Seats = 2;
+    constexpr quint32 Red = 1;
+    const int block = 3 * MapHeight + 4;
+    const int figure = 10 * MapHeight + 8;
+    // The grid words of the updates of play, one a tick; every one moves a
+    // figure, as play does.
+    QList<QList<QPair<int, quint32>>> play;
+    for (int tick = 0; tick < 9; ++tick)
+        play.append({{figure + tick % 2, Cell::Actor | Red}});
+    play[4].append({block, Cell::Block | Red});
+    play[8].append({block, Cell::Block});
+
+    RecordingBuilder builder(Seats, RecordingFile::FormatVersion, 3);
+    ProtoBuf::MapUpdate opening = FakeServer::update({0, 0}, {0, 0}, {1, 2, 1});
+    opening.set_field(block, Cell::Block);
+    builder.mapUpdate(FakeServer::encode(opening)).tick(1, 0).playBegins();
+    quint64 tick = 2;
+    for (const QList<QPair<int, quint32>> &words : qAsConst(play)) {
+        ProtoBuf::MapUpdate update = FakeServer::update({0, 0}, {0, 0});
+        for (const QPair<int, quint32> &word : words)
+            update.set_field(word.first, word.second);
+        ProtoBuf::RecordedEvent event;
+        event.set_tick(tick++);
+        builder.add(event).mapUpdate(FakeServer::encode(update));
+    }
+    // The closing pause.
+    builder.tick(tick, 0);
+
+    const RecordedGame game = load(builder);
+    QList<QString> told;
+    for (const ReplayStep &step : game.steps()) {
+        for (const QByteArray &bytes : step.updates) {
+            ProtoBuf::MapUpdate update;
+            QVERIFY(update.ParseFromArray(bytes.constData(), bytes.size()));
+            QString countdowns;
+            for (const ProtoBuf::BlockCountdown &coming : update.coming_colors())
+                countdowns += QStringLiteral("+%1/%2/%3").arg(coming.cell()).arg(coming.ticks()).arg(coming.color());
+            for (const ProtoBuf::BlockCountdown &fading : update.fading_colors())
+                countdowns += QStringLiteral("-%1/%2/%3").arg(fading.cell()).arg(fading.ticks()).arg(fading.color());
+            told << countdowns;
+        }
+    }
+    const QString coming = QStringLiteral("+%1/%2/1").arg(block);
+    const QString fading = QStringLiteral("-%1/%2/1").arg(block);
+    // The block takes red in the fifth update of play, told in the three
+    // before it, and turns plain in the ninth, told in the four before it
+    // in which it is red; the pauses tell nothing.
+    QCOMPARE(told,
+             (QList<QString>{QString(), QString(), QString(), coming.arg(3), coming.arg(2), coming.arg(1),
+                             fading.arg(4), fading.arg(3), fading.arg(2), fading.arg(1), QString(), QString()}));
 }
 
 void TestReplayPlayer::playsStepByStep()

@@ -171,6 +171,9 @@ private slots:
     void cardNamesWhatEndedTheRound();
     void cardCountsTheRounds_data();
     void cardCountsTheRounds();
+    void seatedFromTheStartTheInitTellsTheRounds_data();
+    void seatedFromTheStartTheInitTellsTheRounds();
+    void openingsThatTellTheirRoundAreNotCounted();
     void midRoundJoinGetsTheChainFromTheSnapshot_data();
     void midRoundJoinGetsTheChainFromTheSnapshot();
     void oldServerGivesASensibleCard();
@@ -421,6 +424,64 @@ void TestRoundGuide::cardCountsTheRounds()
     QCOMPARE(seen, shown);
 }
 
+void TestRoundGuide::seatedFromTheStartTheInitTellsTheRounds_data()
+{
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<quint32>("rounds");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("three rounds") << true << 3u << QStringList{"Round 1 of 3", "Round 2 of 3"};
+    QTest::newRow("no end") << true << 0u << QStringList{"Round 1", "Round 2"};
+    // A server that predates the count.
+    QTest::newRow("not told") << false << 0u << QStringList{"Round 1", "Round 2"};
+}
+
+// A player seated before the first round counts the rounds itself; its Init
+// says how many there are.
+void TestRoundGuide::seatedFromTheStartTheInitTellsTheRounds()
+{
+    QFETCH(bool, told);
+    QFETCH(quint32, rounds);
+    QFETCH(QStringList, shown);
+
+    openWindow();
+    ProtoBuf::Init init;
+    init.set_color(Red);
+    init.set_maxplayers(3);
+    if (told)
+        init.set_rounds(rounds);
+    connectWidget(FakeServer::encode(init));
+
+    const auto roundLine = [this] { return cardLines(ClientProbe::scene(widget)).value(1); };
+    for (const QString &line : shown) {
+        server->send(FakeServer::encode(roundStart({Red, Blue, Green, Red}, 3)));
+        QTRY_COMPARE(roundLine(), QString());
+        ProtoBuf::MapUpdate kill = FakeServer::update({10, 0, 0}, {0, 0, 0});
+        setWord(kill, StartCells[1], Cell::Actor | Cell::Death | Red | Blue);
+        server->send(FakeServer::encode(kill));
+        server->send(FakeServer::encode(FakeServer::update({0, 0, 0}, {10, 0, 0})));
+        QTRY_COMPARE(roundLine(), line);
+    }
+}
+
+// A replay tells each opening's round: a jump back to an earlier round shows
+// its number, not the next one.
+void TestRoundGuide::openingsThatTellTheirRoundAreNotCounted()
+{
+    GuidedScene guided(Color::None, 3);
+    QStringList seen;
+    for (quint32 round : {2u, 3u, 2u}) {
+        ProtoBuf::MapUpdate start = roundStart({Red, Blue, Green, Red}, 3);
+        start.set_round(round);
+        start.set_rounds(3);
+        guided.apply(start);
+        guided.apply(Step{{{StartCells[1], Cell::Actor | Cell::Death | Red | Blue}}, {10, 0, 0}, {0, 0, 0}});
+        guided.apply(Step{{}, {0, 0, 0}, {10, 0, 0}});
+        seen << cardLines(&guided.scene).value(1);
+    }
+    QCOMPARE(seen, (QStringList{"Round 2 of 3", "Round 3 of 3", "Round 2 of 3"}));
+}
+
 void TestRoundGuide::midRoundJoinGetsTheChainFromTheSnapshot_data()
 {
     QTest::addColumn<bool>("watcher");
@@ -493,6 +554,11 @@ void TestRoundGuide::oldServerGivesASensibleCard()
         QCOMPARE(barText(widget->findChild<FoodChainBar *>()),
                  QStringLiteral("[red] You → eat [blue] Player 2 · run from [green] Player 3"));
     }
+    // The game ends as such a server ends it, right after its last update.
+    QSignalSpy connected(widget, &MainWidget::connected);
+    server->disconnectClient();
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(ClientProbe::endText(widget), QStringLiteral("You won!"));
 }
 
 QTEST_MAIN(TestRoundGuide)

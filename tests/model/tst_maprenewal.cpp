@@ -3,6 +3,8 @@
 #include "scenefixture.h"
 #include "servermode.h"
 
+#include <QPair>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +18,8 @@ private slots:
     void initTestCase();
     void renewedMapEqualsClearedOne_data();
     void renewedMapEqualsClearedOne();
+    void eatenPointsAreTakenAgain_data();
+    void eatenPointsAreTakenAgain();
 };
 
 namespace {
@@ -126,6 +130,73 @@ void TestMapRenewal::renewedMapEqualsClearedOne()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(renewed.snapshot(), cleared.snapshot());
     QCOMPARE(renewedEmpty.count(), clearedEmpty.count());
+}
+
+void TestMapRenewal::eatenPointsAreTakenAgain_data()
+{
+    QTest::addColumn<bool>("everyPoint");
+    QTest::newRow("one point eaten") << false;
+    QTest::newRow("every point eaten") << true;
+}
+
+// A scene that reuses its eaten points gives the next round the scene a
+// cleared map gives, on the points of the last round where they stood.
+void TestMapRenewal::eatenPointsAreTakenAgain()
+{
+    QFETCH(bool, everyPoint);
+    QList<Color> order(std::begin(Seats), std::end(Seats));
+    order << order.first();
+    TestScene reusing;
+    reusing.setReusesEatenPoints(true);
+    TestScene cleared;
+    const Map first = roundMaze(1);
+    for (TestScene *scene : {&reusing, &cleared}) {
+        scene->setEatingOrder(order);
+        scene->updateMap(first);
+    }
+
+    Map tick;
+    QList<QPair<QPoint, QPointer<GameEntity>>> eaten;
+    for (int x = 0; x < MapWidth; ++x) {
+        for (int y = 0; y < MapHeight; ++y) {
+            if (first[x][y] == Cell::Point && (everyPoint || eaten.isEmpty())) {
+                tick[x][y] = Cell::Eaten | bits(Color::Green);
+                eaten.append({QPoint(x, y), reusing.itemAt(x, y)});
+            }
+        }
+    }
+    const int pointsBefore = reusing.pointsLeft();
+    QSignalSpy reusingEmpty(&reusing, &SceneHolder::allPointsRemoved);
+    reusing.updateMap(tick);
+    reusing.updateMap(Map());
+    QCOMPARE(reusing.pointsLeft(), pointsBefore - eaten.size());
+    QCOMPARE(reusingEmpty.count(), everyPoint ? 1 : 0);
+    for (const auto &point : qAsConst(eaten)) {
+        QVERIFY(point.second);
+        QVERIFY(!reusing.itemAt(point.first.x(), point.first.y()));
+    }
+
+    const Map next = roundMaze(2);
+    cleared.clearMap();
+    cleared.updateMap(next);
+    reusing.renewMap(next);
+    QStringList renewedScene = describeScene(reusing).split(QLatin1Char('\n'));
+    QStringList clearedScene = describeScene(cleared).split(QLatin1Char('\n'));
+    // The spares the new round left where its figures stand are not in the
+    // grid, but still in the scene.
+    renewedScene.removeLast();
+    clearedScene.removeLast();
+    QCOMPARE(renewedScene, clearedScene);
+    QCOMPARE(reusing.pointsLeft(), cleared.pointsLeft());
+    QCOMPARE(reusing.snapshot(), cleared.snapshot());
+    int takenAgain = 0;
+    for (const auto &point : qAsConst(eaten)) {
+        if (next[point.first.x()][point.first.y()] == Cell::Point) {
+            QCOMPARE(reusing.itemAt(point.first.x(), point.first.y()), point.second.data());
+            ++takenAgain;
+        }
+    }
+    QVERIFY(takenAgain > 0);
 }
 
 QTEST_MAIN(TestMapRenewal)

@@ -3,6 +3,8 @@
 #include "gameverifier.h"
 #include "model/map.h"
 #include "net/handshake.h"
+#include "net/mapcodec.h"
+#include "net/recordedcountdowns.h"
 #include "net/recordingfile.h"
 #include "protocolclient.h"
 #include "servermode.h"
@@ -13,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -79,6 +84,25 @@ void checkCountdowns(const Colouring &colouring, bool coming)
     }
 }
 
+// A countdown as (cell, ticks, colour), and all of a list in order.
+using Told = std::tuple<quint32, quint32, quint32>;
+
+QList<Told> told(const google::protobuf::RepeatedPtrField<ProtoBuf::BlockCountdown> &countdowns)
+{
+    QList<Told> all;
+    for (const ProtoBuf::BlockCountdown &countdown : countdowns)
+        all << Told(countdown.cell(), countdown.ticks(), countdown.color());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+bool changesNothing(const ProtoBuf::MapUpdate &update)
+{
+    Map words;
+    readMapFromUpdate(update, words);
+    return words == Map();
+}
+
 struct Update {
     QByteArray bytes;
     ProtoBuf::MapUpdate message;
@@ -129,6 +153,8 @@ private slots:
     void onlyReadersGetCountdowns_data();
     void onlyReadersGetCountdowns();
     void announcedGameVerifies();
+    void recordingTellsTheCountdownsAgain_data();
+    void recordingTellsTheCountdownsAgain();
 };
 
 void TestServerBlockWarnings::initTestCase()
@@ -336,6 +362,80 @@ void TestServerBlockWarnings::announcedGameVerifies()
     }
     QVERIFY(recorded >= 60);
     QVERIFY(GameVerifier::verify(file) != GameVerifier::Differs);
+}
+
+void TestServerBlockWarnings::recordingTellsTheCountdownsAgain_data()
+{
+    QTest::addColumn<unsigned>("warningTicks");
+    QTest::addColumn<quint64>("seed");
+    QTest::newRow("colourings announced") << BlockWarningTicks << quint64(3);
+    QTest::newRow("colourings announced, another seed") << BlockWarningTicks << quint64(8);
+    // The ends of the colours are told all the same.
+    QTest::newRow("colourings not announced") << 0u << quint64(3);
+}
+
+// A whole game of bots: from its recording, each update of play and each
+// round's opening get the countdowns that a client reading them was told.
+void TestServerBlockWarnings::recordingTellsTheCountdownsAgain()
+{
+    QFETCH(unsigned, warningTicks);
+    QFETCH(quint64, seed);
+    QTemporaryDir directory;
+    QList<ProtoBuf::MapUpdate> sent;
+    {
+        HeadlessGame game(seed, 3, 0, directory.path());
+        game.settings.blockWarningTicks = warningTicks;
+        connect(&game, &Server::updateSent, this, [&] { sent << game.blockCountdowns(); });
+        game.play();
+    }
+    const QStringList files = QDir(directory.path()).entryList({"*.chompo"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    RecordingReader recording;
+    QVERIFY(recording.open(directory.filePath(files.first())));
+    RecordedCountdowns derived(recording.header().block_warning_ticks());
+    QList<ProtoBuf::MapUpdate> updates;
+    bool playing = false;
+    ProtoBuf::RecordedEvent event;
+    while (recording.next(&event) == RecordingReader::Result::Record) {
+        if (event.has_play_begins())
+            playing = true;
+        if (!event.has_map_update())
+            continue;
+        ProtoBuf::MapUpdate update;
+        QVERIFY(update.ParseFromString(event.map_update()));
+        if (update.eating_order_size() > 0)
+            playing = false;
+        derived.add(update, playing);
+        updates << update;
+    }
+    const QList<ProtoBuf::MapUpdate> countdowns = derived.countdowns();
+    QCOMPARE(countdowns.size(), sent.size());
+
+    int openings = 0;
+    int lastChange = 0;
+    for (int i = 0; i < updates.size(); ++i) {
+        openings += updates.at(i).eating_order_size() > 0;
+        if (!changesNothing(updates.at(i)))
+            lastChange = i;
+    }
+    // A block's end in the game's last updates of play may lie after the
+    // game's end, which no update shows.
+    constexpr int TailTicks = 8;
+    int coming = 0;
+    int fading = 0;
+    for (int i = 0; i <= lastChange - TailTicks; ++i) {
+        // The client leaves its cues as they are while the maze stands still.
+        if (updates.at(i).eating_order_size() == 0 && changesNothing(updates.at(i)))
+            continue;
+        const QString where = QStringLiteral("update %1").arg(i);
+        QVERIFY2(told(countdowns.at(i).coming_colors()) == told(sent.at(i).coming_colors()), qPrintable(where));
+        QVERIFY2(told(countdowns.at(i).fading_colors()) == told(sent.at(i).fading_colors()), qPrintable(where));
+        coming += sent.at(i).coming_colors_size();
+        fading += sent.at(i).fading_colors_size();
+    }
+    QCOMPARE(openings, 3);
+    QCOMPARE(coming > 0, warningTicks > 0);
+    QVERIFY(fading > 0);
 }
 
 QTEST_MAIN(TestServerBlockWarnings)

@@ -3,6 +3,7 @@
 #include "firstprotocol.pb.h"
 #include "fixtures/serverprocess.h"
 #include "model/map.h"
+#include "net/handshake.h"
 #include "protocolclient.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void initHoldsOnlyTheFirstFields_data();
     void initHoldsOnlyTheFirstFields();
+    void onlyCountdownReadersAreToldTheRounds();
     void lastPlayerLeavingEndsTheGameAtOnce_data();
     void lastPlayerLeavingEndsTheGameAtOnce();
     void everyRoundOpensOnItsOwnSchedule();
@@ -94,6 +96,39 @@ void TestServerFirstProtocol::initHoldsOnlyTheFirstFields()
     qDeleteAll(clients);
 }
 
+// A game of three rounds: the client that reads countdowns learns their
+// number from its Init; a client of the first protocol gets the bytes it
+// always got, and one that only sends a first message gets no count.
+void TestServerFirstProtocol::onlyCountdownReadersAreToldTheRounds()
+{
+    ServerProcess server;
+    QVERIFY(server.start({"--maxplayers", "4", "--bots", "1", "--rounds", "3"}));
+    ProtocolClient first;
+    QByteArray firstInit;
+    QVERIFY(connectTheFirstWay(first, server.port(), &firstInit));
+    QCOMPARE(firstInit.toHex(' '), QByteArray("\x08\x01\x10\x04", 4).toHex(' '));
+
+    ProtocolClient introduced;
+    ProtoBuf::Init introducedInit;
+    QVERIFY(introduced.join(server.port(), &introducedInit));
+    QCOMPARE(introducedInit.color(), 2u);
+    QVERIFY(!introducedInit.has_rounds());
+    QVERIFY(introducedInit.has_rejoin_token());
+
+    ProtocolClient reader;
+    QVERIFY(reader.connectTo(server.port(), 3000, ConnectData::SendsFirstMessage | ConnectData::ReadsBlockCountdowns));
+    QVERIFY(reader.sendDirection(0));
+    ProtoBuf::Init readerInit;
+    QVERIFY(reader.receiveInit(&readerInit));
+    QCOMPARE(readerInit.color(), 4u);
+    QVERIFY(readerInit.has_rounds());
+    QCOMPARE(readerInit.rounds(), 3u);
+    // Apart from the count, the reader's Init is the one the introduced
+    // client got.
+    readerInit.clear_rounds();
+    QCOMPARE(readerInit.ByteSizeLong(), introducedInit.ByteSizeLong());
+}
+
 void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -131,12 +166,13 @@ void TestServerFirstProtocol::lastPlayerLeavingEndsTheGameAtOnce()
 
 // Each round's schedule starts with its grid: the first update after it
 // comes a tick later, and the opening pause holds as many ticks in every
-// round.
+// round. The game announces its colourings, which the peer is never told:
+// of the fields added since the first protocol it gets only the names.
 void TestServerFirstProtocol::everyRoundOpensOnItsOwnSchedule()
 {
     ServerProcess server;
-    QVERIFY(
-        server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed)}));
+    QVERIFY(server.start({"--maxplayers", "3", "--bots", "2", "--rounds", "3", "--seed", QString::number(ShortGameSeed),
+                          "--block-warnings"}));
     ProtocolClient client;
     QByteArray payload;
     QVERIFY(connectTheFirstWay(client, server.port(), &payload));
@@ -154,6 +190,9 @@ void TestServerFirstProtocol::everyRoundOpensOnItsOwnSchedule()
             continue;
         FirstProtocol::MapUpdate firstUpdate;
         QVERIFY(firstUpdate.ParseFromArray(payload.constData(), payload.size()));
+        const google::protobuf::UnknownFieldSet &added = firstUpdate.GetReflection()->GetUnknownFields(firstUpdate);
+        for (int i = 0; i < added.field_count(); ++i)
+            QCOMPARE(added.field(i).number(), ProtoBuf::MapUpdate::kNamesFieldNumber);
         ProtoBuf::MapUpdate update;
         QVERIFY(update.ParseFromArray(payload.constData(), payload.size()));
         chaser.apply(update);

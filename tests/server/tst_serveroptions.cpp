@@ -26,6 +26,7 @@ QVariant field(const ServerSettings &settings, const QString &name)
         {QStringLiteral("verifyFile"), settings.verifyFile},
         {QStringLiteral("directories"), settings.directories},
         {QStringLiteral("gameName"), settings.gameName},
+        {QStringLiteral("upnp"), settings.upnp},
     };
     Q_ASSERT(fields.contains(name));
     return fields.value(name);
@@ -79,6 +80,7 @@ void TestServerOptions::defaults_data()
     QTest::newRow("verify") << "verifyFile" << QVariant(QString());
     QTest::newRow("announce") << "directories" << QVariant(QStringList());
     QTest::newRow("name") << "gameName" << QVariant(QString());
+    QTest::newRow("upnp") << "upnp" << QVariant(false);
 }
 
 void TestServerOptions::defaults()
@@ -148,6 +150,8 @@ void TestServerOptions::everyOptionSetsItsField_data()
     QTest::newRow("--announce, each given")
         << "--announce 127.0.0.1 --announce=directory.example.org:7400"
         << "directories" << QVariant(QStringList{"127.0.0.1", "directory.example.org:7400"});
+    QTest::newRow("--upnp") << "--upnp"
+                            << "upnp" << QVariant(true);
     QTest::newRow("--name") << "--name Friday"
                             << "gameName" << QVariant(QStringLiteral("Friday"));
     QTest::newRow("--name of the longest") << QStringLiteral("--name %1").arg(QString(64, QChar(0x41))) << "gameName"
