@@ -20,8 +20,7 @@ sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: (.+) \.+.* ([0-9.]+) sec$/\2 s  \1/p
     | sort -rn | sed -n 1,5p
 # CTest runs entries side by side up to their weights' sum, whether they
 # wait or work: their times, each by its weight, summed over the jobs bound
-# the run's wall time too. CTest gives an entry that weighs more than the
-# jobs the whole run.
+# the run's wall time too.
 ctest --show-only=json-v1 | python3 -c '
 import json, sys
 for test in json.load(sys.stdin)["tests"]:
@@ -29,13 +28,11 @@ for test in json.load(sys.stdin)["tests"]:
     print("%s\t%d" % (test["name"], weights[0] if weights else 1))' >entry-weights.txt
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: (.+) \.+.* ([0-9.]+) sec$/\1\t\2/p' last-test-run.txt \
     | awk -F'\t' -v jobs="$jobs" 'NR == FNR { weight[$1] = $2; next }
-        { w = $1 in weight ? weight[$1] : 1; if (w > jobs) w = jobs; sum += $2; weighed += $2 * w }
+        { sum += $2; weighed += $2 * ($1 in weight ? weight[$1] : 1) }
         END { printf "Entries summed: %.0f s, by weight over %d jobs at least %.0f s\n", sum, jobs, weighed / jobs }' \
         entry-weights.txt -
 echo "Fault figures:"
 grep -h '^FIGURE ' last-test-run.txt.log | sed 's/^FIGURE /  /' || true
-echo "Home hosting figures:"
-sed -nE 's/^QINFO +: TestHomeHosting::[^ ]+ /  /p' last-test-run.txt.log || true
 # The run's summary closes the output.
 tail -1 last-test-summary.txt
 exit "$status"
