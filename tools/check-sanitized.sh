@@ -31,11 +31,9 @@ wall_clock_races="$wall_clock_races|^tst_faultloss(:|$)"
 cd build-asan
 status=0
 # As in the test command, only an entry labelled "timing" gets a second
-# try, and is named FLAKY when it needs one, and CTest gets three jobs a
-# core for the entries' weights (tests/CMakeLists.txt).
-jobs=$((3 * $(nproc)))
-../tools/run-suites.sh sanitized-run.txt -j"$jobs" -E "$loads_vlc|$wall_clock_races" || status=1
+# try, and is named FLAKY when it needs one.
+../tools/run-suites.sh sanitized-run.txt -j"$(nproc)" -E "$loads_vlc|$wall_clock_races" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-    ../tools/run-suites.sh sanitized-vlc-run.txt -j"$jobs" -R "$loads_vlc" -E "$wall_clock_races" || status=1
+    ../tools/run-suites.sh sanitized-vlc-run.txt -j"$(nproc)" -R "$loads_vlc" -E "$wall_clock_races" || status=1
 echo "Sanitized run: built in $built s, suites ran in $((SECONDS - started - built)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status
