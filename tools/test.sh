@@ -21,6 +21,8 @@ sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* ([0-9.]+) sec$/\1/p' last-test-ru
     | awk -v jobs="$(nproc)" '{ sum += $1 } END { printf "Entries summed: %.0f s, over %d jobs at least %.0f s\n", sum, jobs, sum / jobs }'
 echo "Fault figures:"
 grep -h '^FIGURE ' last-test-run.txt.log | sed 's/^FIGURE /  /' || true
+echo "Home hosting figures:"
+sed -nE 's/^QINFO +: TestHomeHosting::[^ ]+ /  /p' last-test-run.txt.log || true
 # The run's summary closes the output.
 tail -1 last-test-summary.txt
 exit "$status"
