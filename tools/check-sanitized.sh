@@ -17,7 +17,9 @@ built=$((SECONDS - started))
 # can be neither attributed to them nor suppressed: the suites that load
 # VLC are checked for memory errors and undefined behaviour, but not for
 # leaks.
-loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)'
+# The compact updates suite verifies its recording in its own process, and
+# the game's sounds load the plug-in and VLC there.
+loads_vlc='_vlc(:|$)|^tst_tunorachatter(:|$)|^tst_servercompactupdates(:|$)'
 # The two games played through screenshots of a real window race the bots
 # on a wall clock, which the sanitized client cannot keep up with on a busy
 # machine; the client code they drive runs sanitized in the offscreen
