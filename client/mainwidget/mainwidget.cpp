@@ -294,6 +294,9 @@ void MainWidget::dropPartner()
 void MainWidget::showPartner(Color color)
 {
     guide->setPartnerColor(scene, color);
+    // The lobby may have listed its seat before this connection knew it.
+    if (lobbyView && lobbyView->isVisible())
+        showLobby(lobbySeats);
     const int seat = colorIndex(color);
     if (!layout() || seat < 0 || seat >= scoreBoxes.size() || watching)
         return;
@@ -432,6 +435,7 @@ void MainWidget::showLobby(const ProtoBuf::MapUpdate &update)
 {
     if (!lobbyView)
         return;
+    lobbySeats = update;
     lobbyView->setStarter(isStarter());
     lobbyView->setJoinAddress(joinAddress);
     lobbyView->showSeats(update, colorIndex(scene->ownColor()),

@@ -191,6 +191,9 @@ private:
     BlockCues blockCues;
     quint32 maxPlayers = 0;
     ScoreModel scores;
+    // The seats the lobby shows last, shown again once the second player
+    // here learns its own.
+    ProtoBuf::MapUpdate lobbySeats;
     // The food chain, the marks on the figures and the card of a round's end.
     RoundGuide *guide;
     QTimer *timer = nullptr;
